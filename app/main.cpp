@@ -1,0 +1,31 @@
+#include <cstdio>
+#include <exception>
+
+#include <CLI/CLI.hpp>
+
+#include "app/Options.h"
+#include "app/Run.h"
+
+int main(int argc, char** argv) {
+  using tessaro::app::Options;
+  Options options;
+  CLI::App cli{"Tessaro - charge, jump, land."};
+  cli.set_version_flag("--version", std::string("tessaro ") + TESSARO_VERSION);
+  cli.add_flag("--headless", options.headless, "No window and no sound; a fixed frame time");
+  cli.add_option("--frames", options.frames, "Run this many frames, then exit")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--seed", options.seed, "Seed of the random source (0: from the clock)");
+  cli.add_option("--data-dir", options.dataDir, "Folder of the preferences and the log");
+  cli.add_flag("--autoplay", options.autoplay, "A bot plays through the pointer");
+  cli.add_option("--autoplay-skill", options.autoplaySkill, "How exactly the bot aims, 0 to 1")
+      ->check(CLI::Range(0.0f, 1.0f));
+  cli.add_option("--screenshot", options.screenshot, "Draw off screen and write a PNG");
+  CLI11_PARSE(cli, argc, argv);
+  if (options.dataDir.empty()) options.dataDir = tessaro::app::DefaultDataDir();
+  try {
+    return tessaro::app::Run(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tessaro: %s\n", e.what());
+    return 2;
+  }
+}

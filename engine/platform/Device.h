@@ -1,0 +1,10 @@
+#pragma once
+
+namespace engine {
+
+// Services of the device the game runs on.
+class Device {
+ public:
+};
+
+}  // namespace engine

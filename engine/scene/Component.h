@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Collider;
+class Engine;
+class GameObject;
+class Transform;
+
+// Behaviour attached to a scene object. The engine calls the hooks in this order:
+//   Awake        once, when the component first exists in a live scene on an active object
+//   OnEnable     each time it becomes active and enabled
+//   Start        once, at the start of the first frame in which it is active and enabled
+//   Update       every frame while active, enabled and started
+//   OnTriggerEnter  when a collider of this object's body first overlaps a trigger (or the reverse)
+//   OnDisable    each time it stops being active and enabled
+//   OnDestroy    once, at the end of the frame in which its object was destroyed
+// Components of template objects (kept outside the live scenes) receive no hooks at all.
+class Component : public Object {
+ public:
+  Component() = default;
+  Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+  Component& operator=(const Component&) = delete;
+  ~Component() override;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  Engine& engine() const;
+
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool value);
+  bool isActiveAndEnabled() const;
+
+  // Runs a routine owned by this component. It runs at once up to its first wait; it ends,
+  // never to resume, when the component is destroyed or its object is deactivated.
+  void StartCoroutine(Routine routine);
+  void StopAllCoroutines();
+
+  // Deep copy used by Instantiate; implemented by Behaviour<T>.
+  virtual std::unique_ptr<Component> Clone() const = 0;
+
+ protected:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  friend class Scene;
+
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledNotified_ = false;  // OnEnable delivered and not yet undone by OnDisable
+};
+
+// Gives a component type its deep copy: struct Spinner : Behaviour<Spinner> { ... };
+template <class Derived, class Base = Component>
+class Behaviour : public Base {
+ public:
+  std::unique_ptr<Component> Clone() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include "engine/scene/GameObject.h"
+
+#include "engine/core/Engine.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+Engine& GameObject::engine() const { return scene_->engine(); }
+
+bool GameObject::activeInHierarchy() const {
+  for (const Transform* t = &transform_; t; t = t->parent()) {
+    if (!t->gameObject().active_) return false;
+  }
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  RefreshActivation();
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.owner_ = this;
+  components_.push_back(std::move(component));
+  if (scene_->live()) {
+    engine().Register(c);
+    if (!scene_->building()) RefreshActivation();
+  }
+}
+
+void GameObject::ReparentInScenes(Transform* newParent) {
+  // An object always lives in the scene of its parent, so ownership follows the parent.
+  if (!newParent) return;
+  Scene& target = newParent->gameObject().scene();
+  if (&target == scene_) return;
+  std::vector<GameObject*> subtree{this};
+  for (size_t i = 0; i < subtree.size(); ++i) {
+    for (Transform* child : subtree[i]->transform_.children()) {
+      subtree.push_back(&child->gameObject());
+    }
+  }
+  for (GameObject* o : subtree) target.Adopt(o->scene_->Release(*o));
+}
+
+void GameObject::OnHierarchyChanged() {
+  if (scene_->live() && !scene_->building()) RefreshActivation();
+}
+
+void GameObject::RefreshActivation() {
+  if (!scene_->live() || scene_->building() || destroyPending_) return;
+  const bool active = activeInHierarchy();
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component& c = *components_[i];
+    if (active && !c.awoken_) {
+      c.awoken_ = true;
+      c.Awake();
+    }
+    const bool shouldBeEnabled = active && c.enabled_;
+    if (shouldBeEnabled && !c.enabledNotified_) {
+      c.enabledNotified_ = true;
+      c.OnEnable();
+    } else if (!shouldBeEnabled && c.enabledNotified_) {
+      c.enabledNotified_ = false;
+      c.OnDisable();
+    }
+    if (!active) engine().scheduler().StopOwner(&c);
+  }
+  // Children may be reparented by a hook; walk a copy.
+  const std::vector<Transform*> children = transform_.children();
+  for (Transform* child : children) child->gameObject().RefreshActivation();
+}
+
+}  // namespace engine

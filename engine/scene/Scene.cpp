@@ -1,0 +1,48 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+Scene::Scene(Engine& engine, std::string name, bool live)
+    : engine_(&engine), name_(std::move(name)), live_(live) {}
+
+Scene::~Scene() = default;
+
+GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+  auto object = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject& ref = *object;
+  objects_.push_back(std::move(object));
+  if (parent) ref.transform().SetParent(parent, false);
+  return ref;
+}
+
+Scene& Scene::templates() {
+  if (!templates_) templates_ = std::make_unique<Scene>(*engine_, name_ + " templates", false);
+  return *templates_;
+}
+
+std::vector<GameObject*> Scene::rootObjects() const {
+  std::vector<GameObject*> roots;
+  for (const auto& o : objects_) {
+    if (!o->transform().parent()) roots.push_back(o.get());
+  }
+  return roots;
+}
+
+std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
+  auto it = std::find_if(objects_.begin(), objects_.end(),
+                         [&](const auto& o) { return o.get() == &object; });
+  std::unique_ptr<GameObject> owned = std::move(*it);
+  objects_.erase(it);
+  return owned;
+}
+
+void Scene::Adopt(std::unique_ptr<GameObject> object) {
+  object->scene_ = this;
+  objects_.push_back(std::move(object));
+}
+
+}  // namespace engine

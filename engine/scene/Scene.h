@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+class Engine;
+
+// Owns scene objects. A live scene is ticked and its components receive hooks; a template
+// store (the templates of a scene, or the resource templates) is never ticked or woken.
+class Scene {
+ public:
+  Scene(Engine& engine, std::string name, bool live);
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  ~Scene();
+
+  const std::string& name() const { return name_; }
+  Engine& engine() const { return *engine_; }
+  bool live() const { return live_; }
+  // True while the scene's builder runs: components made then wake together afterwards.
+  bool building() const { return building_; }
+
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // Objects kept out of play, for copies made with Engine::Instantiate. Gone with the scene.
+  Scene& templates();
+
+  std::vector<GameObject*> rootObjects() const;
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+
+  std::unique_ptr<GameObject> Release(GameObject& object);
+  void Adopt(std::unique_ptr<GameObject> object);
+
+  Engine* engine_;
+  std::string name_;
+  bool live_;
+  bool building_ = false;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::unique_ptr<Scene> templates_;
+};
+
+}  // namespace engine
