@@ -7,7 +7,7 @@
 
 #include "tests/support/TempDir.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 struct Result {
@@ -61,4 +61,4 @@ TEST(CommandLineTest, AutoplayWithTheSameSeedPlaysTheSameGame) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

@@ -11,7 +11,7 @@
 #include "game/core/ConstantVariable.h"
 #include "tests/support/TempDir.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 class ConstantVariableTest : public ::testing::Test {
@@ -133,4 +133,4 @@ TEST(VectorTextTest, ReadsTheFirstThreeNumbersOfAnyCommaList) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

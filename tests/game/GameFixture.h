@@ -15,7 +15,7 @@
 #include "game/scenes/Scenes.h"
 #include "tests/support/TempDir.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 
 // The real scene "Game" with a fixed frame time, a seeded random source, a fresh data folder
 // and a scripted pointer.
@@ -104,4 +104,4 @@ class GameFixture : public ::testing::Test {
   std::unique_ptr<engine::ScriptedPointer> pointer_;
 };
 
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

@@ -5,7 +5,7 @@
 #include "game/progression/LevelHandler.h"
 #include "tests/game/GameFixture.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 class GoalTest : public GameFixture {
@@ -171,4 +171,4 @@ TEST_F(GoalTest, ARunStartsOnTheCurrentGoalWithAFullSegment) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

@@ -5,7 +5,7 @@
 #include "game/core/Block.h"
 #include "tests/game/GameFixture.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 using JumpTest = GameFixture;
@@ -96,4 +96,4 @@ TEST_F(JumpTest, TheTargetHeightFollowsALowerNextTop) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

@@ -4,7 +4,7 @@
 #include "game/core/Block.h"
 #include "tests/game/GameFixture.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 using LandingTest = GameFixture;
@@ -126,4 +126,4 @@ TEST_F(LandingTest, PointsFollowTheChosenDifficulty) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

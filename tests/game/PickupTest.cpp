@@ -3,7 +3,7 @@
 #include "game/core/Block.h"
 #include "tests/game/GameFixture.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 class PickupTest : public GameFixture {
@@ -79,4 +79,4 @@ TEST_F(PickupTest, APickupCollectedOnAJumpThatMissesIsStillCredited) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

@@ -4,7 +4,7 @@
 #include "game/core/NumberFormat.h"
 #include "tests/game/GameFixture.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 using ReadOutTest = GameFixture;
@@ -72,4 +72,4 @@ TEST_F(ReadOutTest, ASegmentEndBanksCoinsAndTurnsDiamondsIntoPoints) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

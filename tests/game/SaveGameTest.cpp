@@ -5,7 +5,7 @@
 #include "game/flow/ContinueData.h"
 #include "tests/game/GameFixture.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 using SaveGameTest = GameFixture;
@@ -74,4 +74,4 @@ TEST(ContinueDataTest, TextThatIsNotASnapshotReadsAsNone) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

@@ -7,7 +7,7 @@
 #include "game/scenes/SceneData.h"
 #include "tests/support/TempDir.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 class SceneDataTest : public ::testing::Test {
@@ -101,4 +101,4 @@ TEST_F(SceneDataTest, TextThatIsNotJsonIsReportedWithItsFile) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

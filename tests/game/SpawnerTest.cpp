@@ -6,7 +6,7 @@
 #include "game/core/DifficultyManager.h"
 #include "tests/game/GameFixture.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 using SpawnerTest = GameFixture;
@@ -137,4 +137,4 @@ TEST_F(SpawnerTest, ScheduledCounterValuesGetADiamondOrACoinTheDiamondWinning) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test
