@@ -9,7 +9,7 @@ namespace engine {
 
 // A clickable element. The UI system clicks it when the pointer goes down and comes up over
 // it while it is interactable (its own flag and every canvas group above it).
-class Button : public Behaviour<Button> {
+class Button final : public Behaviour<Button> {
  public:
   Button() = default;
   // Listeners are bindings made at run time to particular objects; a copy of a button

@@ -11,7 +11,7 @@ namespace engine {
 // window's shape asks (portrait phones of any aspect keep the layout's width).
 // A canvas sits on a root object: the UI system keeps that object's centre at the screen's
 // centre, so every element's world position is in canvas units.
-class Canvas : public Behaviour<Canvas> {
+class Canvas final : public Behaviour<Canvas> {
  public:
   static inline const glm::vec2 kDefaultReferenceResolution{1080.0f, 1920.0f};
 

@@ -8,7 +8,7 @@ class GameObject;
 
 // Fades and gates a whole UI subtree. Only enabled groups count; every group on the object
 // and its ancestors applies, so a child cannot undo what a parent group hides.
-class CanvasGroup : public Behaviour<CanvasGroup> {
+class CanvasGroup final : public Behaviour<CanvasGroup> {
  public:
   float alpha = 1.0f;          // multiplies the opacity of everything below
   bool blocksRaycasts = true;  // false: nothing below takes pointer hits

@@ -9,7 +9,7 @@ namespace engine {
 // Places the active child elements of its object in a row, left to right in child order,
 // each keeping its own size. The UI system arranges every enabled group once per frame;
 // a group that is then disabled leaves its children where it put them.
-class HorizontalLayoutGroup : public Behaviour<HorizontalLayoutGroup> {
+class HorizontalLayoutGroup final : public Behaviour<HorizontalLayoutGroup> {
  public:
   float spacing = 0.0f;     // canvas units between neighbours
   glm::vec4 padding{0.0f};  // left, right, top, bottom, inside the group's rect

@@ -10,7 +10,7 @@ namespace engine {
 
 // A picture filling its object's rect: a named sprite tinted by `color`, or a plain
 // (optionally rounded) rectangle when the sprite name is empty.
-class Image : public Behaviour<Image> {
+class Image final : public Behaviour<Image> {
  public:
   std::string sprite;  // a sprite name the renderer knows; "" draws a plain rectangle
   glm::vec4 color{1.0f};

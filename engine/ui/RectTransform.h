@@ -23,7 +23,7 @@ struct LocalRect {
 // units, so moving the Transform (a tween, say) moves the element. The anchored position is
 // read from it against the parent's rect as it is at that moment; set anchors, pivot and the
 // parent's size before the anchored position.
-class RectTransform : public Behaviour<RectTransform> {
+class RectTransform final : public Behaviour<RectTransform> {
  public:
   glm::vec2 anchorMin{0.5f};
   glm::vec2 anchorMax{0.5f};

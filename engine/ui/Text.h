@@ -22,7 +22,7 @@ enum class TextAlign {
 
 // A text label drawn inside its object's rect. It takes pointer hits like any other element
 // while raycastTarget is set, whether or not anything reacts to them.
-class Text : public Behaviour<Text> {
+class Text final : public Behaviour<Text> {
  public:
   std::string text;        // UTF-8
   float fontSize = 48.0f;  // canvas units

@@ -1,6 +1,8 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/core/Engine.h"
@@ -17,6 +19,14 @@ namespace engine {
 
 namespace {
 
+// The widget types are final, so an exact type test answers what a cast would, at a fraction
+// of the cost of dynamic_cast over every component of every canvas.
+template <class T>
+const T* As(const Component* c, const std::type_info& type) {
+  static_assert(std::is_final_v<T>);
+  return type == typeid(T) ? static_cast<const T*>(c) : nullptr;
+}
+
 // Walks a canvas tree in draw order, handing each element that takes hits to `visit`.
 // World matrices and parent sizes are carried down, so each object is looked at once.
 template <class Visit>
@@ -28,15 +38,16 @@ void WalkHitTargets(GameObject& object, const glm::mat4& parentWorld, glm::vec2 
   bool takesHits = false;
   for (const auto& component : object.components()) {
     const Component* c = component.get();
-    if (const auto* r = dynamic_cast<const RectTransform*>(c)) {
+    const std::type_info& type = typeid(*c);
+    if (const auto* r = As<RectTransform>(c, type)) {
       rect = r;
-    } else if (const auto* text = dynamic_cast<const Text*>(c)) {
+    } else if (const auto* text = As<Text>(c, type)) {
       takesHits = takesHits || (text->enabled() && text->raycastTarget);
-    } else if (const auto* image = dynamic_cast<const Image*>(c)) {
+    } else if (const auto* image = As<Image>(c, type)) {
       takesHits = takesHits || (image->enabled() && image->raycastTarget);
-    } else if (const auto* group = dynamic_cast<const CanvasGroup*>(c)) {
+    } else if (const auto* group = As<CanvasGroup>(c, type)) {
       if (group->enabled() && !group->blocksRaycasts) return;  // nothing below takes hits
-    } else if (const auto* cv = dynamic_cast<const Canvas*>(c)) {
+    } else if (const auto* cv = As<Canvas>(c, type)) {
       canvas = cv;
     }
   }

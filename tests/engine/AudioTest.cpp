@@ -88,7 +88,9 @@ TEST(AudioClipTest, ReadsSixteenBitPcmWav) {
   const std::vector<WavCase> cases = {
       {"mono", {}},
       {"stereo after an unknown odd-sized chunk",
-       {.channels = 2, .rate = 22050, .oddChunkFirst = true,
+       {.channels = 2,
+        .rate = 22050,
+        .oddChunkFirst = true,
         .samples = {0, -1, 32767, -32768, 1234, -4321}}},
       {"extensible header", {.extensible = true}},
   };

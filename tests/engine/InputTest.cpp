@@ -37,16 +37,22 @@ TEST(InputTest, QueuedEventsShowInTheNextFrame) {
   const std::vector<FrameCase> cases = {
       {"press, hold, release",
        {{downA}, {}, {upB}, {}},
-       {{true, true, false, a}, {false, true, false, a}, {false, false, true, b},
+       {{true, true, false, a},
+        {false, true, false, a},
+        {false, false, true, b},
         {false, false, false, b}}},
-      {"down and up before one frame", {{downA, upB}, {}},
+      {"down and up before one frame",
+       {{downA, upB}, {}},
        {{true, false, true, b}, {false, false, false, b}}},
-      {"release and press again in one frame", {{downA}, {upB, downB}},
+      {"release and press again in one frame",
+       {{downA}, {upB, downB}},
        {{true, true, false, a}, {true, true, true, b}}},
       {"up without a down is dropped", {{upB}}, {{false, false, false, b}}},
-      {"a second down while held is dropped", {{downA}, {downB}, {upB}},
+      {"a second down while held is dropped",
+       {{downA}, {downB}, {upB}},
        {{true, true, false, a}, {false, true, false, b}, {false, false, true, b}}},
-      {"moves carry the position", {{downA, moveC}, {}},
+      {"moves carry the position",
+       {{downA, moveC}, {}},
        {{true, true, false, c}, {false, true, false, c}}},
   };
   for (const FrameCase& fc : cases) {
@@ -135,7 +141,10 @@ TEST(ScriptedPointerTest, FindFreePointAvoidsEveryElementThatTakesHits) {
   const testing::RectSpec fullScreen{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .size = {0, 0}};
   const std::vector<FreePointCase> cases = {
       {"no UI", [](UiTestWorld&) {}, true},
-      {"a panel over the middle", [](UiTestWorld& w) { w.AddImage("Panel", {.size = {900, 900}}); },
+      {"a panel over the middle",
+       [](UiTestWorld& w) {
+         w.AddImage("Panel", {.size = {900, 900}});
+       },
        true},
       {"a full-screen panel", [&](UiTestWorld& w) { w.AddImage("Panel", fullScreen); }, false},
       {"a full-screen panel that lets hits through",
