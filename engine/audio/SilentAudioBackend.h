@@ -29,7 +29,6 @@ class SilentAudioBackend : public AudioBackend {
 
   // Every play and stop, oldest first.
   const std::vector<Event>& events() const { return events_; }
-  double time() const { return now_; }
 
  private:
   struct Playing {

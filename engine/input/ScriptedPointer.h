@@ -20,7 +20,6 @@ class ScriptedPointer {
   // Lifts the pointer where it is; nothing when it is not held.
   void Release();
   bool held() const { return held_; }
-  glm::vec2 position() const { return position_; }
 
   // Down and up in one frame over the centre of the object's rectangle (a button). A held
   // pointer is lifted first. Throws std::invalid_argument for an object without a RectTransform.

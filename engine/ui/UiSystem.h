@@ -66,7 +66,7 @@ class UiSystem {
 
   Engine* engine_;
   glm::ivec2 screen_{540, 960};
-  Ref<Button> pressed_;  // where the primary pointer went down, until it comes up
+  Ref<Button> pressed_;  // the button the primary pointer went down on, until it comes up
 };
 
 }  // namespace engine
