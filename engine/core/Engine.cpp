@@ -75,6 +75,7 @@ void Engine::Tick(float dt) {
 
   scheduler_.ResumeElapsed(time_.time + dt);
   tweens_->Advance(dt);
+  audio_->Advance(dt);
 
   FlushDestroyed();
   if (pendingReload_) {
