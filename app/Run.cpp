@@ -1,8 +1,12 @@
 #include "app/Run.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "app/Autoplay.h"
 #include "engine/core/Engine.h"
 #include "game/scenes/Scenes.h"
 
@@ -14,6 +18,47 @@ constexpr float kFixedFrameTime = 1.0f / 60.0f;
 uint32_t SeedFrom(const Options& options) {
   if (options.seed != 0) return options.seed;
   return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0.0;
+  const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * values.size()));
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(index), values.end());
+  return values[index];
+}
+
+void PrintSummary(uint64_t frames, const AutoplayStats& s, const std::vector<double>& micros) {
+  std::printf("frames %llu\n", static_cast<unsigned long long>(frames));
+  std::printf("jumps %llu\n", static_cast<unsigned long long>(s.jumps));
+  std::printf("landings on a new block %llu\n",
+              static_cast<unsigned long long>(s.landingsOnNewBlock));
+  std::printf("landings on the same block %llu\n",
+              static_cast<unsigned long long>(s.landingsOnSameBlock));
+  std::printf("misses %llu\n", static_cast<unsigned long long>(s.misses));
+  std::printf("best score %d\n", s.bestScore);
+  std::printf("coins banked %lld\n", static_cast<long long>(s.coinsBanked));
+  std::printf("diamonds banked %lld\n", static_cast<long long>(s.diamondsBanked));
+  const double max = micros.empty() ? 0.0 : *std::max_element(micros.begin(), micros.end());
+  std::printf("frame time median %.1f us, p99 %.1f us, max %.1f us\n", Percentile(micros, 0.5),
+              Percentile(micros, 0.99), max);
+}
+
+int RunHeadless(const Options& options, engine::Engine& engine, uint32_t seed) {
+  std::unique_ptr<Autoplay> bot;
+  if (options.autoplay) bot = std::make_unique<Autoplay>(engine, options.autoplaySkill, seed);
+  const uint64_t frames = options.frames.value_or(0);
+  std::vector<double> micros;
+  micros.reserve(frames);
+  for (uint64_t i = 0; i < frames; ++i) {
+    if (bot) bot->BeforeFrame();
+    const auto start = std::chrono::steady_clock::now();
+    engine.Tick(kFixedFrameTime);
+    const auto end = std::chrono::steady_clock::now();
+    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    if (bot) bot->AfterFrame();
+  }
+  if (bot) PrintSummary(frames, bot->stats(), micros);
+  return 0;
 }
 }  // namespace
 
@@ -28,12 +73,11 @@ std::filesystem::path DefaultDataDir() {
 }
 
 int Run(const Options& options) {
-  engine::Engine engine({.dataDir = options.dataDir, .seed = SeedFrom(options)});
+  const uint32_t seed = SeedFrom(options);
+  engine::Engine engine({.dataDir = options.dataDir, .seed = seed});
   RegisterScenes(engine);
   engine.LoadScene(kBootScene);
-  const uint64_t frames = options.frames.value_or(0);
-  for (uint64_t i = 0; i < frames; ++i) engine.Tick(kFixedFrameTime);
-  return 0;
+  return RunHeadless(options, engine, seed);
 }
 
 }  // namespace tessaro::app

@@ -22,8 +22,10 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
                                  std::filesystem::perm_options::replace, ec);
     log_.OpenFile(config_.dataDir / "tessaro.log");
   }
-  prefs_ = std::make_unique<PreferenceStore>(config_.dataDir / "preferences.db", log_);
-  device_ = std::make_unique<Device>();
+  // Without a data folder the preferences live in memory, not in the working directory.
+  prefs_ = std::make_unique<PreferenceStore>(
+      config_.dataDir.empty() ? std::filesystem::path() : config_.dataDir / "preferences.db", log_);
+  device_ = std::make_unique<Device>(log_);
   input_ = std::make_unique<Input>();
   physics_ = std::make_unique<PhysicsWorld>(*this);
   tweens_ = std::make_unique<TweenSystem>();
@@ -73,6 +75,7 @@ void Engine::Tick(float dt) {
 
   scheduler_.ResumeElapsed(time_.time + dt);
   tweens_->Advance(dt);
+  audio_->Advance(dt);
 
   FlushDestroyed();
   if (pendingReload_) {

@@ -1,12 +1,56 @@
 #pragma once
 
+#include <array>
+#include <vector>
+
+#include <glm/glm.hpp>
+
 namespace engine {
 
-// The primary pointer (mouse button 0 or the first touch), sampled once per frame.
+// One change of a pointer button, in canvas units (origin bottom-left, y up).
+struct PointerEvent {
+  enum class Kind { Down, Up, Move };
+  Kind kind = Kind::Move;
+  glm::vec2 position{0.0f};
+  int button = 0;  // 0 is the primary pointer: the left mouse button or the first touch
+};
+
+// The pointer, sampled once per frame. The window layer (or a script) queues events at any
+// time; they take effect together at the start of the next frame, so every component of one
+// frame sees the same state.
 class Input {
  public:
-  // Frame step 1.
-  void BeginFrame() {}
+  static constexpr int kButtonCount = 3;
+
+  // Frame step 1: applies the queued events in order. A down on a held button and an up on a
+  // released one are dropped, so the frame's events always alternate per button.
+  void BeginFrame();
+
+  // A button outside 0..kButtonCount-1 reads as never pressed.
+  bool GetMouseButtonDown(int button = 0) const;  // went down this frame
+  bool GetMouseButton(int button = 0) const;      // is held after this frame's events
+  bool GetMouseButtonUp(int button = 0) const;    // went up this frame
+  // Where the last event put the pointer; it stays there after a release.
+  glm::vec2 mousePosition() const { return position_; }
+
+  // The events applied at the start of this frame, in the order they happened. A down and
+  // an up queued before the same frame both show (the click of a quick tap is not lost).
+  const std::vector<PointerEvent>& frameEvents() const { return frame_; }
+
+  // The event seam, positions in canvas units. Events for unknown buttons are ignored.
+  void QueuePointerDown(glm::vec2 pos, int button = 0);
+  void QueuePointerUp(glm::vec2 pos, int button = 0);
+  void QueuePointerMove(glm::vec2 pos);
+
+ private:
+  static bool Known(int button) { return button >= 0 && button < kButtonCount; }
+
+  std::vector<PointerEvent> queued_;
+  std::vector<PointerEvent> frame_;
+  std::array<bool, kButtonCount> held_{};
+  std::array<bool, kButtonCount> down_{};
+  std::array<bool, kButtonCount> up_{};
+  glm::vec2 position_{0.0f};
 };
 
 }  // namespace engine

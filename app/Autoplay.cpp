@@ -1,0 +1,142 @@
+#include "app/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/input/ScriptedPointer.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/core/BlockSpawner.h"
+#include "game/core/ConstantVariable.h"
+#include "game/core/PlayerController.h"
+#include "game/flow/GameController.h"
+#include "game/progression/LevelProgressManager.h"
+
+namespace tessaro::app {
+
+namespace {
+constexpr int kPauseFrames = 12;  // a short look before each press
+}
+
+Autoplay::Autoplay(engine::Engine& engine, float skill, uint32_t seed)
+    : engine_(engine),
+      skill_(std::clamp(skill, 0.0f, 1.0f)),
+      random_(seed),
+      pointer_(std::make_unique<engine::ScriptedPointer>(engine)) {}
+
+Autoplay::~Autoplay() = default;
+
+bool Autoplay::TapIfShown(engine::GameObject* button) {
+  if (!button || !button->activeInHierarchy() || tapCooldown_ > 0) return false;
+  // A button on a screen that is still fading in does not take the tap yet.
+  for (engine::Transform* t = &button->transform(); t; t = t->parent()) {
+    if (auto* group = t->gameObject().GetComponent<engine::CanvasGroup>()) {
+      if (!group->blocksRaycasts || group->alpha < 0.99f) return false;
+    }
+  }
+  pointer_->Tap(*button);
+  tapCooldown_ = 30;
+  return true;
+}
+
+bool Autoplay::NextBlockSettled() {
+  auto* spawner = engine_.FindObjectOfType<BlockSpawner>();
+  const engine::Transform& chain = spawner->transform();
+  if (chain.childCount() == 0) return false;
+  const glm::vec3 pos = chain.GetChild(chain.childCount() - 1)->position();
+  const bool settled = glm::length(pos - lastNextBlockPos_) < 1e-4f;
+  lastNextBlockPos_ = pos;
+  return settled;
+}
+
+void Autoplay::BeforeFrame() {
+  if (tapCooldown_ > 0) --tapCooldown_;
+  auto* gc = engine_.FindObjectOfType<GameController>();
+  auto* player = engine_.FindObjectOfType<PlayerController>();
+  auto* progress = engine_.FindObjectOfType<LevelProgressManager>();
+  if (!gc || !player || !progress) return;
+
+  if (TapIfShown(gc->GameOverPanel.get())) return;
+  if (progress->continueScreenUp() && TapIfShown(progress->ContinueBtn.get())) return;
+
+  switch (phase_) {
+    case Phase::Waiting: {
+      if (!player->canJump) {
+        idleFrames_ = 0;
+        return;
+      }
+      const bool settled = NextBlockSettled();
+      if (!settled || ++idleFrames_ < kPauseFrames) return;
+      BlockSpawner& spawner = *player->blockSpawner;
+      const engine::Transform& chain = spawner.transform();
+      const glm::vec3 next = chain.GetChild(chain.childCount() - 1)->position();
+      const glm::vec3 me = player->transform().position();
+      const float distance =
+          spawner.blockDir == BlockDir::Forward ? next.z - me.z : me.x - next.x;
+      std::uniform_real_distribution<float> misjudge(-1.0f, 1.0f);
+      const float aimed = distance * (1.0f + misjudge(random_) * (1.0f - skill_) * 0.6f);
+      const auto free = pointer_->FindFreePoint();
+      if (!free) return;
+      blockBeforeJump_ = spawner.CurrentBlock;
+      pointer_->Press(*free);
+      holdUntil_ = engine_.time().time + std::max(aimed, 0.0f) / player->increaseDevider;
+      phase_ = Phase::Holding;
+      return;
+    }
+    case Phase::Holding:
+      // The charge grows in every frame the pointer is held, the first one included.
+      if (engine_.time().time + engine_.time().deltaTime * 0.5 >= holdUntil_) {
+        pointer_->Release();
+        ++stats_.jumps;
+        phase_ = Phase::InFlight;
+      }
+      return;
+    case Phase::InFlight:
+      return;
+  }
+}
+
+void Autoplay::AfterFrame() {
+  Observe();
+  auto* player = engine_.FindObjectOfType<PlayerController>();
+  if (!player) {
+    phase_ = Phase::Waiting;
+    return;
+  }
+  if (phase_ != Phase::InFlight) return;
+  if (player->fallen()) {
+    ++stats_.misses;
+    phase_ = Phase::Waiting;
+  } else if (player->canJump) {
+    if (player->blockSpawner->CurrentBlock == blockBeforeJump_) {
+      ++stats_.landingsOnSameBlock;
+    } else {
+      ++stats_.landingsOnNewBlock;
+    }
+    idleFrames_ = 0;
+    phase_ = Phase::Waiting;
+  } else if (auto* progress = engine_.FindObjectOfType<LevelProgressManager>();
+             progress && progress->continueScreenUp()) {
+    ++stats_.landingsOnNewBlock;
+    phase_ = Phase::Waiting;
+  }
+}
+
+void Autoplay::Observe() {
+  auto* progress = engine_.FindObjectOfType<LevelProgressManager>();
+  if (!progress) return;
+  const int balance = ConstantVariable::TotalCoins();
+  if (progress_ != progress) {
+    progress_ = progress;
+    lastCoinsBalance_ = balance;
+    lastDiamonds_ = progress->Diamonds();
+  }
+  if (balance > lastCoinsBalance_) stats_.coinsBanked += balance - lastCoinsBalance_;
+  lastCoinsBalance_ = balance;
+  // Diamonds leave the run counter only when they are turned into points.
+  if (progress->Diamonds() < lastDiamonds_) stats_.diamondsBanked += lastDiamonds_;
+  lastDiamonds_ = progress->Diamonds();
+  stats_.bestScore = std::max(stats_.bestScore, progress->Score());
+}
+
+}  // namespace tessaro::app

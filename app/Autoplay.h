@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+class ScriptedPointer;
+}  // namespace engine
+
+namespace tessaro {
+class BlockSpawner;
+class LevelProgressManager;
+class PlayerController;
+}  // namespace tessaro
+
+namespace tessaro::app {
+
+struct AutoplayStats {
+  uint64_t jumps = 0;
+  uint64_t landingsOnNewBlock = 0;
+  uint64_t landingsOnSameBlock = 0;
+  uint64_t misses = 0;
+  int bestScore = 0;
+  int64_t coinsBanked = 0;
+  int64_t diamondsBanked = 0;
+};
+
+// Plays like a person with the pointer: looks at where the character and the next block
+// stand, holds for the time the charge needs, releases; taps "Continue" and "Play again".
+// `skill` 1 aims exactly; lower values misjudge the distance more and more.
+class Autoplay {
+ public:
+  Autoplay(engine::Engine& engine, float skill, uint32_t seed);
+  ~Autoplay();
+
+  void BeforeFrame();  // queues this frame's pointer input
+  void AfterFrame();   // watches what came of it
+  const AutoplayStats& stats() const { return stats_; }
+
+ private:
+  enum class Phase { Waiting, Holding, InFlight };
+  void Observe();
+  bool TapIfShown(engine::GameObject* button);
+  bool NextBlockSettled();
+
+  engine::Engine& engine_;
+  float skill_;
+  std::mt19937 random_;
+  std::unique_ptr<engine::ScriptedPointer> pointer_;
+  AutoplayStats stats_;
+
+  Phase phase_ = Phase::Waiting;
+  double holdUntil_ = 0.0;
+  int idleFrames_ = 0;
+  int tapCooldown_ = 0;
+  engine::Ref<engine::GameObject> blockBeforeJump_;
+  engine::Ref<LevelProgressManager> progress_;
+  int lastCoinsBalance_ = 0;
+  int lastDiamonds_ = 0;
+  glm::vec3 lastNextBlockPos_{0.0f};
+};
+
+}  // namespace tessaro::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+
+namespace engine {
+
+// Plays nothing and records everything: for headless runs and tests. A clip counts as
+// playing on its source until its length has passed in Advance time, or until the source
+// is stopped or plays another clip.
+class SilentAudioBackend : public AudioBackend {
+ public:
+  struct Event {
+    std::string clip;
+    bool play;    // true for a play, false for a stop that cut a clip short
+    double time;  // Advance time of the call, seconds
+    const void* source;
+    float volume = 0.0f;  // of a play
+  };
+
+  void Play(const void* source, const AudioClip& clip, float volume) override;
+  // Recorded only when the source was playing.
+  void Stop(const void* source) override;
+  bool IsPlaying(const void* source) const override;
+  void Advance(float dt) override;
+
+  // Every play and stop, oldest first.
+  const std::vector<Event>& events() const { return events_; }
+
+ private:
+  struct Playing {
+    std::string clip;
+    double endTime;
+  };
+  std::unordered_map<const void*, Playing> playing_;
+  std::vector<Event> events_;
+  double now_ = 0.0;
+};
+
+}  // namespace engine

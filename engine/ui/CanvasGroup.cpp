@@ -1,0 +1,40 @@
+#include "engine/ui/CanvasGroup.h"
+
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+namespace {
+
+// Calls visit on every enabled group from the object up to its root.
+template <class Visit>
+void ForEachGroupUp(const GameObject& object, Visit&& visit) {
+  for (const Transform* t = &object.transform(); t; t = t->parent()) {
+    for (const CanvasGroup* group : t->gameObject().GetComponents<CanvasGroup>()) {
+      if (group->enabled()) visit(*group);
+    }
+  }
+}
+
+}  // namespace
+
+float EffectiveAlpha(const GameObject& object) {
+  float alpha = 1.0f;
+  ForEachGroupUp(object, [&](const CanvasGroup& g) { alpha *= g.alpha; });
+  return alpha;
+}
+
+bool BlocksRaycastsInHierarchy(const GameObject& object) {
+  bool blocks = true;
+  ForEachGroupUp(object, [&](const CanvasGroup& g) { blocks = blocks && g.blocksRaycasts; });
+  return blocks;
+}
+
+bool InteractableInHierarchy(const GameObject& object) {
+  bool interactable = true;
+  ForEachGroupUp(object,
+                 [&](const CanvasGroup& g) { interactable = interactable && g.interactable; });
+  return interactable;
+}
+
+}  // namespace engine

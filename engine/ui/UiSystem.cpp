@@ -1,0 +1,178 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+namespace {
+
+// The widget types are final, so an exact type test answers what a cast would, at a fraction
+// of the cost of dynamic_cast over every component of every canvas.
+template <class T>
+const T* As(const Component* c, const std::type_info& type) {
+  static_assert(std::is_final_v<T>);
+  return type == typeid(T) ? static_cast<const T*>(c) : nullptr;
+}
+
+// Walks a canvas tree in draw order, handing each element that takes hits to `visit`.
+// World matrices and parent sizes are carried down, so each object is looked at once.
+template <class Visit>
+void WalkHitTargets(GameObject& object, const glm::mat4& parentWorld, glm::vec2 parentSize,
+                    Visit& visit) {
+  if (!object.activeSelf()) return;
+  const Canvas* canvas = nullptr;
+  const RectTransform* rect = nullptr;
+  bool takesHits = false;
+  for (const auto& component : object.components()) {
+    const Component* c = component.get();
+    const std::type_info& type = typeid(*c);
+    if (const auto* r = As<RectTransform>(c, type)) {
+      rect = r;
+    } else if (const auto* text = As<Text>(c, type)) {
+      takesHits = takesHits || (text->enabled() && text->raycastTarget);
+    } else if (const auto* image = As<Image>(c, type)) {
+      takesHits = takesHits || (image->enabled() && image->raycastTarget);
+    } else if (const auto* group = As<CanvasGroup>(c, type)) {
+      if (group->enabled() && !group->blocksRaycasts) return;  // nothing below takes hits
+    } else if (const auto* cv = As<Canvas>(c, type)) {
+      canvas = cv;
+    }
+  }
+  const glm::mat4 world = parentWorld * object.transform().localMatrix();
+  const LocalRect local = MakeLocalRect(canvas, rect, parentSize);
+  if (rect && takesHits) {
+    UiSystem::HitTarget target{&object, {}, {}};
+    WorldBounds(world, local, target.min, target.max);
+    visit(target);
+  }
+  for (Transform* child : object.transform().children()) {
+    WalkHitTargets(child->gameObject(), world, local.size, visit);
+  }
+}
+
+void ArrangeGroups(GameObject& object) {
+  if (!object.activeSelf()) return;
+  for (HorizontalLayoutGroup* group : object.GetComponents<HorizontalLayoutGroup>()) {
+    if (group->enabled()) group->Arrange();
+  }
+  for (Transform* child : object.transform().children()) ArrangeGroups(child->gameObject());
+}
+
+void CollectRects(GameObject& object, std::vector<std::pair<RectTransform*, glm::vec2>>& out) {
+  for (RectTransform* rect : object.GetComponents<RectTransform>()) {
+    out.emplace_back(rect, rect->anchoredPosition());
+  }
+  for (Transform* child : object.transform().children()) CollectRects(child->gameObject(), out);
+}
+
+}  // namespace
+
+std::vector<Canvas*> UiSystem::canvases() const {
+  std::vector<Canvas*> found;
+  for (Scene* scene : {&engine_->activeScene(), &engine_->persistentScene()}) {
+    for (GameObject* root : scene->rootObjects()) {
+      if (auto* canvas = root->GetComponent<Canvas>()) found.push_back(canvas);
+    }
+  }
+  return found;
+}
+
+std::vector<UiSystem::HitTarget> UiSystem::HitTargets() const {
+  std::vector<HitTarget> targets;
+  auto collect = [&](const HitTarget& t) { targets.push_back(t); };
+  for (Canvas* canvas : canvases()) {
+    if (!canvas->enabled()) continue;
+    WalkHitTargets(canvas->gameObject(), glm::mat4(1.0f), glm::vec2(0.0f), collect);
+  }
+  return targets;
+}
+
+std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 canvasPos) const {
+  std::vector<GameObject*> hits;
+  auto collect = [&](const HitTarget& t) {
+    if (t.Contains(canvasPos)) hits.push_back(t.object);
+  };
+  for (Canvas* canvas : canvases()) {
+    if (!canvas->enabled()) continue;
+    WalkHitTargets(canvas->gameObject(), glm::mat4(1.0f), glm::vec2(0.0f), collect);
+  }
+  std::reverse(hits.begin(), hits.end());
+  return hits;
+}
+
+bool UiSystem::IsPointerOverUI() const {
+  return !RaycastAll(engine_->input().mousePosition()).empty();
+}
+
+Button* UiSystem::ButtonAt(glm::vec2 canvasPos) const {
+  const std::vector<GameObject*> hits = RaycastAll(canvasPos);
+  if (hits.empty()) return nullptr;
+  for (Transform* t = &hits.front()->transform(); t; t = t->parent()) {
+    for (Button* button : t->gameObject().GetComponents<Button>()) {
+      if (button->isActiveAndEnabled()) return button;
+    }
+  }
+  return nullptr;
+}
+
+void UiSystem::DispatchPointer() {
+  for (const PointerEvent& e : engine_->input().frameEvents()) {
+    if (e.button != 0) continue;
+    if (e.kind == PointerEvent::Kind::Down) {
+      pressed_ = ButtonAt(e.position);
+    } else if (e.kind == PointerEvent::Kind::Up) {
+      Button* button = pressed_.get();
+      pressed_.reset();
+      if (button && ButtonAt(e.position) == button && button->IsInteractable()) button->Click();
+    }
+  }
+}
+
+void UiSystem::Layout() {
+  for (Canvas* canvas : canvases()) {
+    canvas->PlaceRoot();
+    ArrangeGroups(canvas->gameObject());
+  }
+}
+
+void UiSystem::set_screenSize(int width, int height) {
+  if (width <= 0 || height <= 0 || glm::ivec2(width, height) == screen_) return;
+  std::vector<std::pair<RectTransform*, glm::vec2>> anchored;
+  const std::vector<Canvas*> roots = canvases();
+  for (Canvas* canvas : roots) {
+    // The root itself is placed by its canvas, not by anchors.
+    for (Transform* child : canvas->transform().children()) {
+      CollectRects(child->gameObject(), anchored);
+    }
+  }
+  screen_ = {width, height};
+  for (Canvas* canvas : roots) canvas->PlaceRoot();
+  for (auto& [rect, position] : anchored) rect->set_anchoredPosition(position);
+}
+
+glm::vec2 UiSystem::canvasSize() const {
+  const std::vector<Canvas*> roots = canvases();
+  return roots.empty() ? Canvas::SizeFor(Canvas::kDefaultReferenceResolution, screen_)
+                       : roots.front()->size();
+}
+
+glm::vec2 UiSystem::ScreenToCanvas(glm::vec2 pixel) const {
+  const glm::vec2 canvas = canvasSize();
+  const float unitsPerPixel = canvas.x / static_cast<float>(screen_.x);
+  return {pixel.x * unitsPerPixel, canvas.y - pixel.y * unitsPerPixel};
+}
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/scene/GameObject.h"
+#include "game/core/DifficultyManager.h"
+#include "game/core/GameTypes.h"
+
+namespace tessaro {
+
+class GameController;
+
+// Builds the course: keeps one block waiting ahead of the character, sized and spaced by the
+// difficulty curve, and squashes and shakes the block the character stands on.
+class BlockSpawner : public engine::Behaviour<BlockSpawner> {
+ public:
+  float DiamondMargin = 0.0f;
+  float MaxCylinderRadiusRange = 0.0f;  // read by no operation
+  float MinCylinderRadiusRange = 0.0f;  // read by no operation
+  float smallSizeProb = 0.0f;           // read by no operation
+  float mediumSizeProb = 0.0f;          // read by no operation
+  float bigSizeProb = 0.0f;             // read by no operation
+  float smallSize = 0.0f;
+  float mediumSize = 0.0f;
+  float bigSize = 0.0f;
+  BlockDir blockDir = BlockDir::Forward;
+  std::vector<engine::Ref<engine::GameObject>> blockTemplates;
+  engine::Ref<engine::GameObject> CurrentBlock;
+  float MaxDistance = 0.0f;  // read by no operation
+  float MinDistance = 0.0f;  // read by no operation
+  float topPosDif = 0.0f;
+  float MinScaleCube = 0.0f;
+  float MaxScaleCube = 0.0f;
+  float MinScaleCylinder = 0.0f;
+  float MaxScaleCylinder = 0.0f;
+  float previousBlockY = 0.0f;
+  glm::vec3 CurrentBlockScale{1.0f};
+
+  // Places the next block; `action` runs when it has slid into place.
+  void SpawnBlock(std::function<void()> action = {});
+  void SetDorC(engine::GameObject& _block);
+  void GenerateDiamond(engine::Transform& diaParent, const std::string& str);
+  void CurrentBlockScaleDown(float yVal);
+  void ShakeCurrentBlock();
+
+  int blockCounterForTest() const { return blockCounter; }
+
+ protected:
+  void Awake() override;
+  void Start() override;
+
+ private:
+  void RemoveBlock();
+  float Range(float min, float max);
+
+  engine::Ref<GameController> gameController;  // the scene's hub, found at creation
+  int blockCounter = 0;
+  DifficultyManager difficultyManager;
+};
+
+}  // namespace tessaro

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/Routine.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+class AudioSource;
+class Camera;
+class Collider;
+class Rigidbody;
+struct AudioClip;
+}  // namespace engine
+
+namespace tessaro {
+
+class BlockSpawner;
+class GameController;
+
+// The character: charges while the pointer is held, jumps on release, checks where it came
+// down, scores, collects pickups on the way, and writes the snapshot of the run.
+class PlayerController : public engine::Behaviour<PlayerController> {
+ public:
+  using Clip = std::shared_ptr<const engine::AudioClip>;
+
+  int EasyScore = 0;
+  int MidiumScore = 0;
+  int HardScore = 0;
+  int EasyCoins = 0;
+  int MidiumCoins = 0;
+  int HardCoins = 0;
+  int EasyDiamond = 0;
+  int MidiumDiamond = 0;
+  int HardDiamond = 0;
+  float shrinkDevider = 1.0f;
+  engine::Ref<engine::AudioSource> JumpaudioSource;
+  Clip hitClip;
+  Clip centerHitClip;  // played by no operation
+  Clip failHitClip;
+  Clip longPressClip;
+  Clip jumpClip;
+  engine::Ref<engine::Transform> ScaleObj;
+  engine::Ref<engine::Transform> UpperPart;
+  engine::Ref<engine::Camera> mainCam;
+  float increaseDevider = 1.0f;
+  float jumpPower = 1.0f;
+  float jumpDuration = 0.5f;
+  bool canJump = false;
+  engine::Ref<engine::Rigidbody> rb;
+  engine::Ref<BlockSpawner> blockSpawner;
+
+  void MoveCamera();
+  void SaveGame();
+
+  // True from a missed landing until the character is put back on a block.
+  bool fallen() const { return fallen_; }
+  // Called when a revive or a resume puts the character back on its block.
+  void OnPutBackOnBlock() { fallen_ = false; }
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  void SetBlockDir(int value);
+  void Jump();
+
+  // Landing and scoring.
+  void CheckResult();
+  void PlaceBlock(engine::GameObject& hitObj);
+  int GetScore() const;
+  void ShowScore(int value, glm::vec3 targetPos);
+  void GameOver();
+  engine::Routine waitForGO();
+  void GenerateRipple();
+  engine::Routine waitForDoKiil();
+
+  // Pickups.
+  void SetDiamondAndCoin(engine::Collider& other);
+  void MoveObj(engine::Collider& other, glm::vec3 tPos, std::function<void()> callBack);
+  void CreditDiamond();
+  void CreditCoin();
+
+  engine::Ref<engine::AudioSource> audioSource;
+  engine::Ref<GameController> gameController;
+  float charger = 0.0f;
+  float currentY = 0.0f;
+  glm::vec3 ScaleObjOri{1.0f};
+  glm::vec3 upperScaleTmp{1.0f};
+  bool check = false;
+  bool checkDiaOrCoin = false;
+  bool fallen_ = false;
+};
+
+}  // namespace tessaro

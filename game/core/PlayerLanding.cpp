@@ -1,0 +1,155 @@
+// Landing and scoring: what the character came down on, and what a landing earns.
+#include <vector>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiTweens.h"
+#include "game/core/Block.h"
+#include "game/core/BlockSpawner.h"
+#include "game/core/ConstantVariable.h"
+#include "game/core/NumberFormat.h"
+#include "game/core/PlayerController.h"
+#include "game/flow/GameController.h"
+#include "game/progression/LevelProgressManager.h"
+
+namespace tessaro {
+
+namespace {
+constexpr float kLandingRayLength = 5.0f;
+}  // namespace
+
+void PlayerController::CheckResult() {
+  const auto hits =
+      engine().physics().RaycastAll(transform().position(), {0.0f, -1.0f, 0.0f}, kLandingRayLength);
+  for (const engine::RaycastHit& hit : hits) {
+    if (hit.collider->gameObject().CompareTag("Block")) {
+      PlaceBlock(hit.collider->gameObject());
+      return;
+    }
+  }
+  ConstantVariable::playSound(*audioSource, failHitClip);
+  rb->set_constraints(engine::RigidbodyConstraints::None);
+  fallen_ = true;
+  GameOver();
+}
+
+void PlayerController::PlaceBlock(engine::GameObject& hitObj) {
+  engine::GameObject& b = hitObj.transform().parent()->gameObject();
+  BlockSpawner& spawner = *blockSpawner;
+  if (&b == spawner.CurrentBlock.get()) {
+    ConstantVariable::playSound(*audioSource, hitClip);
+    canJump = true;
+    return;
+  }
+
+  SetBlockDir(engine().random().Range(0, 2));
+  spawner.CurrentBlock = b;
+  spawner.CurrentBlockScale = b.transform().localScale();
+  MoveCamera();
+  const int v = GetScore();
+  LevelProgressManager& progress = *gameController->levelProgressManager;
+  ShowScore(v, progress.ScoreText->transform().position());
+  ConstantVariable::playSound(*audioSource, hitClip);
+  canJump = true;
+  progress.set_blocksCounter(progress.blocksCounter() - 1);
+  const int s = progress.Score();
+
+  engine::GameObject* pickup = b.GetComponent<Block>()->coinOrDia.get();
+  if (pickup && checkDiaOrCoin) {
+    // The touched pickup is flying to its counter and runs the goal test when it arrives.
+    if (progress.blocksCounter() == 0) canJump = false;
+  } else {
+    if (pickup) {
+      if (engine::Transform* trigger = pickup->transform().GetChild(0)) {
+        if (auto* collider = trigger->gameObject().GetComponent<engine::Collider>()) {
+          collider->set_enabled(false);
+        }
+      }
+    }
+    progress.CheckAchivement(s + GetScore());
+  }
+  spawner.SpawnBlock();
+  checkDiaOrCoin = false;
+}
+
+int PlayerController::GetScore() const {
+  switch (ConstantVariable::gameDifficulty()) {
+    case GameDifficulty::EASY:
+      return EasyScore;
+    case GameDifficulty::MEDIUM:
+      return MidiumScore;
+    case GameDifficulty::HARD:
+      return HardScore;
+    default:
+      return 0;
+  }
+}
+
+void PlayerController::MoveCamera() {
+  const bool forward = blockSpawner->blockDir == BlockDir::Forward;
+  const float a = forward ? 4.5f : 2.75f;
+  const float b = forward ? 1.5f : 3.9f;
+  engine::Transform& cam = mainCam->transform();
+  const glm::vec3 me = transform().position();
+  engine().tweens().Move(cam, {me.x + a, cam.position().y, me.z - b}, 0.3f);
+}
+
+void PlayerController::ShowScore(int value, glm::vec3 targetPos) {
+  const engine::GameObject* tmpl = engine().LoadResource("scoreLable");
+  engine::GameObject& label = engine().Instantiate(*tmpl, gameController->Canvas.get());
+  engine::Text& text = *label.GetComponent<engine::Text>();
+  text.text = Format00(value);
+  label.transform().set_localScale(glm::vec3(0.0f));
+
+  auto& tweens = engine().tweens();
+  const engine::Ref<engine::GameObject> labelRef(label);
+  const engine::Ref<PlayerController> self(this);
+  tweens.Scale(label.transform(), glm::vec3(1.0f), 0.5f).OnComplete([=, &tweens] {
+    engine::GameObject* l = labelRef.get();
+    if (!l) return;
+    engine::FadeText(tweens, *l->GetComponent<engine::Text>(), 0.0f, 0.3f).SetDelay(0.3f);
+    tweens.Move(l->transform(), targetPos, 0.6f).OnComplete([=] {
+      PlayerController* player = self.get();
+      engine::GameObject* arrived = labelRef.get();
+      if (!player || !arrived) return;
+      LevelProgressManager& progress = *player->gameController->levelProgressManager;
+      progress.set_Score(value + progress.Score());
+      // A run that has ended in a fall stays cleared: its late points must not revive it.
+      if (!player->fallen_) player->SaveGame();
+      player->engine().Destroy(*arrived);
+    });
+  });
+}
+
+void PlayerController::GameOver() { StartCoroutine(waitForGO()); }
+
+engine::Routine PlayerController::waitForGO() {
+  co_await engine::WaitForSeconds{0.5f};
+  // The advertising break is requested here once the advertising service exists.
+  if (engine::Text* message = gameController->MessageText.get()) {
+    message->gameObject().SetActive(false);
+  }
+  if (engine::GameObject* panel = gameController->GameOverPanel.get()) panel->SetActive(true);
+  ConstantVariable::set_ContinueData("");
+}
+
+void PlayerController::GenerateRipple() {
+  const engine::GameObject* tmpl = engine().LoadResource("HitEffect");
+  if (!tmpl) return;
+  engine::GameObject& ripple = engine().Instantiate(*tmpl);
+  ripple.transform().set_position(
+      blockSpawner->CurrentBlock->transform().Find("TopPos")->position());
+}
+
+engine::Routine PlayerController::waitForDoKiil() {
+  co_await engine::WaitForSeconds{0.5f};
+  engine().tweens().Kill(transform());
+}
+
+}  // namespace tessaro

@@ -1,0 +1,86 @@
+// Pickups: a diamond or coin touched during a jump flies to its counter and is credited.
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/TweenSystem.h"
+#include "game/core/ConstantVariable.h"
+#include "game/core/PlayerController.h"
+#include "game/flow/GameController.h"
+#include "game/progression/LevelProgressManager.h"
+
+namespace tessaro {
+
+void PlayerController::OnTriggerEnter(engine::Collider& other) { SetDiamondAndCoin(other); }
+
+void PlayerController::SetDiamondAndCoin(engine::Collider& other) {
+  if (!other.enabled()) return;
+  engine::Transform& cam = mainCam->transform();
+  if (other.gameObject().CompareTag("Diamond")) {
+    checkDiaOrCoin = true;
+    other.set_enabled(false);
+    MoveObj(other, cam.Find("DiaPos")->localPosition(), [this] { CreditDiamond(); });
+  }
+  if (other.gameObject().CompareTag("Coin")) {
+    checkDiaOrCoin = true;
+    other.set_enabled(false);
+    MoveObj(other, cam.Find("CoinPos")->localPosition(), [this] { CreditCoin(); });
+  }
+}
+
+void PlayerController::MoveObj(engine::Collider& other, glm::vec3 tPos,
+                               std::function<void()> callBack) {
+  engine::Transform* root = other.transform().parent();
+  if (!root) return;
+  root->SetParent(&mainCam->transform(), true);
+  const float rise = other.transform().localPosition().y + 1.5f;
+  auto& tweens = engine().tweens();
+  const engine::Ref<engine::Transform> r(root);
+  const engine::Ref<PlayerController> self(this);
+  tweens.LocalMoveY(*root, rise, 0.3f).OnComplete([=, &tweens] {
+    if (!r) return;
+    tweens.LocalMove(*r, tPos, 0.5f).OnComplete([=] {
+      engine::Transform* arrived = r.get();
+      if (!arrived) return;
+      if (callBack && self) callBack();
+      arrived->gameObject().engine().Destroy(arrived->gameObject());
+    });
+  });
+}
+
+void PlayerController::CreditDiamond() {
+  LevelProgressManager& progress = *gameController->levelProgressManager;
+  switch (ConstantVariable::gameDifficulty()) {
+    case GameDifficulty::EASY:
+      progress.set_Diamonds(EasyDiamond + progress.Diamonds());
+      break;
+    case GameDifficulty::MEDIUM:
+      progress.set_Diamonds(MidiumDiamond + progress.Diamonds());
+      break;
+    case GameDifficulty::HARD:
+      progress.set_Diamonds(HardDiamond + progress.Diamonds());
+      break;
+    default:
+      break;
+  }
+  progress.CheckAchivement(progress.Score() + GetScore());
+}
+
+void PlayerController::CreditCoin() {
+  LevelProgressManager& progress = *gameController->levelProgressManager;
+  switch (ConstantVariable::gameDifficulty()) {
+    case GameDifficulty::EASY:
+      progress.set_Coins(EasyCoins + progress.Coins());
+      break;
+    case GameDifficulty::MEDIUM:
+      progress.set_Coins(MidiumCoins + progress.Coins());
+      break;
+    case GameDifficulty::HARD:
+      progress.set_Coins(HardCoins + progress.Coins());
+      break;
+    default:
+      break;
+  }
+  progress.CheckAchivement(progress.Score() + GetScore());
+}
+
+}  // namespace tessaro

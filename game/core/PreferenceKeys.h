@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace tessaro {
+
+enum class PrefType { Int, Float, Text };
+
+struct PrefKey {
+  std::string_view name;
+  PrefType type;
+  // Defaults as the readers assume them when the key is absent; texts default to "".
+  int intDefault = 0;
+  float floatDefault = 0.0f;
+};
+
+// The single list of preference keys. No other key is ever written.
+namespace keys {
+inline constexpr PrefKey ContinueData{"ContinueData", PrefType::Text};
+inline constexpr PrefKey gameDifficulty{"gameDifficulty", PrefType::Int, 1};
+inline constexpr PrefKey tutorialComplete{"tutorialComplete", PrefType::Int, 0};
+inline constexpr PrefKey TotalCoins{"TotalCoins", PrefType::Int, 0};
+inline constexpr PrefKey revivePotion{"revivePotion", PrefType::Int, 0};
+inline constexpr PrefKey Level{"Level", PrefType::Int, 0};
+inline constexpr PrefKey Star{"Star", PrefType::Int, 0};
+inline constexpr PrefKey HighScore{"HighScore", PrefType::Int, 0};
+inline constexpr PrefKey Sound{"Sound", PrefType::Int, 0};  // 0 on, anything else off
+inline constexpr PrefKey ShowReview{"ShowReview", PrefType::Int, 0};
+inline constexpr PrefKey ReviewTimer{"ReviewTimer", PrefType::Float};
+inline constexpr PrefKey FirstAdTime{"FirstAdTime", PrefType::Float};
+inline constexpr PrefKey FirstTime{"FirstTime", PrefType::Int, 0};
+inline constexpr PrefKey PlayDate{"PlayDate", PrefType::Text};
+
+inline constexpr std::array kAll{ContinueData, gameDifficulty, tutorialComplete, TotalCoins,
+                                 revivePotion,  Level,          Star,             HighScore,
+                                 Sound,         ShowReview,     ReviewTimer,      FirstAdTime,
+                                 FirstTime,     PlayDate};
+}  // namespace keys
+
+}  // namespace tessaro

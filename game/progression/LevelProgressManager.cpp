@@ -1,0 +1,128 @@
+// The star goal of the current place on the ladder, its segment and its pickup schedule.
+#include "game/progression/LevelProgressManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Text.h"
+#include "game/core/ConstantVariable.h"
+#include "game/core/PlayerController.h"
+#include "game/flow/GameController.h"
+#include "game/progression/LevelHandler.h"
+
+namespace tessaro {
+
+void LevelProgressManager::Awake() {
+  levelHandler = engine().FindObjectOfType<LevelHandler>();
+  RepairPlace();
+}
+
+void LevelProgressManager::RepairPlace() {
+  // A stored place outside the catalogue (a shorter catalogue, a damaged store) would leave
+  // no goal to load: put it back on the ladder rather than fail during play.
+  const auto& levels = levelHandler->leveldatas;
+  const int count = static_cast<int>(levels.size());
+  const int level = ConstantVariable::CurrentLevel();
+  const int star = ConstantVariable::CurrentStar();
+  const int fixedLevel = std::clamp(level, 0, count - 1);
+  const int stars = static_cast<int>(levels[static_cast<size_t>(fixedLevel)].Stars.size());
+  const int lastStar = fixedLevel == count - 1 ? stars : stars - 1;
+  const int fixedStar = level > fixedLevel ? lastStar : std::clamp(star, 0, lastStar);
+  if (fixedLevel == level && fixedStar == star) return;
+  engine().log().Print("stored level ", level, " star ", star, " lies outside the catalogue; using level ",
+                       fixedLevel, " star ", fixedStar);
+  ConstantVariable::set_CurrentLevel(fixedLevel);
+  ConstantVariable::set_CurrentStar(fixedStar);
+}
+
+const std::string& LevelProgressManager::Localised(const std::vector<std::string>& list) const {
+  static const std::string kNone;
+  if (list.empty()) return kNone;
+  const size_t index = static_cast<size_t>(ConstantVariable::getLanguage);
+  return index < list.size() ? list[index] : list.front();
+}
+
+bool LevelProgressManager::CheckForNewAchivement() const {
+  const auto& levels = levelHandler->leveldatas;
+  const int count = static_cast<int>(levels.size());
+  const int level = ConstantVariable::CurrentLevel();
+  if (level < count - 1) return true;
+  return ConstantVariable::CurrentStar() < static_cast<int>(levels.back().Stars.size());
+}
+
+void LevelProgressManager::SetNewAchivements() {
+  const int level = ConstantVariable::CurrentLevel();
+  const Leveldata& data = levelHandler->leveldatas.at(static_cast<size_t>(level));
+  if (CheckForNewAchivement()) {
+    const StarAchivement& goal = data.Stars.at(static_cast<size_t>(ConstantVariable::CurrentStar()));
+    ConstDiamond = goal.Diamonds;
+    ConstCoins = goal.Coins;
+    ConstScore = goal.score;
+    checkBlocks = goal.CheckBlocks;
+    gameDifficulty = goal.gameDifficulty;
+    SetBlocksOnly();
+  } else {
+    ConstBlock = BlocksConstant;
+    if (blocksCounter() == 0) set_blocksCounter(BlocksConstant);
+  }
+  if (LevelNameProgress) LevelNameProgress->text = Localised(data.LevelName);
+  setStar();
+  SetDiamondAndBlockList();
+}
+
+void LevelProgressManager::SetBlocksOnly() {
+  if (CheckForNewAchivement()) {
+    const Leveldata& data =
+        levelHandler->leveldatas.at(static_cast<size_t>(ConstantVariable::CurrentLevel()));
+    ConstBlock = data.Stars.at(static_cast<size_t>(ConstantVariable::CurrentStar())).Blocks;
+  } else {
+    ConstBlock = BlocksConstant;
+  }
+  if (blocksCounter() == 0) set_blocksCounter(ConstBlock);
+}
+
+void LevelProgressManager::SetDiamondAndBlockList() {
+  DiamondBlockList.clear();
+  CoinBlockList.clear();
+  const int diamonds = ConstBlock / DiamondDevider;
+  const int coins = ConstBlock / CoinsDevider;
+  std::vector<int> pool;
+  for (int v = 1; v < ConstBlock; ++v) pool.push_back(v);
+  auto draw = [&](int count, std::vector<int>& into) {
+    for (int i = 0; i < count && !pool.empty(); ++i) {
+      const int index = engine().random().Range(0, static_cast<int>(pool.size()));
+      into.push_back(pool[static_cast<size_t>(index)]);
+      pool.erase(pool.begin() + index);
+    }
+  };
+  draw(diamonds, DiamondBlockList);
+  draw(coins, CoinBlockList);
+}
+
+void LevelProgressManager::CheckAchivement(int _score) {
+  // While a continue screen is up, or after a fall, a late pickup or label must not open
+  // another screen: one goal gives one star.
+  if (continueScreenUp_) return;
+  if (PlayerController* player = gameController->playerController.get()) {
+    if (player->fallen()) return;
+  }
+  if (CheckForNewAchivement()) {
+    const int d = Diamonds();
+    const int c = Coins();
+    const int b = blocksCounter();
+    const int bonusScore = _score + DiamondScore * d;
+    const bool common = static_cast<int>(ConstantVariable::gameDifficulty()) >=
+                            static_cast<int>(gameDifficulty) &&
+                        d >= ConstDiamond && c >= ConstCoins;
+    const bool met = checkBlocks
+                         ? b == 0 && common && bonusScore >= ConstScore
+                         : common && (_score >= ConstScore || (b == 0 && bonusScore >= ConstScore));
+    if (met) {
+      ContinueScreenWithStar();
+      return;
+    }
+  }
+  if (blocksCounter() == 0) ContinueScreenWithoutStar();
+}
+
+}  // namespace tessaro

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/Routine.h"
+#include "engine/scene/GameObject.h"
+#include "game/core/GameTypes.h"
+
+namespace engine {
+class AudioSource;
+class Image;
+class RectTransform;
+class Text;
+struct AudioClip;
+}  // namespace engine
+
+namespace tessaro {
+
+class GameController;
+class LevelHandler;
+
+// The run's counters and their read-outs, the current star goal with its segment of blocks
+// and pickup schedule, the goal test, and the continue screens that follow a segment.
+class LevelProgressManager : public engine::Behaviour<LevelProgressManager> {
+ public:
+  std::vector<std::string> CongratulationsLevelUp;  // per language; {0} = the new level's name
+  std::vector<std::string> CongratulationsReachDes;
+  std::vector<std::string> CongratulationsGotStar;
+  engine::Ref<engine::AudioSource> levelCompleteAudioSource;
+  std::shared_ptr<const engine::AudioClip> levelCompleteAudioClip;
+  engine::Ref<engine::GameObject> ContinueScreen;
+  engine::Ref<engine::GameObject> ContinueBtn;
+  engine::Ref<engine::GameObject> Emoji;
+  int DiamondDevider = 1;
+  int CoinsDevider = 1;
+  int BlocksConstant = 1;
+  int DiamondScore = 0;
+  int TimeForReviewScreen = 0;  // minutes
+  int LevelForReviewPopup = 0;  // level number counted from 1
+  engine::Ref<GameController> gameController;
+  engine::Ref<LevelHandler> levelHandler;
+  engine::Ref<engine::Text> LevelNameProgress;
+  engine::Ref<engine::Text> LevelName;
+  engine::Ref<engine::Text> RemainBlock;
+  engine::Ref<engine::Text> DiamondCounter;
+  engine::Ref<engine::Text> CoinsCounter;
+  engine::Ref<engine::Text> ScoreText;
+  engine::Ref<engine::Text> CongratulationText;
+  engine::Ref<engine::Text> HighScoreLbl;
+  engine::Ref<engine::Image> Fill_Img;
+  engine::Ref<engine::RectTransform> starImg;
+  engine::Ref<engine::GameObject> StartsCong;
+  engine::Ref<engine::GameObject> CoinsLableInGame;
+  std::string CompleteStar;  // sprite of an earned star
+  std::vector<int> DiamondBlockList;
+  std::vector<int> CoinBlockList;
+  glm::vec2 starImgPosConst{0.0f};
+  glm::vec2 starImgSizeConst{0.0f};
+  float reviewTimeCalculate = 0.0f;
+  bool nextAchive = false;
+  int ConstBlock = 0;
+  int ConstDiamond = 0;
+  int ConstCoins = 0;
+  int ConstScore = 0;
+  bool checkBlocks = false;
+  GameDifficulty gameDifficulty = GameDifficulty::None;
+
+  // Counters; each setter stores the value, then refreshes its read-out.
+  int blocksCounter() const { return _blocksCounter; }
+  void set_blocksCounter(int value);
+  int Score() const { return _Score; }
+  void set_Score(int value);
+  int Diamonds() const { return _Diamonds; }
+  void set_Diamonds(int value);
+  int Coins() const { return _coins; }
+  void set_Coins(int value);
+
+  // Goals.
+  bool CheckForNewAchivement() const;
+  void SetNewAchivements();
+  void SetDiamondAndBlockList();
+  // The goal test; `_score` includes the points of a landing whose label is still flying.
+  void CheckAchivement(int _score);
+  void Progress(int _score) { CheckAchivement(_score); }
+
+  // Continue screens.
+  void ClickToContinue();
+  void ArrangeStar(engine::GameObject& parent);
+  bool continueScreenUp() const { return continueScreenUp_; }
+
+ protected:
+  void Awake() override;
+  void Start() override;
+
+ private:
+  void RepairPlace();
+  void SetBlocksOnly();
+  const std::string& Localised(const std::vector<std::string>& list) const;
+
+  void SetHighScore();
+  void ShowCoins(int value, glm::vec3 targetPos);
+  void ShowDiamondScore(int value, glm::vec3 targetPos);
+  engine::GameObject* CreateFloatingLabel(engine::GameObject& from, int value);
+
+  void ContinueScreenWithStar();
+  void ContinueScreenWithoutStar();
+  void IncrementLevel();
+  engine::Routine waitForContinuEnable(float wait, glm::vec2 _currentStarSize,
+                                       glm::vec2 currentStarPos);
+  engine::Routine waitForContnueWS(float wait);
+  void ActiveContinueBtn();
+  engine::Routine waitForCanJump();
+  void setStar();
+  engine::Routine wait();
+  float SpawnCongratulationEffect();
+  void StartTimerForReviewScreen();
+  engine::Routine ReviewTimer();
+
+  int _blocksCounter = 0;
+  int _Score = 0;
+  int _Diamonds = 0;
+  int _coins = 0;
+  bool continueScreenUp_ = false;
+};
+
+}  // namespace tessaro

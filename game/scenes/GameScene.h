@@ -1,0 +1,21 @@
+#pragma once
+
+namespace engine {
+class Engine;
+class Scene;
+}  // namespace engine
+
+namespace tessaro {
+
+class GameController;
+class LevelProgressManager;
+
+// Builds the scene "Game" from the scene data; throws engine::DataError on broken data.
+void BuildGameScene(engine::Scene& scene);
+// The read-outs, the game-over panel and the continue screen, wired to their components.
+void BuildPlayScreen(engine::Scene& scene, GameController& gc, LevelProgressManager& progress);
+// The resource templates loaded by name: "scoreLable", "Diamond", "Coin", "Star",
+// "HitEffect" and "CongratulationEffect".
+void DefineGameResources(engine::Engine& engine);
+
+}  // namespace tessaro

@@ -1,0 +1,86 @@
+// Resource templates, loaded by name during play.
+#include "engine/core/Engine.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/core/Block.h"
+#include "game/core/ObjectRotate.h"
+#include "game/scenes/GameScene.h"
+#include "game/scenes/Palette.h"
+#include "game/scenes/SceneData.h"
+
+namespace tessaro {
+
+namespace {
+
+using engine::GameObject;
+
+// A pickup: a root whose first child carries the trigger, spins, and holds the mesh.
+void BuildPickup(GameObject& root, const char* tag, engine::MeshKind mesh, glm::vec4 color,
+                 glm::vec3 meshScale, glm::vec3 meshTilt, const GameSceneData& data) {
+  root.AddComponent<DiamondAndCoins>();
+  engine::Scene& store = root.scene();
+  GameObject& pickup = store.CreateObject("Pickup", &root.transform());
+  pickup.set_tag(tag);
+  auto& trigger = pickup.AddComponent<engine::SphereCollider>();
+  trigger.radius = 0.26f;
+  trigger.isTrigger = true;
+  auto& spin = pickup.AddComponent<ObjectRotate>();
+  spin.rotationAngle = data.pickupSpin;
+  spin.rotationSpeed = data.pickupSpinSpeed;
+  GameObject& shape = store.CreateObject("Mesh", &pickup.transform());
+  shape.transform().set_localScale(meshScale);
+  shape.transform().set_localEulerAngles(meshTilt);
+  auto& renderer = shape.AddComponent<engine::MeshRenderer>();
+  renderer.mesh = mesh;
+  renderer.color = color;
+}
+
+void BuildEffect(GameObject& root, engine::ParticleStyle style, float duration) {
+  auto& particles = root.AddComponent<engine::ParticleSystem>();
+  particles.style = style;
+  particles.duration = duration;
+  particles.loop = false;
+}
+
+}  // namespace
+
+void DefineGameResources(engine::Engine& engine) {
+  engine.DefineResource("scoreLable", [](GameObject& root) {
+    auto& rect = root.AddComponent<engine::RectTransform>();
+    rect.sizeDelta = {320.0f, 120.0f};
+    root.transform().set_localPosition({0.0f, 260.0f, 0.0f});
+    auto& text = root.AddComponent<engine::Text>();
+    text.fontSize = 84.0f;
+    text.bold = true;
+    text.color = palette::kAccent;
+    text.raycastTarget = false;
+  });
+  engine.DefineResource("Diamond", [](GameObject& root) {
+    const GameSceneData data = LoadGameSceneData(DataDir());
+    BuildPickup(root, "Diamond", engine::MeshKind::Diamond, palette::kDiamond,
+                glm::vec3(0.34f), glm::vec3(0.0f), data);
+  });
+  engine.DefineResource("Coin", [](GameObject& root) {
+    const GameSceneData data = LoadGameSceneData(DataDir());
+    BuildPickup(root, "Coin", engine::MeshKind::Coin, palette::kCoin, {0.36f, 0.36f, 0.36f},
+                {90.0f, 0.0f, 0.0f}, data);
+  });
+  engine.DefineResource("Star", [](GameObject& root) {
+    root.AddComponent<engine::RectTransform>().sizeDelta = {110.0f, 110.0f};
+    auto& image = root.AddComponent<engine::Image>();
+    image.sprite = "star_empty";
+    image.color = palette::kGold;
+  });
+  engine.DefineResource("HitEffect", [](GameObject& root) {
+    BuildEffect(root, engine::ParticleStyle::Burst, 0.6f);
+  });
+  engine.DefineResource("CongratulationEffect", [](GameObject& root) {
+    BuildEffect(root, engine::ParticleStyle::Confetti, 1.2f);
+  });
+}
+
+}  // namespace tessaro

@@ -1,0 +1,62 @@
+#include "game/scenes/UiBuild.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
+namespace tessaro::ui {
+
+engine::RectTransform& Rect(engine::GameObject& object, const Place& place) {
+  auto* rect = object.GetComponent<engine::RectTransform>();
+  if (!rect) rect = &object.AddComponent<engine::RectTransform>();
+  rect->anchorMin = place.anchor;
+  rect->anchorMax = place.anchorMax.x < 0.0f ? place.anchor : place.anchorMax;
+  rect->pivot = place.pivot;
+  rect->sizeDelta = place.size;
+  rect->set_anchoredPosition(place.offset);
+  return *rect;
+}
+
+engine::GameObject& Element(engine::Scene& scene, const std::string& name,
+                            engine::Transform& parent, const Place& place) {
+  engine::GameObject& object = scene.CreateObject(name, &parent);
+  Rect(object, place);
+  return object;
+}
+
+engine::Text& Label(engine::Scene& scene, const std::string& name, engine::Transform& parent,
+                    const Place& place, const std::string& text, float fontSize,
+                    glm::vec4 color, engine::TextAlign align) {
+  auto& label = Element(scene, name, parent, place).AddComponent<engine::Text>();
+  label.text = text;
+  label.fontSize = fontSize;
+  label.color = color;
+  label.alignment = align;
+  return label;
+}
+
+engine::Image& Picture(engine::Scene& scene, const std::string& name, engine::Transform& parent,
+                       const Place& place, const std::string& sprite, glm::vec4 color,
+                       float cornerRadius) {
+  auto& image = Element(scene, name, parent, place).AddComponent<engine::Image>();
+  image.sprite = sprite;
+  image.color = color;
+  image.cornerRadius = cornerRadius;
+  return image;
+}
+
+engine::GameObject& PushButton(engine::Scene& scene, const std::string& name,
+                               engine::Transform& parent, const Place& place,
+                               const std::string& caption, glm::vec4 color,
+                               std::function<void()> onClick) {
+  engine::Image& face = Picture(scene, name, parent, place, "", color, place.size.y / 2.0f);
+  engine::GameObject& button = face.gameObject();
+  button.AddComponent<engine::Button>().AddListener(std::move(onClick));
+  engine::Text& text = Label(scene, "Text", button.transform(), Stretch(), caption,
+                             place.size.y * 0.42f, glm::vec4(1.0f));
+  text.raycastTarget = false;
+  text.bold = true;
+  return button;
+}
+
+}  // namespace tessaro::ui

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/scene/Scene.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+class Image;
+class RectTransform;
+}  // namespace engine
+
+namespace tessaro::ui {
+
+// Placement of a UI element in its parent: anchors (the same point twice for a fixed size),
+// pivot, offset from the anchor point and size, in canvas units.
+struct Place {
+  glm::vec2 anchor{0.5f};
+  glm::vec2 offset{0.0f};
+  glm::vec2 size{100.0f};
+  glm::vec2 pivot{0.5f};
+  glm::vec2 anchorMax{-1.0f};  // stretch to this anchor when set
+};
+
+inline Place Stretch() { return {.anchor = {0, 0}, .size = {0, 0}, .anchorMax = {1, 1}}; }
+
+engine::RectTransform& Rect(engine::GameObject& object, const Place& place);
+engine::GameObject& Element(engine::Scene& scene, const std::string& name,
+                            engine::Transform& parent, const Place& place);
+engine::Text& Label(engine::Scene& scene, const std::string& name, engine::Transform& parent,
+                    const Place& place, const std::string& text, float fontSize,
+                    glm::vec4 color, engine::TextAlign align = engine::TextAlign::MiddleCenter);
+engine::Image& Picture(engine::Scene& scene, const std::string& name, engine::Transform& parent,
+                       const Place& place, const std::string& sprite, glm::vec4 color,
+                       float cornerRadius = 0.0f);
+// A rounded button with a centred caption.
+engine::GameObject& PushButton(engine::Scene& scene, const std::string& name,
+                               engine::Transform& parent, const Place& place,
+                               const std::string& caption, glm::vec4 color,
+                               std::function<void()> onClick);
+
+}  // namespace tessaro::ui

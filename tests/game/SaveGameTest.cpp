@@ -1,0 +1,77 @@
+// The snapshot of a run in progress, as stored under "ContinueData".
+#include <regex>
+
+#include "game/core/Block.h"
+#include "game/flow/ContinueData.h"
+#include "tests/game/GameFixture.h"
+
+namespace tessaro::test {
+namespace {
+
+using SaveGameTest = GameFixture;
+
+TEST_F(SaveGameTest, TheSnapshotAfterAFewLandingsHoldsTheChainAndTheCounters) {
+  LoadGame();
+  for (int i = 0; i < 3; ++i) {
+    JumpToNext();
+    ASSERT_FALSE(player().fallen());
+  }
+  Seconds(1.3f);
+  const std::string text = ConstantVariable::ContinueData();
+  EXPECT_EQ(text.find_first_of(" \n\t"), std::string::npos);
+  EXPECT_EQ(text.rfind("{\"blockData\":[\"{\\\"id\\\":", 0), 0u) << text;
+  const std::regex members(
+      R"(^\{"blockData":\[.*\],"blockDir":[01],"score":\d+,"diamond":\d+,"coins":\d+,)"
+      R"("blocksCounter":\d+,"DiamondBlockList":\[[\d,]*\],"CoinBlockList":\[[\d,]*\]\}$)");
+  EXPECT_TRUE(std::regex_match(text, members)) << text;
+
+  const auto run = ParseContinueData(text);
+  ASSERT_TRUE(run);
+  const engine::Transform& chain = spawner().transform();
+  ASSERT_EQ(run->blockData.size(), chain.childCount());
+  for (size_t i = 0; i < chain.childCount(); ++i) {
+    const auto block = ParseBlockData(run->blockData[i]);
+    ASSERT_TRUE(block);
+    engine::GameObject& child = chain.GetChild(i)->gameObject();
+    EXPECT_EQ(block->id, child.GetComponent<Block>()->id);
+    EXPECT_EQ(block->pos, ConstantVariable::Vecter3Tostring(child.transform().position()));
+    if (i + 1 < chain.childCount()) EXPECT_EQ(block->DorC, "");
+  }
+  EXPECT_EQ(run->blockDir, static_cast<int>(spawner().blockDir));
+  EXPECT_EQ(run->score, progress().Score());
+  EXPECT_EQ(run->score, 3 * player().EasyScore);
+  EXPECT_EQ(run->blocksCounter, progress().blocksCounter());
+  EXPECT_EQ(run->DiamondBlockList, progress().DiamondBlockList);
+  EXPECT_EQ(run->CoinBlockList, progress().CoinBlockList);
+}
+
+TEST(ContinueDataTest, RecordsAreCompactJsonInDeclarationOrder) {
+  BlockData block{.id = 2, .pos = "1.5,-2,0", .DorC = "Coin"};
+  EXPECT_EQ(ToJsonText(block), R"({"id":2,"pos":"1.5,-2,0","DorC":"Coin"})");
+  ContinueData run;
+  run.blockData = {ToJsonText(block)};
+  run.blockDir = 1;
+  run.score = 12;
+  run.blocksCounter = 4;
+  run.CoinBlockList = {3};
+  EXPECT_EQ(ToJsonText(run),
+            R"({"blockData":["{\"id\":2,\"pos\":\"1.5,-2,0\",\"DorC\":\"Coin\"}"],"blockDir":1,)"
+            R"("score":12,"diamond":0,"coins":0,"blocksCounter":4,"DiamondBlockList":[],)"
+            R"("CoinBlockList":[3]})");
+  const auto back = ParseContinueData(ToJsonText(run));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->blockData, run.blockData);
+  EXPECT_EQ(back->CoinBlockList, run.CoinBlockList);
+}
+
+TEST(ContinueDataTest, TextThatIsNotASnapshotReadsAsNone) {
+  for (const char* text : {"", "not json", "[]", R"({"blockData":[]})",
+                           R"({"blockData":[1],"blockDir":0,"score":0,"diamond":0,"coins":0,)"
+                           R"("blocksCounter":0,"DiamondBlockList":[],"CoinBlockList":[]})"}) {
+    EXPECT_FALSE(ParseContinueData(text)) << text;
+  }
+  EXPECT_FALSE(ParseBlockData(R"({"id":"x","pos":"0,0,0","DorC":""})"));
+}
+
+}  // namespace
+}  // namespace tessaro::test
