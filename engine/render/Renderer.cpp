@@ -4,9 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleRenderer.h"
+#include "engine/render/UiRenderer.h"
 #include "engine/render/WorldRenderer.h"
 
 namespace engine {
@@ -18,16 +21,20 @@ struct FrameContents {
   const Camera* camera = nullptr;
   const Light* light = nullptr;
   std::vector<const MeshRenderer*> meshes;
+  std::vector<const ParticleSystem*> particles;
 };
 
 void Collect(const Engine& engine, FrameContents& out) {
   out.camera = nullptr;
   out.light = nullptr;
   out.meshes.clear();
+  out.particles.clear();
   for (const Component* c : engine.components()) {
     if (!c || !c->isActiveAndEnabled() || c->gameObject().destroyPending()) continue;
     if (const auto* mesh = dynamic_cast<const MeshRenderer*>(c)) {
       out.meshes.push_back(mesh);
+    } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(c)) {
+      if (particles->isPlaying()) out.particles.push_back(particles);
     } else if (const auto* camera = dynamic_cast<const Camera*>(c)) {
       if (!out.camera) out.camera = camera;
     } else if (const auto* light = dynamic_cast<const Light*>(c)) {
@@ -38,7 +45,10 @@ void Collect(const Engine& engine, FrameContents& out) {
 
 }  // namespace
 
-Renderer::Renderer() : world_(std::make_unique<WorldRenderer>()) {}
+Renderer::Renderer()
+    : world_(std::make_unique<WorldRenderer>()),
+      particles_(std::make_unique<ParticleRenderer>()),
+      ui_(std::make_unique<UiRenderer>()) {}
 
 Renderer::~Renderer() = default;
 
@@ -49,6 +59,8 @@ void Renderer::DrawFrame(Engine& engine) {
   Collect(engine, contents);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   world_->Draw(contents.meshes, contents.camera, contents.light, viewport_, stats_);
+  if (contents.camera) particles_->Draw(contents.particles, world_->lastView(), stats_);
+  ui_->Draw(engine, viewport_, stats_);
   stats_.cpuSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }

@@ -10,10 +10,13 @@
 
 namespace engine {
 
+class ParticleRenderer;
+class UiRenderer;
 class WorldRenderer;
 
 // Draws the live scenes each frame: the 3D world, then its particles, then the UI on top.
-// Needs a current OpenGL ES 3.0 context for its whole life.
+// Needs a current OpenGL ES 3.0 context for its whole life. Construction throws
+// std::runtime_error when a shader does not build or a font is missing.
 class Renderer : public FrameDrawer {
  public:
   Renderer();
@@ -36,6 +39,8 @@ class Renderer : public FrameDrawer {
   glm::ivec2 viewport_{540, 960};
   RenderStats stats_;
   std::unique_ptr<WorldRenderer> world_;
+  std::unique_ptr<ParticleRenderer> particles_;
+  std::unique_ptr<UiRenderer> ui_;
 };
 
 }  // namespace engine
