@@ -48,6 +48,7 @@ TEST_F(SpawnerTest, TheFirstBlockWaitsAheadSlidingInAtTheStartingHeight) {
 TEST_F(SpawnerTest, BoxSizesAndGapsFollowTheDifficultyCurve) {
   ConstantVariable::set_gameDifficulty(GameDifficulty::HARD);
   LoadGame();
+  Seconds(0.6f);
   BlockSpawner& s = spawner();
   DifficultyManager curve;
   std::map<float, int> widths;
