@@ -65,7 +65,8 @@ class TweenSystem {
   Tween& DelayedCall(const Object& owner, float seconds, std::function<void()> callback);
 
   // Stops every tween of the target without completing it (no callback, the value stays
-  // where it stood). Answers how many were stopped.
+  // where it stood). Answers how many were stopped. Targets are told apart exactly: killing
+  // a GameObject leaves the tweens of its transform running.
   int Kill(const Transform& target);
   int Kill(const Object& target);
 
