@@ -28,7 +28,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   device_ = std::make_unique<Device>(log_);
   input_ = std::make_unique<Input>();
   physics_ = std::make_unique<PhysicsWorld>(*this);
-  tweens_ = std::make_unique<TweenSystem>();
+  tweens_ = std::make_unique<TweenSystem>(random_);
   ui_ = std::make_unique<UiSystem>(*this);
   audio_ = std::make_unique<AudioSystem>();
   active_ = std::make_unique<Scene>(*this, "", true);
