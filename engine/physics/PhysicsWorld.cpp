@@ -19,9 +19,7 @@ constexpr float kStepSlack = 1e-5f;
 
 }  // namespace
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Log& log) : owner(&owner), log(&log) {
-  world.setGravity(btVector3(0, 0, 0));  // each body gets its own gravity (useGravity)
-}
+PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Log& log) : owner(&owner), log(&log) {}
 
 PhysicsWorld::Impl::~Impl() {
   for (auto& entry : entries) RemoveFromWorld(*entry);
@@ -114,13 +112,13 @@ void PhysicsWorld::Step(float dt) {
     m.WriteBack();
     overlapping.clear();
     m.CollectOverlaps(overlapping);
-    for (const ContactPair& pair : overlapping) AddPair(met, pair);
+    for (const ContactPair& pair : overlapping) AddContact(met, pair);
   }
   if (steps == kMaxStepsPerFrame) m.accumulator = 0.0f;
   // Without a step this frame, objects moved by code may still have met a trigger.
   if (steps == 0) {
     m.CollectOverlaps(overlapping);
-    for (const ContactPair& pair : overlapping) AddPair(met, pair);
+    for (const ContactPair& pair : overlapping) AddContact(met, pair);
   }
   m.Deliver(met, std::move(overlapping));
 }

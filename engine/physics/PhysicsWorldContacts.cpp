@@ -72,14 +72,14 @@ class TriggersOnTheWay : public btCollisionWorld::ConvexResultCallback {
 
 }  // namespace
 
-bool Contains(const std::vector<ContactPair>& pairs, const ContactPair& pair) {
+bool HasContact(const std::vector<ContactPair>& pairs, const ContactPair& pair) {
   return std::any_of(pairs.begin(), pairs.end(), [&](const ContactPair& p) {
     return p == pair || (p.first == pair.second && p.second == pair.first);
   });
 }
 
-void AddPair(std::vector<ContactPair>& into, const ContactPair& pair) {
-  if (!Contains(into, pair)) into.push_back(pair);
+void AddContact(std::vector<ContactPair>& into, const ContactPair& pair) {
+  if (!HasContact(into, pair)) into.push_back(pair);
 }
 
 void PhysicsWorld::Impl::CollectOverlaps(std::vector<ContactPair>& into) {
@@ -91,7 +91,7 @@ void PhysicsWorld::Impl::CollectOverlaps(std::vector<ContactPair>& into) {
       found.clear();
       TriggerOverlaps overlaps(*part, found);
       world.contactTest(part->object.get(), overlaps);
-      for (MirrorPart* other : found) AddPair(into, {part->collider, other->collider});
+      for (MirrorPart* other : found) AddContact(into, {part->collider, other->collider});
     }
   }
 }
@@ -109,7 +109,7 @@ void PhysicsWorld::Impl::CollectSweeps(std::vector<ContactPair>& into) {
       TriggersOnTheWay onTheWay(e, found);
       const btTransform local = Offset(part->offset);
       world.convexSweepTest(part->bulletShape.get(), from * local, e.pose * local, onTheWay);
-      for (MirrorPart* trigger : found) AddPair(into, {trigger->collider, part->collider});
+      for (MirrorPart* trigger : found) AddContact(into, {trigger->collider, part->collider});
     }
   }
 }
@@ -119,7 +119,7 @@ void PhysicsWorld::Impl::Deliver(const std::vector<ContactPair>& met,
   // Handles first: a hook may disable or destroy any collider, or unload the whole scene.
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
   for (const ContactPair& pair : met) {
-    if (!Contains(touching, pair)) fresh.emplace_back(pair.first, pair.second);
+    if (!HasContact(touching, pair)) fresh.emplace_back(pair.first, pair.second);
   }
   touching = std::move(overlapping);
   for (const auto& [a, b] : fresh) {

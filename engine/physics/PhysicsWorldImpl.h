@@ -67,8 +67,8 @@ struct MirrorEntry {
 // A trigger contact: two colliders of different objects, at least one a trigger, either order.
 using ContactPair = std::pair<Collider*, Collider*>;
 
-bool Contains(const std::vector<ContactPair>& pairs, const ContactPair& pair);
-void AddPair(std::vector<ContactPair>& into, const ContactPair& pair);
+bool HasContact(const std::vector<ContactPair>& pairs, const ContactPair& pair);
+void AddContact(std::vector<ContactPair>& into, const ContactPair& pair);
 
 struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld& owner, Log& log);

@@ -338,7 +338,8 @@ TEST_F(PhysicsTest, TriggerContactsNeedAnEnabledTriggerAndABody) {
   EXPECT_EQ(contacts_, std::vector<std::string>{"Player<BlockSurface"});
 }
 
-// Hooks may disable, destroy or unload what is still to be delivered in the same frame.
+// Hooks may disable, destroy or unload what is still to be delivered in the same frame. The
+// player survives scene loads, so an unload frees the pickups while the player still listens.
 TEST_F(PhysicsTest, ContactHooksMayChangeTheWorldWhileContactsAreDelivered) {
   struct Case {
     const char* name;
@@ -371,12 +372,15 @@ TEST_F(PhysicsTest, ContactHooksMayChangeTheWorldWhileContactsAreDelivered) {
     SphereCollider& diamond = Pickup("Diamond", {0, 0, 0});
     Rigidbody& player = Cube("Player", {0, 0, 0});
     player.useGravity = false;
+    engine_.DontDestroyOnLoad(player.gameObject());
     Probe(player.gameObject()).onEnter = [&, hook = c.hook](Collider&) {
       hook(engine_, coin, diamond);
     };
     Probe(player.gameObject());
     Run(3);
     EXPECT_EQ(contacts_, c.contacts);
+    engine_.Destroy(player.gameObject());
+    Run(1);
   }
 }
 
