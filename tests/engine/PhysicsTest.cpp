@@ -1,8 +1,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -504,6 +506,29 @@ TEST_F(PhysicsTest, BodyMovedByCodeIsTeleportedAndStopped) {
   body.set_velocity({2, 0, 0});
   engine_.Tick(kFrame);
   EXPECT_NEAR(body.velocity().x, 2.0f, 1e-4f) << "a velocity set with the move is kept";
+}
+
+TEST_F(PhysicsTest, BadValuesAreLoggedAndTheRestOfTheWorldGoesOn) {
+  Block("Good", {0, 0, 0}, {1, 1, 1});
+  Block("Broken", {5, 0, 0}, {1, 1, 1}).size.y = std::nanf("");
+  BoxCollider& lost = Block("Lost", {10, 0, 0}, {1, 1, 1});
+  Rigidbody& body = Cube("Weightless", {15, 5, 0});
+  body.mass = -1;
+  Run(2);
+  lost.transform().parent()->set_position({std::nanf(""), 0, 0});
+  Run(30);
+
+  EXPECT_NEAR(physics().Raycast({0, 5, 0}, kDown, 10)->point.y, 0.5f, 1e-3f);
+  EXPECT_NEAR(physics().Raycast({10, 5, 0}, kDown, 10)->point.y, 0.5f, 1e-3f)
+      << "a block moved to nowhere stays where it was";
+  EXPECT_LT(body.transform().position().y, 4.0f) << "a body without a proper mass still falls";
+
+  std::ifstream file(dir_ / "tessaro.log");
+  std::stringstream log;
+  log << file.rdbuf();
+  for (const char* name : {"BrokenSurface", "Lost", "Weightless"}) {
+    EXPECT_NE(log.str().find(std::string("Physics: ") + name), std::string::npos) << name;
+  }
 }
 
 }  // namespace
