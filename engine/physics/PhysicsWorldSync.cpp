@@ -11,7 +11,8 @@ namespace engine {
 
 namespace {
 
-// A shape squashed flat keeps a sliver, so that rays and bodies still meet it.
+// A shape squashed flat keeps a sliver, so that rays and bodies still meet it; so does one
+// whose size is not a number.
 constexpr float kMinExtent = 1e-4f;
 constexpr float kDefaultMargin = 0.04f;
 constexpr float kMinMass = 1e-3f;
@@ -38,8 +39,23 @@ btTransform Pose(const Placement& p) {
   return btTransform(ToBullet(p.rotation), ToBullet(p.position));
 }
 
+float Extent(float value) {
+  return std::isfinite(value) ? std::max(value, kMinExtent) : kMinExtent;
+}
+
+// What Bullet is given for a collider: extents it can take, and a finite offset.
+ColliderShape Buildable(const ColliderShape& shape) {
+  const glm::vec3& h = shape.halfExtents;
+  return {shape.kind, {Extent(h.x), Extent(h.y), Extent(h.z)}};
+}
+
+glm::vec3 BuildableOffset(const Collider& c, const glm::vec3& scale) {
+  const glm::vec3 offset = c.center * scale;
+  return IsFinite(offset) ? offset : glm::vec3(0.0f);
+}
+
 std::unique_ptr<btConvexShape> MakeShape(const ColliderShape& shape) {
-  const glm::vec3 h = glm::max(shape.halfExtents, glm::vec3(kMinExtent));
+  const glm::vec3& h = shape.halfExtents;
   // Box and cylinder margins lie inside the shape: thin ones get a thinner margin.
   const float margin = std::min(kDefaultMargin, 0.5f * std::min({h.x, h.y, h.z}));
   switch (shape.kind) {
@@ -64,8 +80,8 @@ std::unique_ptr<btConvexShape> MakeShape(const ColliderShape& shape) {
 bool ShapesChanged(const MirrorEntry& entry, const glm::vec3& scale) {
   return std::any_of(entry.parts.begin(), entry.parts.end(), [&](const auto& part) {
     const Collider& c = *part->collider;
-    return c.isTrigger != part->trigger || c.ScaledShape(scale) != part->shape ||
-           c.center * scale != part->offset;
+    return c.isTrigger != part->trigger || Buildable(c.ScaledShape(scale)) != part->shape ||
+           BuildableOffset(c, scale) != part->offset;
   });
 }
 
@@ -109,9 +125,14 @@ void PhysicsWorld::Impl::Rebuild(MirrorEntry& e, const Placement& now) {
   RemoveFromWorld(e);
   for (auto& part : e.parts) {
     const Collider& c = *part->collider;
-    part->shape = c.ScaledShape(now.scale);
-    part->offset = c.center * now.scale;
+    const ColliderShape wanted = c.ScaledShape(now.scale);
+    part->shape = Buildable(wanted);
+    part->offset = BuildableOffset(c, now.scale);
     part->trigger = c.isTrigger;
+    if (!IsFinite(wanted.halfExtents) || part->offset != c.center * now.scale) {
+      log->Print("Physics: ", e.gameObject->name(),
+                 " has a collider whose size or centre is not finite; it is made tiny and centred");
+    }
     // Nothing in the world refers to the old shape any more: the entry is out of it.
     part->bulletShape = MakeShape(part->shape);
     part->bulletShape->setUserPointer(part.get());
