@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -522,6 +523,9 @@ TEST_F(PhysicsTest, BadValuesAreLoggedAndTheRestOfTheWorldGoesOn) {
   EXPECT_NEAR(physics().Raycast({10, 5, 0}, kDown, 10)->point.y, 0.5f, 1e-3f)
       << "a block moved to nowhere stays where it was";
   EXPECT_LT(body.transform().position().y, 4.0f) << "a body without a proper mass still falls";
+  for (const RaycastHit& hit : physics().RaycastAll({5, 5, 0}, kDown, 10)) {
+    EXPECT_TRUE(std::isfinite(hit.distance)) << "a broken block is met, if at all, somewhere real";
+  }
 
   std::ifstream file(dir_ / "tessaro.log");
   std::stringstream log;
