@@ -515,6 +515,8 @@ TEST_F(PhysicsTest, BadValuesAreLoggedAndTheRestOfTheWorldGoesOn) {
   BoxCollider& lost = Block("Lost", {10, 0, 0}, {1, 1, 1});
   Rigidbody& body = Cube("Weightless", {15, 5, 0});
   body.mass = -1;
+  Rigidbody& shapeless = Cube("Shapeless", {20, 5, 0});
+  shapeless.gameObject().GetComponent<BoxCollider>()->size.x = std::nanf("");
   Run(2);
   lost.transform().parent()->set_position({std::nanf(""), 0, 0});
   Run(30);
@@ -523,6 +525,7 @@ TEST_F(PhysicsTest, BadValuesAreLoggedAndTheRestOfTheWorldGoesOn) {
   EXPECT_NEAR(physics().Raycast({10, 5, 0}, kDown, 10)->point.y, 0.5f, 1e-3f)
       << "a block moved to nowhere stays where it was";
   EXPECT_LT(body.transform().position().y, 4.0f) << "a body without a proper mass still falls";
+  EXPECT_LT(shapeless.transform().position().y, 4.0f) << "so does one without a proper size";
   for (const RaycastHit& hit : physics().RaycastAll({5, 5, 0}, kDown, 10)) {
     EXPECT_TRUE(std::isfinite(hit.distance)) << "a broken block is met, if at all, somewhere real";
   }
@@ -530,7 +533,7 @@ TEST_F(PhysicsTest, BadValuesAreLoggedAndTheRestOfTheWorldGoesOn) {
   std::ifstream file(dir_ / "tessaro.log");
   std::stringstream log;
   log << file.rdbuf();
-  for (const char* name : {"BrokenSurface", "Lost", "Weightless"}) {
+  for (const char* name : {"BrokenSurface", "Lost", "Weightless", "Shapeless"}) {
     EXPECT_NE(log.str().find(std::string("Physics: ") + name), std::string::npos) << name;
   }
 }
