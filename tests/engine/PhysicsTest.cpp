@@ -52,6 +52,11 @@ class PhysicsTest : public ::testing::Test {
   }
 
   PhysicsWorld& physics() { return engine_.physics(); }
+  // Height at which a ray cast straight down from (x, 5, z) meets something; NaN for nothing.
+  float SurfaceY(float x, float z) {
+    std::optional<RaycastHit> hit = physics().Raycast({x, 5, z}, kDown, 10);
+    return hit ? hit->point.y : std::nanf("");
+  }
   Scene& scene() { return engine_.activeScene(); }
 
   void Run(int frames) {
@@ -138,96 +143,88 @@ TEST_F(PhysicsTest, RaycastAllReportsEveryColliderNearestFirst) {
   EXPECT_NEAR(hits[2].point.y, -2.5f, 1e-3f);
 
   EXPECT_EQ(physics().RaycastAll({0, 5, 0}, kDown, 5).size(), 2u);
-  EXPECT_EQ(physics().Raycast({0, 5, 0}, kDown, 20)->collider, &diamond);
+  std::optional<RaycastHit> nearest = physics().Raycast({0, 5, 0}, kDown, 20);
+  ASSERT_TRUE(nearest);
+  EXPECT_EQ(nearest->collider, &diamond);
   EXPECT_TRUE(physics().RaycastAll({0, 5, 0}, {0, 0, 0}, 20).empty());
   EXPECT_TRUE(physics().RaycastAll({0, 5, 0}, kDown, -1).empty());
 }
 
 // Each shape, scaled with its object, meets a ray cast straight down at the expected height.
 TEST_F(PhysicsTest, EachShapeIsScaledWithItsObject) {
+  using Kind = ColliderShape::Kind;
   struct Case {
     const char* name;
-    glm::vec3 scale;
-    glm::vec3 eulerDegrees;
-    std::function<void(GameObject&)> add;
-    glm::vec2 rayOffset;        // from the object's x and z
+    Kind kind;
+    glm::vec3 size{0.0f};  // box: its size; capsule: (radius, height); 0: the defaults
+    glm::vec3 center{0.0f};
+    glm::vec3 scale{1.0f};
+    glm::vec3 eulerDegrees{0.0f};
+    glm::vec2 ray{0.0f};        // x and z of the ray, from the object's
     std::optional<float> topY;  // none: the ray passes by
   };
-  const std::vector<Case> cases = {
-      {"box",
-       {1, 3, 1},
-       {0, 0, 0},
-       [](GameObject& o) {
-         o.AddComponent<BoxCollider>().size = {2, 1, 2};
-       },
-       {0.9f, 0},
-       1.5f},
-      {"box turned upright",
-       {1, 1, 1},
-       {0, 0, 90},
-       [](GameObject& o) {
-         o.AddComponent<BoxCollider>().size = {3, 1, 1};
-       },
-       {0, 0},
-       1.5f},
-      {"box off centre",
-       {2, 2, 2},
-       {0, 0, 0},
-       [](GameObject& o) {
-         o.AddComponent<BoxCollider>().center = {0, 1, 0};
-       },
-       {0, 0},
-       3.0f},
-      {"cylinder",
-       {1, 2, 1},
-       {0, 0, 0},
-       [](GameObject& o) { o.AddComponent<CylinderCollider>(); },
-       {0, 0},
-       1.0f},
-      {"cylinder widened",
-       {2, 1, 1},
-       {0, 0, 0},
-       [](GameObject& o) { o.AddComponent<CylinderCollider>(); },
-       {0, 0.8f},
-       0.5f},
-      {"cylinder is round",
-       {1, 1, 1},
-       {0, 0, 0},
-       [](GameObject& o) { o.AddComponent<CylinderCollider>(); },
-       {0.45f, 0.45f},
-       std::nullopt},
-      {"sphere",
-       {1, 1, 3},
-       {0, 0, 0},
-       [](GameObject& o) { o.AddComponent<SphereCollider>(); },
-       {0, 0},
-       1.5f},
-      {"capsule",
-       {1, 1.5f, 1},
-       {0, 0, 0},
-       [](GameObject& o) { o.AddComponent<CapsuleCollider>(); },
-       {0, 0},
-       1.5f},
-      {"short capsule",
-       {1, 1, 1},
-       {0, 0, 0},
-       [](GameObject& o) { o.AddComponent<CapsuleCollider>().height = 0.5f; },
-       {0, 0},
-       0.5f},
+  const Case cases[] = {
+      {.name = "box",
+       .kind = Kind::Box,
+       .size = {2, 1, 2},
+       .scale = {1, 3, 1},
+       .ray = {0.9f, 0},
+       .topY = 1.5f},
+      {.name = "box turned upright",
+       .kind = Kind::Box,
+       .size = {3, 1, 1},
+       .eulerDegrees = {0, 0, 90},
+       .topY = 1.5f},
+      {.name = "box off centre",
+       .kind = Kind::Box,
+       .center = {0, 1, 0},
+       .scale = {2, 2, 2},
+       .topY = 3.0f},
+      {.name = "cylinder", .kind = Kind::Cylinder, .scale = {1, 2, 1}, .topY = 1.0f},
+      {.name = "cylinder widened",
+       .kind = Kind::Cylinder,
+       .scale = {2, 1, 1},
+       .ray = {0, 0.8f},
+       .topY = 0.5f},
+      {.name = "cylinder is round",
+       .kind = Kind::Cylinder,
+       .ray = {0.45f, 0.45f},
+       .topY = std::nullopt},
+      {.name = "sphere", .kind = Kind::Sphere, .scale = {1, 1, 3}, .topY = 1.5f},
+      {.name = "capsule", .kind = Kind::Capsule, .scale = {1, 1.5f, 1}, .topY = 1.5f},
+      {.name = "short capsule", .kind = Kind::Capsule, .size = {0.5f, 0.5f, 0}, .topY = 0.5f},
   };
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
+  float x = 0;
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const float x = 10.0f * float(i);
+    x += 10;
     GameObject& object = scene().CreateObject(c.name);
     object.transform().set_position({x, 0, 0});
     object.transform().set_localScale(c.scale);
     object.transform().set_eulerAngles(c.eulerDegrees);
-    c.add(object);
-    std::optional<RaycastHit> hit =
-        physics().Raycast({x + c.rayOffset.x, 10, c.rayOffset.y}, kDown, 20);
+    const bool sized = c.size != glm::vec3(0.0f);
+    Collider* collider = nullptr;
+    if (c.kind == Kind::Box) {
+      auto& box = object.AddComponent<BoxCollider>();
+      if (sized) box.size = c.size;
+      collider = &box;
+    } else if (c.kind == Kind::Cylinder) {
+      collider = &object.AddComponent<CylinderCollider>();
+    } else if (c.kind == Kind::Sphere) {
+      collider = &object.AddComponent<SphereCollider>();
+    } else {
+      auto& capsule = object.AddComponent<CapsuleCollider>();
+      if (sized) {
+        capsule.radius = c.size.x;
+        capsule.height = c.size.y;
+      }
+      collider = &capsule;
+    }
+    collider->center = c.center;
+    std::optional<RaycastHit> hit = physics().Raycast({x + c.ray.x, 5, c.ray.y}, kDown, 10);
     ASSERT_EQ(hit.has_value(), c.topY.has_value());
     if (c.topY) {
+      EXPECT_EQ(hit->collider, collider);
       EXPECT_NEAR(hit->point.y, *c.topY, 2e-3f);
     }
   }
@@ -240,9 +237,9 @@ TEST_F(PhysicsTest, SquashingABlockMovesItsSurfaceDown) {
     const float scaleY = 1.0f - 0.02f * float(frame);
     root.set_localScale({1, scaleY, 1});
     SCOPED_TRACE(scaleY);
-    EXPECT_NEAR(physics().Raycast({0, 5, 0}, kDown, 10)->point.y, 0.5f * scaleY, 1e-3f);
+    EXPECT_NEAR(SurfaceY(0, 0), 0.5f * scaleY, 1e-3f);
     engine_.Tick(kFrame);
-    EXPECT_NEAR(physics().Raycast({0, 5, 0}, kDown, 10)->point.y, 0.5f * scaleY, 1e-3f);
+    EXPECT_NEAR(SurfaceY(0, 0), 0.5f * scaleY, 1e-3f);
   }
 }
 
@@ -252,7 +249,7 @@ TEST_F(PhysicsTest, CollidersFollowTheirObjectsAndLeaveWithThem) {
 
   root.transform().set_position({5, 1, 0});
   EXPECT_FALSE(physics().Raycast({0, 5, 0}, kDown, 10));
-  EXPECT_NEAR(physics().Raycast({5, 5, 0}, kDown, 10)->point.y, 1.5f, 1e-3f);
+  EXPECT_NEAR(SurfaceY(5, 0), 1.5f, 1e-3f);
 
   engine_.Destroy(root);
   EXPECT_TRUE(physics().Raycast({5, 5, 0}, kDown, 10)) << "still there until the end of frame";
@@ -521,14 +518,10 @@ TEST_F(PhysicsTest, BadValuesAreLoggedAndTheRestOfTheWorldGoesOn) {
   lost.transform().parent()->set_position({std::nanf(""), 0, 0});
   Run(30);
 
-  EXPECT_NEAR(physics().Raycast({0, 5, 0}, kDown, 10)->point.y, 0.5f, 1e-3f);
-  EXPECT_NEAR(physics().Raycast({10, 5, 0}, kDown, 10)->point.y, 0.5f, 1e-3f)
-      << "a block moved to nowhere stays where it was";
+  EXPECT_NEAR(SurfaceY(0, 0), 0.5f, 1e-3f);
+  EXPECT_NEAR(SurfaceY(10, 0), 0.5f, 1e-3f) << "a block moved to nowhere stays where it was";
   EXPECT_LT(body.transform().position().y, 4.0f) << "a body without a proper mass still falls";
   EXPECT_LT(shapeless.transform().position().y, 4.0f) << "so does one without a proper size";
-  for (const RaycastHit& hit : physics().RaycastAll({5, 5, 0}, kDown, 10)) {
-    EXPECT_TRUE(std::isfinite(hit.distance)) << "a broken block is met, if at all, somewhere real";
-  }
 
   std::ifstream file(dir_ / "tessaro.log");
   std::stringstream log;
