@@ -32,7 +32,11 @@ class PhysicsWorld {
   ~PhysicsWorld();
 
   // Frame step 3: as many fixed 1/60 s steps as the frame time has accumulated, then
-  // OnTriggerEnter for every trigger contact that began this frame.
+  // OnTriggerEnter for every trigger contact that began this frame. A contact is a trigger
+  // overlapping another collider of another object, one of the two objects having a body; the
+  // call goes to every enabled component of the object with the body, and names the other
+  // side's collider. A contact that goes on gives no further call; one that ends and begins
+  // again calls again. A body moved by code meets the triggers it passed on the way.
   void Step(float dt);
 
   // Every collider the ray enters within maxDistance, nearest first. Disabled colliders are

@@ -60,7 +60,8 @@ struct MirrorEntry {
   btTransform pose = btTransform::getIdentity();  // the body's transform as last pushed or written
   float builtMass = 0.0f;
   bool builtKinematic = false;
-  // Where the body stood before code first moved it this frame; triggers on the way are met.
+  // Where the body stood before code first moved it since the last step; triggers on the way
+  // from there are met.
   std::optional<btTransform> sweepFrom;
 };
 
