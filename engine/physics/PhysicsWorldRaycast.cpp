@@ -23,6 +23,9 @@ class AllHits : public btCollisionWorld::RayResultCallback {
   bool needsCollision(btBroadphaseProxy*) const override { return true; }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool) override {
+    // Bullet meets a round shape at the very start of a ray that begins inside it; a ray
+    // never hits the collider it starts in.
+    if (result.m_hitFraction <= 0) return m_closestHitFraction;
     const btCollisionShape* shape = result.m_collisionObject->getCollisionShape();
     if (shape->isCompound()) {
       // A body's colliders are children of its compound shape; Bullet names the child hit.

@@ -146,6 +146,9 @@ TEST_F(PhysicsTest, RaycastAllReportsEveryColliderNearestFirst) {
   std::optional<RaycastHit> nearest = physics().Raycast({0, 5, 0}, kDown, 20);
   ASSERT_TRUE(nearest);
   EXPECT_EQ(nearest->collider, &diamond);
+  hits = physics().RaycastAll({0, 1.6f, 0}, kDown, 20);
+  ASSERT_EQ(hits.size(), 2u) << "a ray never hits the collider it starts in";
+  EXPECT_EQ(hits[0].collider, &upper);
   EXPECT_TRUE(physics().RaycastAll({0, 5, 0}, {0, 0, 0}, 20).empty());
   EXPECT_TRUE(physics().RaycastAll({0, 5, 0}, kDown, -1).empty());
 }
