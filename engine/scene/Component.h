@@ -57,6 +57,7 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   friend class Scene;
+  friend class PhysicsWorld;  // delivers OnTriggerEnter after each step
 
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
