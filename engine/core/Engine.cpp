@@ -243,6 +243,7 @@ void Engine::MarkDoomed(GameObject& top) {
     if (o->destroyPending_) continue;
     o->destroyPending_ = true;
     destroyQueue_.emplace_back(*o);
+    for (const auto& c : o->components_) scheduler_.StopOwner(c.get());
   }
 }
 

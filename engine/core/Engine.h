@@ -98,7 +98,8 @@ class Engine {
   // once (Awake, OnEnable) when it lands in a live scene, and starts in the next frame.
   GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
   // Takes effect at the end of the frame (step 7); until then the object is still there:
-  // still a child, still found, its handles valid, but given no further Start or Update.
+  // still a child, still found, its handles valid, but given no further Start or Update, and
+  // its routines are ended.
   // Everything under it goes with it, including what is put under it later in the frame.
   void Destroy(GameObject& object);
 

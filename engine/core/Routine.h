@@ -54,8 +54,9 @@ class Routine {
   Handle handle_;
 };
 
-// Resumes at step 5 of the first frame whose time has reached the time of the await plus
-// `seconds`; always in a later frame than the await when `seconds` is above zero.
+// Resumes at step 5 of the first frame whose time (Engine::time().time) has reached the time
+// of the await plus `seconds`. A wait shorter than a frame resumes in the next frame; a zero
+// wait awaited before step 5 resumes in the same frame.
 struct WaitForSeconds {
   float seconds;
   bool await_ready() const noexcept { return false; }
