@@ -1,0 +1,133 @@
+#include "app/Windowed.h"
+
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+
+namespace tessaro::app {
+
+namespace {
+
+constexpr float kScreenshotFrameTime = 1.0f / 60.0f;
+constexpr uint64_t kScreenshotFrames = 120;
+constexpr float kLongestFrame = 1.0f / 20.0f;  // a stall must not fling the character
+
+// Seconds since the kernel started this process (its start time is kept in clock ticks).
+double SecondsSinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The command name may hold spaces: fields are counted from the closing parenthesis.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0.0;
+  std::vector<std::string> fields;
+  size_t pos = close + 2;
+  while (pos < text.size()) {
+    const size_t end = text.find(' ', pos);
+    fields.push_back(text.substr(pos, end - pos));
+    if (end == std::string::npos) break;
+    pos = end + 1;
+  }
+  constexpr size_t kStartTime = 22 - 3;  // field 22 of the file, the third after the name
+  if (fields.size() <= kStartTime) return 0.0;
+  const double started = std::stod(fields[kStartTime]) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started;
+}
+
+double PeakResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // the kernel counts KiB
+}
+
+template <class T>
+T Median(std::vector<T> values) {
+  if (values.empty()) return T{};
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// Keeps the drawer installed only as long as the renderer lives.
+struct DrawerScope {
+  DrawerScope(engine::Engine& e, engine::Renderer& r) : engine(e) { engine.set_drawer(&r); }
+  ~DrawerScope() { engine.set_drawer(nullptr); }
+  engine::Engine& engine;
+};
+
+int RunScreenshot(const Options& options, engine::Engine& engine) {
+  engine::Window window({.offscreen = true});
+  engine::Renderer renderer;
+  renderer.set_viewportSize(window.drawableSize());
+  DrawerScope drawer(engine, renderer);
+
+  const uint64_t frames = std::max<uint64_t>(options.frames.value_or(kScreenshotFrames), 1);
+  std::vector<double> cpu;
+  std::vector<int> draws;
+  double firstFrame = 0.0;
+  engine::RgbaImage image;
+  for (uint64_t i = 0; i < frames; ++i) {
+    engine.Tick(kScreenshotFrameTime);
+    cpu.push_back(renderer.lastFrame().cpuSeconds);
+    draws.push_back(renderer.lastFrame().drawCalls);
+    if (i == 0) {
+      glFinish();
+      firstFrame = SecondsSinceProcessStart();
+    }
+    if (i + 1 == frames) image = renderer.ReadPixels();
+    window.SwapBuffers();
+  }
+  engine::WritePng(options.screenshot, image);
+
+  std::printf("screenshot: %s (%dx%d)\n", options.screenshot.c_str(), image.width, image.height);
+  std::printf("frames: %llu\n", static_cast<unsigned long long>(frames));
+  std::printf("time to first frame: %.0f ms\n", firstFrame * 1000.0);
+  std::printf("renderer CPU per frame (median): %.3f ms\n", Median(cpu) * 1000.0);
+  std::printf("draw calls per frame: median %d, max %d\n", Median(draws),
+              *std::max_element(draws.begin(), draws.end()));
+  std::printf("peak resident memory: %.1f MiB\n", PeakResidentMiB());
+  return 0;
+}
+
+int RunInWindow(const Options& options, engine::Engine& engine) {
+  engine::Window window;
+  engine::Renderer renderer;
+  DrawerScope drawer(engine, renderer);
+
+  auto last = std::chrono::steady_clock::now();
+  for (uint64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) window.HandleEvent(event);
+    if (window.closeRequested()) break;
+    const auto now = std::chrono::steady_clock::now();
+    const float dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
+    last = now;
+    renderer.set_viewportSize(window.drawableSize());
+    engine.Tick(dt);
+    window.SwapBuffers();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunWindowed(const Options& options, engine::Engine& engine) {
+  if (!options.screenshot.empty()) return RunScreenshot(options, engine);
+  return RunInWindow(options, engine);
+}
+
+}  // namespace tessaro::app

@@ -1,0 +1,142 @@
+#include "engine/audio/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+
+namespace engine::synth {
+
+namespace {
+
+size_t Frames(float seconds) {
+  return static_cast<size_t>(std::max(0.0f, seconds) * static_cast<float>(kSampleRate));
+}
+
+// The waveform at a phase in cycles.
+float Oscillate(double phase, Shape shape) {
+  const double p = phase - std::floor(phase);
+  switch (shape) {
+    case Shape::Sine:
+      return static_cast<float>(std::sin(p * glm::two_pi<double>()));
+    case Shape::Triangle:
+      return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
+    case Shape::Square:
+      return p < 0.5 ? 1.0f : -1.0f;
+    case Shape::Saw:
+      return static_cast<float>(2.0 * p - 1.0);
+  }
+  return 0.0f;
+}
+
+}  // namespace
+
+Wave Tone(float hz, float seconds, Shape shape) {
+  return Sweep(hz, hz, seconds, shape);
+}
+
+Wave Sweep(float fromHz, float toHz, float seconds, Shape shape) {
+  Wave w;
+  w.samples.resize(Frames(seconds));
+  const double n = static_cast<double>(w.samples.size());
+  const double ratio = fromHz > 0.0f && toHz > 0.0f ? static_cast<double>(toHz) / fromHz : 1.0;
+  double phase = 0.0;
+  for (size_t i = 0; i < w.samples.size(); ++i) {
+    w.samples[i] = Oscillate(phase, shape);
+    const double hz = fromHz * std::pow(ratio, static_cast<double>(i) / std::max(n, 1.0));
+    phase += hz / kSampleRate;
+  }
+  return w;
+}
+
+Wave Noise(float seconds, uint32_t seed) {
+  Wave w;
+  w.samples.resize(Frames(seconds));
+  uint32_t state = seed * 2654435761u + 1u;
+  for (float& s : w.samples) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    s = static_cast<float>(state) / 2147483648.0f - 1.0f;
+  }
+  return w;
+}
+
+Wave Shaped(Wave wave, const Envelope& e) {
+  const float length = wave.seconds();
+  const float release = std::min(e.release, length);
+  const float releaseStart = length - release;
+  for (size_t i = 0; i < wave.samples.size(); ++i) {
+    const float t = static_cast<float>(i) / kSampleRate;
+    float level;
+    if (t < e.attack) {
+      level = t / e.attack;
+    } else if (t < e.attack + e.decay) {
+      level = 1.0f - (1.0f - e.sustain) * (t - e.attack) / e.decay;
+    } else {
+      level = e.sustain;
+    }
+    if (t >= releaseStart && release > 0.0f) {
+      level *= std::max(0.0f, (length - t) / release);
+    }
+    wave.samples[i] *= level;
+  }
+  return wave;
+}
+
+Wave Struck(Wave wave, float halfLife, float attack) {
+  const float length = wave.seconds();
+  constexpr float kTail = 0.02f;  // the last moment fades to silence whatever the half-life
+  for (size_t i = 0; i < wave.samples.size(); ++i) {
+    const float t = static_cast<float>(i) / kSampleRate;
+    float level = std::exp2(-t / halfLife);
+    if (t < attack) level *= t / attack;
+    if (t > length - kTail) level *= std::max(0.0f, (length - t) / kTail);
+    wave.samples[i] *= level;
+  }
+  return wave;
+}
+
+Wave LowPass(Wave wave, float cutoffHz) {
+  const float rc = 1.0f / (glm::two_pi<float>() * cutoffHz);
+  const float dt = 1.0f / kSampleRate;
+  const float alpha = dt / (rc + dt);
+  float y = 0.0f;
+  for (float& s : wave.samples) {
+    y += alpha * (s - y);
+    s = y;
+  }
+  return wave;
+}
+
+Wave Gain(Wave wave, float gain) {
+  for (float& s : wave.samples) s *= gain;
+  return wave;
+}
+
+void MixInto(Wave& into, const Wave& part, float at, float gain) {
+  const size_t start = Frames(at);
+  if (into.samples.size() < start + part.samples.size()) {
+    into.samples.resize(start + part.samples.size(), 0.0f);
+  }
+  for (size_t i = 0; i < part.samples.size(); ++i)
+    into.samples[start + i] += part.samples[i] * gain;
+}
+
+ClipRef ToClip(const Wave& wave, std::string name, float peak) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = std::move(name);
+  clip->sampleRate = kSampleRate;
+  clip->channels = 1;
+  float loudest = 0.0f;
+  for (float s : wave.samples) loudest = std::max(loudest, std::abs(s));
+  const float scale = loudest > 0.0f ? std::clamp(peak, 0.0f, 1.0f) / loudest : 0.0f;
+  clip->samples.reserve(wave.samples.size());
+  for (float s : wave.samples) {
+    const float v = std::clamp(s * scale, -1.0f, 1.0f);
+    clip->samples.push_back(static_cast<int16_t>(std::lround(v * 32767.0f)));
+  }
+  return clip;
+}
+
+}  // namespace engine::synth

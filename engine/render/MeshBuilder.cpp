@@ -1,0 +1,157 @@
+#include "engine/render/MeshBuilder.h"
+
+#include <array>
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+
+namespace engine {
+
+namespace {
+
+using Profile = std::vector<glm::vec2>;  // (radius, height), from the bottom pole to the top
+
+void AddTriangle(std::vector<MeshVertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c,
+                 glm::vec3 outward) {
+  glm::vec3 n = glm::cross(b - a, c - a);
+  const float len = glm::length(n);
+  if (len < 1e-9f) return;
+  n /= len;
+  if (glm::dot(n, outward) < 0.0f) {
+    std::swap(b, c);
+    n = -n;
+  }
+  out.push_back({a, n});
+  out.push_back({b, n});
+  out.push_back({c, n});
+}
+
+// A solid of revolution about y. Each band between two profile points becomes flat quads, so
+// the facets show, which is the look the whole game keeps; `roundWalls` shades the bands
+// smoothly around the axis instead (a block's round wall should not look fluted).
+std::vector<MeshVertex> Lathe(const Profile& profile, int segments, bool roundWalls = false) {
+  std::vector<MeshVertex> out;
+  const float step = glm::two_pi<float>() / static_cast<float>(segments);
+  auto at = [&](glm::vec2 p, int s) {
+    const float a = step * static_cast<float>(s);
+    return glm::vec3(p.x * std::cos(a), p.y, p.x * std::sin(a));
+  };
+  for (size_t i = 0; i + 1 < profile.size(); ++i) {
+    const glm::vec2 p0 = profile[i];
+    const glm::vec2 p1 = profile[i + 1];
+    const glm::vec2 d = p1 - p0;
+    const glm::vec2 out2(d.y, -d.x);  // outward in the profile plane when walking upward
+    for (int s = 0; s < segments; ++s) {
+      const float mid = step * (static_cast<float>(s) + 0.5f);
+      const glm::vec3 outward(out2.x * std::cos(mid), out2.y, out2.x * std::sin(mid));
+      const glm::vec3 a = at(p0, s), b = at(p0, s + 1), c = at(p1, s + 1), e = at(p1, s);
+      const size_t first = out.size();
+      AddTriangle(out, a, b, c, outward);
+      AddTriangle(out, a, c, e, outward);
+      if (!roundWalls) continue;
+      for (size_t v = first; v < out.size(); ++v) {
+        const glm::vec3 p = out[v].position;
+        const float angle = std::atan2(p.z, p.x);
+        const float r = std::hypot(p.x, p.z);
+        // On the axis the direction around it is undefined: keep the face's own normal there.
+        if (r < 1e-6f) continue;
+        out[v].normal =
+            glm::normalize(glm::vec3(out2.x * std::cos(angle), out2.y, out2.x * std::sin(angle)));
+      }
+    }
+  }
+  return out;
+}
+
+Profile SphereProfile(int rings) {
+  Profile p;
+  for (int i = 0; i <= rings; ++i) {
+    const float a = -glm::half_pi<float>() + glm::pi<float>() * static_cast<float>(i) / rings;
+    p.emplace_back(0.5f * std::cos(a), 0.5f * std::sin(a));
+  }
+  p.front().x = 0.0f;
+  p.back().x = 0.0f;
+  return p;
+}
+
+std::vector<MeshVertex> Box() {
+  std::vector<MeshVertex> out;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float sign : {-1.0f, 1.0f}) {
+      glm::vec3 n(0.0f);
+      n[axis] = sign;
+      glm::vec3 u(0.0f), v(0.0f);
+      u[(axis + 1) % 3] = 0.5f;
+      v[(axis + 2) % 3] = 0.5f;
+      const glm::vec3 c = 0.5f * n;
+      AddTriangle(out, c - u - v, c + u - v, c + u + v, n);
+      AddTriangle(out, c - u - v, c + u + v, c - u + v, n);
+    }
+  }
+  return out;
+}
+
+std::vector<MeshVertex> Plane() {
+  std::vector<MeshVertex> out;
+  const glm::vec3 up(0.0f, 1.0f, 0.0f);
+  AddTriangle(out, {-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, up);
+  AddTriangle(out, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, up);
+  return out;
+}
+
+// The character's body: a wide rounded foot, a waist, and a collar under the head.
+Profile PawnBaseProfile() {
+  Profile p{{0.0f, -0.5f}};
+  constexpr int kFoot = 5;
+  for (int i = 0; i <= kFoot; ++i) {
+    const float a = glm::half_pi<float>() * static_cast<float>(i) / kFoot;
+    p.emplace_back(0.38f + 0.12f * std::sin(a), -0.5f + 0.12f * (1.0f - std::cos(a)));
+  }
+  p.insert(p.end(), {{0.46f, -0.3f},
+                     {0.36f, -0.16f},
+                     {0.28f, 0.02f},
+                     {0.23f, 0.22f},
+                     {0.21f, 0.34f},
+                     {0.3f, 0.38f},
+                     {0.33f, 0.43f},
+                     {0.28f, 0.5f},
+                     {0.0f, 0.5f}});
+  return p;
+}
+
+// A gold coin seen edge-on: a raised rim around a slightly sunken face on both sides.
+Profile CoinProfile() {
+  return {{0.0f, -0.07f}, {0.36f, -0.07f}, {0.4f, -0.1f},  {0.5f, -0.1f},
+          {0.5f, 0.1f},   {0.4f, 0.1f},    {0.36f, 0.07f}, {0.0f, 0.07f}};
+}
+
+// A cut gem: a pointed pavilion below a wide girdle, a flat table on top.
+Profile DiamondProfile() {
+  return {{0.0f, -0.5f}, {0.5f, 0.08f}, {0.5f, 0.18f}, {0.3f, 0.5f}, {0.0f, 0.5f}};
+}
+
+}  // namespace
+
+std::vector<MeshVertex> BuildMesh(MeshKind kind) {
+  switch (kind) {
+    case MeshKind::Box:
+      return Box();
+    case MeshKind::Cylinder:
+      return Lathe({{0.0f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0.0f, 0.5f}}, 48, true);
+    case MeshKind::Sphere:
+      return Lathe(SphereProfile(12), 20);
+    case MeshKind::Plane:
+      return Plane();
+    case MeshKind::PawnBase:
+      return Lathe(PawnBaseProfile(), 24);
+    case MeshKind::PawnHead:
+      return Lathe(SphereProfile(10), 16);
+    case MeshKind::Diamond:
+      return Lathe(DiamondProfile(), 8);
+    case MeshKind::Coin:
+      return Lathe(CoinProfile(), 32, true);
+  }
+  return {};
+}
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+#include "engine/render/ParticleRenderer.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aRound;
+uniform mat4 uViewProjection;
+out vec2 vCorner;
+out vec4 vColor;
+out float vRound;
+void main() {
+  vCorner = aCorner;
+  vColor = aColor;
+  vRound = aRound;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+// Dots glow softly from a bright centre; confetti pieces are crisp little cards.
+constexpr const char* kFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vCorner;
+in vec4 vColor;
+in float vRound;
+out vec4 fragColor;
+void main() {
+  float alpha;
+  if (vRound > 0.5) {
+    float r = length(vCorner);
+    alpha = (1.0 - smoothstep(0.35, 1.0, r)) * (0.55 + 0.45 * (1.0 - smoothstep(0.0, 0.45, r)));
+  } else {
+    vec2 edge = 1.0 - abs(vCorner);
+    vec2 width = fwidth(vCorner);
+    alpha = clamp(min(edge.x / width.x, edge.y / width.y), 0.0, 1.0);
+  }
+  if (alpha <= 0.003) discard;
+  fragColor = vec4(vColor.rgb, vColor.a * alpha);
+}
+)";
+
+}  // namespace
+
+ParticleRenderer::ParticleRenderer()
+    : program_("particles", kVertex, kFragment),
+      vertexArray_(MakeVertexArray()),
+      vertices_(MakeBuffer()),
+      indices_(MakeBuffer()) {
+  glBindVertexArray(vertexArray_.get());
+  glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.get());
+  const GLsizei stride = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(Vertex, corner)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(Vertex, color)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(Vertex, round)));
+  glBindVertexArray(0);
+}
+
+void ParticleRenderer::Draw(const std::vector<const ParticleSystem*>& systems,
+                            const ViewSetup& view, RenderStats& stats) {
+  particles_.clear();
+  for (const ParticleSystem* s : systems) {
+    // The component's address tells one effect from another; it only varies the look.
+    const auto seed = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(s) >> 4);
+    SimulateParticles(*s, s->transform().position(), seed, particles_);
+  }
+  if (particles_.empty()) return;
+
+  upload_.clear();
+  constexpr glm::vec2 kCorners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (const Particle& p : particles_) {
+    const float c = std::cos(p.angle), s = std::sin(p.angle);
+    for (const glm::vec2 k : kCorners) {
+      const glm::vec2 half = k * p.size * 0.5f;
+      const glm::vec2 turned(half.x * c - half.y * s, half.x * s + half.y * c);
+      upload_.push_back({p.position + view.right * turned.x + view.up * turned.y, k, p.color,
+                         p.round ? 1.0f : 0.0f});
+    }
+  }
+  glBindVertexArray(vertexArray_.get());
+  const size_t quads = particles_.size();
+  if (quads > quadCapacity_) {
+    quadCapacity_ = quads * 2;
+    std::vector<uint32_t> index;
+    index.reserve(quadCapacity_ * 6);
+    for (uint32_t q = 0; q < quadCapacity_; ++q) {
+      for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) index.push_back(q * 4 + k);
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(index.size() * sizeof(uint32_t)),
+                 index.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity_ * 4 * sizeof(Vertex)),
+                 nullptr, GL_STREAM_DRAW);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload_.size() * sizeof(Vertex)),
+                  upload_.data());
+
+  program_.Use();
+  const glm::mat4 viewProjection = view.projection * view.view;
+  glUniformMatrix4fv(program_.Uniform("uViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(viewProjection));
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+  ++stats.drawCalls;
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+}
+
+}  // namespace engine

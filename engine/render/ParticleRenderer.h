@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/fx/ParticleMotion.h"
+#include "engine/render/GlHandle.h"
+#include "engine/render/RenderStats.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/WorldRenderer.h"
+
+namespace engine {
+
+// Every playing particle effect of the frame as camera-facing quads, in one blended draw
+// over the 3D world (tested against its depth, so blocks hide what is behind them).
+class ParticleRenderer {
+ public:
+  ParticleRenderer();
+
+  void Draw(const std::vector<const ParticleSystem*>& systems, const ViewSetup& view,
+            RenderStats& stats);
+
+ private:
+  struct Vertex {
+    glm::vec3 position;
+    glm::vec2 corner;  // -1..1 across the quad
+    glm::vec4 color;
+    float round;
+  };
+
+  ShaderProgram program_;
+  GlVertexArray vertexArray_;
+  GlBuffer vertices_;
+  GlBuffer indices_;
+  size_t quadCapacity_ = 0;
+  std::vector<Particle> particles_;
+  std::vector<Vertex> upload_;
+};
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#include "engine/render/Renderer.h"
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "engine/fx/ParticleSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleRenderer.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/render/WorldRenderer.h"
+
+namespace engine {
+
+namespace {
+
+// What the live scenes hold for drawing this frame; cameras and lights: the first active one.
+struct FrameContents {
+  const Camera* camera = nullptr;
+  const Light* light = nullptr;
+  std::vector<const MeshRenderer*> meshes;
+  std::vector<const ParticleSystem*> particles;
+};
+
+void Collect(const Engine& engine, FrameContents& out) {
+  out.camera = nullptr;
+  out.light = nullptr;
+  out.meshes.clear();
+  out.particles.clear();
+  for (const Component* c : engine.components()) {
+    if (!c || !c->isActiveAndEnabled() || c->gameObject().destroyPending()) continue;
+    if (const auto* mesh = dynamic_cast<const MeshRenderer*>(c)) {
+      out.meshes.push_back(mesh);
+    } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(c)) {
+      if (particles->isPlaying()) out.particles.push_back(particles);
+    } else if (const auto* camera = dynamic_cast<const Camera*>(c)) {
+      if (!out.camera) out.camera = camera;
+    } else if (const auto* light = dynamic_cast<const Light*>(c)) {
+      if (!out.light) out.light = light;
+    }
+  }
+}
+
+}  // namespace
+
+Renderer::Renderer()
+    : world_(std::make_unique<WorldRenderer>()),
+      particles_(std::make_unique<ParticleRenderer>()),
+      ui_(std::make_unique<UiRenderer>()) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::DrawFrame(Engine& engine) {
+  const auto begin = std::chrono::steady_clock::now();
+  stats_ = {};
+  FrameContents contents;
+  Collect(engine, contents);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  world_->Draw(contents.meshes, contents.camera, contents.light, viewport_, stats_);
+  if (contents.camera) particles_->Draw(contents.particles, world_->lastView(), stats_);
+  ui_->Draw(engine, viewport_, stats_);
+  stats_.cpuSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+RgbaImage Renderer::ReadPixels() const {
+  RgbaImage image;
+  image.width = viewport_.x;
+  image.height = viewport_.y;
+  image.pixels.resize(static_cast<size_t>(image.width) * image.height * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  // GL rows run from the bottom; pictures run from the top.
+  const size_t row = static_cast<size_t>(image.width) * 4;
+  std::vector<uint8_t> swap(row);
+  for (int y = 0; y < image.height / 2; ++y) {
+    uint8_t* a = image.pixels.data() + row * y;
+    uint8_t* b = image.pixels.data() + row * (image.height - 1 - y);
+    std::memcpy(swap.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, swap.data(), row);
+  }
+  for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+  return image;
+}
+
+}  // namespace engine

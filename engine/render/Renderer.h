@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/render/PngFile.h"
+#include "engine/render/RenderStats.h"
+
+namespace engine {
+
+class ParticleRenderer;
+class UiRenderer;
+class WorldRenderer;
+
+// Draws the live scenes each frame: the 3D world, then its particles, then the UI on top.
+// Needs a current OpenGL ES 3.0 context for its whole life. Construction throws
+// std::runtime_error when a shader does not build or a font is missing.
+class Renderer : public FrameDrawer {
+ public:
+  Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  ~Renderer() override;
+
+  // Pixels of the framebuffer the frame goes to (the window's drawable size).
+  void set_viewportSize(glm::ivec2 size) { viewport_ = size; }
+  glm::ivec2 viewportSize() const { return viewport_; }
+
+  void DrawFrame(Engine& engine) override;
+  // The cost of the last frame drawn.
+  const RenderStats& lastFrame() const { return stats_; }
+
+  // The last frame drawn, read back from the framebuffer, rows from the top.
+  RgbaImage ReadPixels() const;
+
+ private:
+  glm::ivec2 viewport_{540, 960};
+  RenderStats stats_;
+  std::unique_ptr<WorldRenderer> world_;
+  std::unique_ptr<ParticleRenderer> particles_;
+  std::unique_ptr<UiRenderer> ui_;
+};
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/FontLibrary.h"
+#include "engine/render/GlHandle.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/RenderStats.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/UiShader.h"
+
+namespace engine {
+
+class Engine;
+class GameObject;
+class Image;
+class Text;
+
+// The UI over the 3D world: every active canvas, depth first in tree order, gathered into one
+// vertex buffer of quads and drawn in one call (sprites are shader shapes and every glyph
+// lives in one atlas, so nothing forces a second call).
+class UiRenderer {
+ public:
+  UiRenderer();
+
+  void Draw(Engine& engine, glm::ivec2 viewport, RenderStats& stats);
+
+ private:
+  struct Vertex {
+    glm::vec2 position;  // canvas units
+    glm::vec2 local;     // from the rectangle's centre, canvas units; atlas uv for glyphs
+    glm::vec2 half;      // the rectangle's half size
+    glm::vec4 color;
+    glm::vec2 params;  // shape, corner radius
+  };
+
+  void Visit(const GameObject& object);
+  void AddImage(const Image& image, glm::vec2 min, glm::vec2 max, glm::vec2 scale, float alpha);
+  void AddText(const Text& text, glm::vec2 min, glm::vec2 max, glm::vec2 scale, float alpha);
+  void AddQuad(glm::vec2 min, glm::vec2 max, glm::vec2 localMin, glm::vec2 localMax, glm::vec2 half,
+               glm::vec4 color, UiShape shape, float radius);
+
+  ShaderProgram program_;
+  std::unique_ptr<FontLibrary> fonts_;
+  GlyphAtlas atlas_;
+  TextLayout layout_;
+  GlVertexArray vertexArray_;
+  GlBuffer vertices_;
+  GlBuffer indices_;
+  size_t quadCapacity_ = 0;
+  std::vector<Vertex> upload_;
+  float pixelsPerUnit_ = 1.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,426 @@
+#include "engine/render/WorldRenderer.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kShadowResolution = 2048;
+
+// Lighting shared by the meshes and the ground: a warm key light with soft shadows, a gentle
+// sky-tinted fill from above, worked in linear light, then haze toward the horizon colour.
+constexpr const char* kLighting = R"(
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform highp sampler2DShadow uShadow;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+
+const vec2 kTaps[12] = vec2[](
+  vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
+  vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
+  vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+
+float ShadowVisibility(vec4 lightClip) {
+  vec3 p = lightClip.xyz / lightClip.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float sum = 0.0;
+  for (int i = 0; i < 12; ++i) {
+    sum += texture(uShadow, vec3(p.xy + kTaps[i] * uShadowTexel * 2.2, p.z - 0.0008));
+  }
+  return sum / 12.0;
+}
+
+vec3 Shade(vec3 albedo, vec3 n, float visibility) {
+  vec3 base = pow(albedo, vec3(2.2));
+  float direct = max(dot(n, -uLightDir), 0.0) * mix(1.0, visibility, uShadowStrength);
+  float sky = 0.8 + 0.2 * n.y;
+  vec3 lin = base * (uAmbient * sky + uLightColor * direct);
+  return pow(lin, vec3(1.0 / 2.2));
+}
+
+vec3 Haze(vec3 color, vec3 worldPos) {
+  float d = distance(worldPos, uCameraPos);
+  return mix(color, uFogColor, smoothstep(uFog.x, uFog.y, d));
+}
+)";
+
+constexpr const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aNormal0;
+layout(location = 7) in vec4 aNormal1;
+layout(location = 8) in vec4 aNormal2;
+layout(location = 9) in vec4 aColor;
+layout(location = 10) in vec4 aTopColor;
+layout(location = 11) in vec4 aFlags;
+uniform mat4 uViewProjection;
+uniform mat4 uLightMatrix;
+uniform float uNormalOffset;
+flat out vec4 vColor;
+out vec3 vNormal;
+flat out float vReceive;
+out vec3 vWorld;
+out vec4 vLightClip;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  vec3 n = normalize(mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal);
+  vColor = (n.y > 0.9 && aTopColor.a > 0.0) ? aTopColor : aColor;
+  vNormal = n;
+  vReceive = aFlags.x;
+  vWorld = world.xyz;
+  vLightClip = uLightMatrix * vec4(world.xyz + n * uNormalOffset, 1.0);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kMeshFragmentHead = R"(#version 300 es
+precision highp float;
+flat in vec4 vColor;
+in vec3 vNormal;
+flat in float vReceive;
+in vec3 vWorld;
+in vec4 vLightClip;
+out vec4 fragColor;
+)";
+
+constexpr const char* kMeshFragmentBody = R"(
+void main() {
+  float visibility = vReceive > 0.5 ? ShadowVisibility(vLightClip) : 1.0;
+  vec3 color = Haze(Shade(vColor.rgb, normalize(vNormal), visibility), vWorld);
+  fragColor = vec4(color, vColor.a);
+}
+)";
+
+constexpr const char* kDepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uLightMatrix;
+void main() {
+  gl_Position = uLightMatrix * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kDepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+// One triangle over the whole screen; the gradient runs from the bottom edge to the top.
+constexpr const char* kSkyVertex = R"(#version 300 es
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+out vec4 fragColor;
+void main() {
+  float t = smoothstep(0.0, 1.0, vUv.y);
+  vec3 color = mix(uBottom, uTop, t);
+  // A whisper of noise keeps the long gradient free of bands.
+  float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+  fragColor = vec4(color + (n - 0.5) / 255.0, 1.0);
+}
+)";
+
+constexpr const char* kGroundVertex = R"(#version 300 es
+uniform vec3 uCenter;
+uniform float uHalfSize;
+uniform mat4 uViewProjection;
+uniform mat4 uLightMatrix;
+out vec3 vWorld;
+out vec4 vLightClip;
+const vec2 kCorners[6] = vec2[](vec2(-1, -1), vec2(1, 1), vec2(1, -1),
+                                vec2(-1, -1), vec2(-1, 1), vec2(1, 1));
+void main() {
+  vec3 world = uCenter + vec3(kCorners[gl_VertexID].x, 0.0, kCorners[gl_VertexID].y) * uHalfSize;
+  vWorld = world;
+  vLightClip = uLightMatrix * vec4(world, 1.0);
+  gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kGroundFragmentHead = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec4 vLightClip;
+uniform vec3 uGroundColor;
+out vec4 fragColor;
+)";
+
+constexpr const char* kGroundFragmentBody = R"(
+void main() {
+  vec3 color = Shade(uGroundColor, vec3(0.0, 1.0, 0.0), ShadowVisibility(vLightClip));
+  fragColor = vec4(Haze(color, vWorld), 1.0);
+}
+)";
+
+std::string Join(const char* head, const char* body) {
+  return std::string(head) + kLighting + body;
+}
+
+}  // namespace
+
+ViewSetup MakeViewSetup(const Camera& camera, glm::ivec2 viewport) {
+  ViewSetup v;
+  const Transform& t = camera.transform();
+  const glm::quat rotation = t.rotation();
+  v.position = t.position();
+  v.right = rotation * glm::vec3(1.0f, 0.0f, 0.0f);
+  v.up = rotation * glm::vec3(0.0f, 1.0f, 0.0f);
+  v.forward = rotation * glm::vec3(0.0f, 0.0f, -1.0f);
+  v.view = glm::mat4_cast(glm::conjugate(rotation)) * glm::translate(glm::mat4(1.0f), -v.position);
+  v.viewport = glm::max(viewport, glm::ivec2(1));
+  const float aspect = static_cast<float>(v.viewport.x) / static_cast<float>(v.viewport.y);
+  v.projection =
+      glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearClip, camera.farClip);
+  return v;
+}
+
+WorldRenderer::WorldRenderer()
+    : sky_("sky", kSkyVertex, kSkyFragment),
+      ground_("ground", kGroundVertex, Join(kGroundFragmentHead, kGroundFragmentBody)),
+      mesh_("mesh", kMeshVertex, Join(kMeshFragmentHead, kMeshFragmentBody)),
+      depth_("shadow depth", kDepthVertex, kDepthFragment),
+      shadowMap_(kShadowResolution),
+      vertexArray_(MakeVertexArray()),
+      meshBuffer_(MakeBuffer()),
+      instanceBuffer_(MakeBuffer()) {
+  std::vector<MeshVertex> all;
+  for (int k = 0; k < kKinds; ++k) {
+    const std::vector<MeshVertex> shape = BuildMesh(static_cast<MeshKind>(k));
+    ranges_[k].first = static_cast<GLint>(all.size());
+    ranges_[k].count = static_cast<GLsizei>(shape.size());
+    all.insert(all.end(), shape.begin(), shape.end());
+  }
+  glBindVertexArray(vertexArray_.get());
+  glBindBuffer(GL_ARRAY_BUFFER, meshBuffer_.get());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(MeshVertex)),
+               all.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  for (GLuint a = 2; a <= 11; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  glBindVertexArray(0);
+
+  mesh_.Use();
+  glUniform1i(mesh_.Uniform("uShadow"), 0);
+  ground_.Use();
+  glUniform1i(ground_.Uniform("uShadow"), 0);
+}
+
+void WorldRenderer::Gather(const std::vector<const MeshRenderer*>& meshes) {
+  for (auto& kind : sorted_) {
+    for (auto& group : kind) group.clear();
+  }
+  for (const MeshRenderer* m : meshes) {
+    const glm::mat4 model = m->transform().localToWorldMatrix();
+    const glm::mat3 linear(model);
+    // A shape scaled down to nothing (a pickup shrinking away) has no faces to draw.
+    if (std::abs(glm::determinant(linear)) < 1e-12f) continue;
+    const glm::mat3 normal = glm::inverseTranspose(linear);
+    Instance instance{
+        model,
+        {glm::vec4(normal[0], 0.0f), glm::vec4(normal[1], 0.0f), glm::vec4(normal[2], 0.0f)},
+        m->color,
+        m->topColor,
+        glm::vec4(m->receiveShadows ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f)};
+    const int group = m->color.w < 0.999f ? 2 : (m->castShadows ? 1 : 0);
+    sorted_[static_cast<int>(m->mesh)][group].push_back(instance);
+  }
+  upload_.clear();
+  for (int k = 0; k < kKinds; ++k) {
+    Range& r = ranges_[k];
+    r.start = upload_.size();
+    r.plain = sorted_[k][0].size();
+    r.casting = sorted_[k][1].size();
+    r.clear = sorted_[k][2].size();
+    for (const auto& group : sorted_[k]) upload_.insert(upload_.end(), group.begin(), group.end());
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+  const size_t bytes = upload_.size() * sizeof(Instance);
+  if (upload_.size() > instanceCapacity_) {
+    instanceCapacity_ = upload_.size() * 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)),
+                 nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes > 0)
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload_.data());
+}
+
+void WorldRenderer::BindInstances(size_t start) const {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+  const GLsizei stride = sizeof(Instance);
+  const size_t base = start * sizeof(Instance);
+  for (GLuint i = 0; i < 10; ++i) {
+    glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + i * sizeof(glm::vec4)));
+  }
+}
+
+void WorldRenderer::DrawShadows(RenderStats& stats) const {
+  shadowMap_.BeginPass();
+  depth_.Use();
+  glUniformMatrix4fv(depth_.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(lightMatrix_));
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  // Slope-scaled offset keeps lit faces from shadowing themselves.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(vertexArray_.get());
+  for (const Range& r : ranges_) {
+    if (r.casting == 0) continue;
+    BindInstances(r.start + r.plain);
+    glDrawArraysInstanced(GL_TRIANGLES, r.first, r.count, static_cast<GLsizei>(r.casting));
+    ++stats.drawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void WorldRenderer::DrawSky(const Camera* camera, RenderStats& stats) const {
+  const Camera fallback;
+  const Camera& c = camera ? *camera : fallback;
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  sky_.Use();
+  glUniform3fv(sky_.Uniform("uTop"), 1, glm::value_ptr(glm::vec3(c.skyTop)));
+  glUniform3fv(sky_.Uniform("uBottom"), 1, glm::value_ptr(glm::vec3(c.skyBottom)));
+  glBindVertexArray(vertexArray_.get());
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+}
+
+void WorldRenderer::SetLighting(const ShaderProgram& p, const Camera& camera) const {
+  glUniform3fv(p.Uniform("uLightDir"), 1, glm::value_ptr(lightDirection_));
+  glUniform3fv(p.Uniform("uLightColor"), 1, glm::value_ptr(lightColor_));
+  glUniform3fv(p.Uniform("uAmbient"), 1, glm::value_ptr(ambient_));
+  glUniform1f(p.Uniform("uShadowStrength"), shadowStrength_);
+  glUniform1f(p.Uniform("uShadowTexel"), 1.0f / static_cast<float>(shadowMap_.resolution()));
+  glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(view_.position));
+  glUniform3fv(p.Uniform("uFogColor"), 1, glm::value_ptr(glm::vec3(camera.skyBottom)));
+  glUniform2f(p.Uniform("uFog"), camera.fogStart, std::max(camera.fogEnd, camera.fogStart + 0.01f));
+  glUniformMatrix4fv(p.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(lightMatrix_));
+  const glm::mat4 viewProjection = view_.projection * view_.view;
+  glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_.depthTexture());
+}
+
+void WorldRenderer::DrawGround(const Camera& camera, RenderStats& stats) const {
+  ground_.Use();
+  SetLighting(ground_, camera);
+  const glm::vec3 center(view_.position.x, camera.groundHeight, view_.position.z);
+  glUniform3fv(ground_.Uniform("uCenter"), 1, glm::value_ptr(center));
+  glUniform1f(ground_.Uniform("uHalfSize"), camera.farClip);
+  glUniform3fv(ground_.Uniform("uGroundColor"), 1, glm::value_ptr(glm::vec3(camera.groundColor)));
+  glBindVertexArray(vertexArray_.get());
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  ++stats.drawCalls;
+}
+
+void WorldRenderer::DrawMeshes(bool seeThrough, RenderStats& stats) const {
+  glBindVertexArray(vertexArray_.get());
+  for (const Range& r : ranges_) {
+    const size_t start = seeThrough ? r.start + r.plain + r.casting : r.start;
+    const size_t count = seeThrough ? r.clear : r.plain + r.casting;
+    if (count == 0) continue;
+    BindInstances(start);
+    glDrawArraysInstanced(GL_TRIANGLES, r.first, r.count, static_cast<GLsizei>(count));
+    ++stats.drawCalls;
+  }
+}
+
+void WorldRenderer::Draw(const std::vector<const MeshRenderer*>& meshes, const Camera* camera,
+                         const Light* light, glm::ivec2 viewport, RenderStats& stats) {
+  GLint target = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+  glViewport(0, 0, viewport.x, viewport.y);
+  if (!camera) {
+    DrawSky(nullptr, stats);
+    return;
+  }
+  view_ = MakeViewSetup(*camera, viewport);
+  Gather(meshes);
+
+  if (light) {
+    lightDirection_ = glm::normalize(light->transform().rotation() * glm::vec3(0.0f, 0.0f, -1.0f));
+    lightColor_ = light->color * light->intensity;
+    ambient_ = light->ambient;
+    shadowStrength_ = light->shadowStrength;
+    const glm::vec3 focus = view_.position + view_.forward * light->shadowDistance * 0.8f;
+    lightMatrix_ =
+        LightViewProjection(lightDirection_, focus, light->shadowDistance, shadowMap_.resolution());
+    DrawShadows(stats);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, viewport.x, viewport.y);
+  } else {
+    lightDirection_ = glm::vec3(0.0f, -1.0f, 0.0f);
+    lightColor_ = glm::vec3(0.0f);
+    ambient_ = glm::vec3(1.0f);
+    shadowStrength_ = 0.0f;
+    lightMatrix_ = glm::mat4(0.0f);
+  }
+
+  DrawSky(camera, stats);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  if (camera->drawGround) DrawGround(*camera, stats);
+
+  mesh_.Use();
+  SetLighting(mesh_, *camera);
+  const float texelWorld =
+      2.0f * (light ? light->shadowDistance : 1.0f) / static_cast<float>(shadowMap_.resolution());
+  glUniform1f(mesh_.Uniform("uNormalOffset"), texelWorld * 1.5f);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  DrawMeshes(false, stats);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawMeshes(true, stats);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+}
+
+}  // namespace engine

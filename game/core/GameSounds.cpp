@@ -1,0 +1,108 @@
+#include "game/core/GameSounds.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "engine/audio/Synth.h"
+
+namespace tessaro {
+
+namespace {
+
+namespace synth = engine::synth;
+using synth::Shape;
+using synth::Wave;
+
+// Notes of C major, in hertz.
+constexpr float kC5 = 523.25f, kE5 = 659.25f, kG5 = 783.99f, kA5 = 880.0f;
+constexpr float kC6 = 1046.5f, kE6 = 1318.5f, kG6 = 1568.0f;
+
+// A soft mallet note: a round fundamental with a faint, quickly fading overtone.
+Wave Mallet(float hz, float seconds, float halfLife) {
+  Wave note = synth::Struck(synth::Tone(hz, seconds), halfLife);
+  synth::MixInto(note, synth::Struck(synth::Tone(hz * 4.0f, seconds), halfLife * 0.15f), 0.0f,
+                 0.12f);
+  synth::MixInto(note,
+                 synth::Struck(synth::Tone(hz * 2.0f, seconds, Shape::Triangle), halfLife * 0.5f),
+                 0.0f, 0.1f);
+  return note;
+}
+
+Wave Press() {
+  // Held as long as the player charges: it rises the whole time, so the pitch tells the charge.
+  constexpr float kLength = 1.5f;
+  Wave body = synth::Sweep(196.0f, 784.0f, kLength);
+  synth::MixInto(body,
+                 synth::LowPass(synth::Sweep(196.0f, 784.0f, kLength, Shape::Triangle), 1800.0f),
+                 0.0f, 0.25f);
+  return synth::Shaped(body, {.attack = 0.06f, .decay = 0.2f, .sustain = 0.75f, .release = 0.08f});
+}
+
+Wave Jump() {
+  Wave chirp = synth::Struck(synth::Sweep(420.0f, 980.0f, 0.2f), 0.06f, 0.01f);
+  Wave air = synth::Shaped(synth::LowPass(synth::Noise(0.22f, 7), 1500.0f),
+                           {.attack = 0.03f, .decay = 0.05f, .sustain = 0.5f, .release = 0.12f});
+  synth::MixInto(chirp, air, 0.0f, 0.6f);
+  return chirp;
+}
+
+Wave Landing() {
+  Wave knock = synth::Struck(synth::Sweep(180.0f, 110.0f, 0.22f), 0.045f);
+  synth::MixInto(knock,
+                 synth::Struck(synth::LowPass(synth::Noise(0.06f, 3), 900.0f), 0.012f, 0.001f),
+                 0.0f, 0.5f);
+  synth::MixInto(knock, Mallet(kG5, 0.3f, 0.06f), 0.005f, 0.35f);
+  return knock;
+}
+
+Wave Fall() {
+  Wave glide = synth::Sweep(620.0f, 140.0f, 0.8f, Shape::Triangle);
+  glide = synth::LowPass(glide, 1400.0f);
+  return synth::Shaped(glide, {.attack = 0.02f, .decay = 0.3f, .sustain = 0.55f, .release = 0.35f});
+}
+
+Wave Arpeggio(std::initializer_list<float> notes, float step, float ring) {
+  Wave out;
+  float at = 0.0f;
+  for (float hz : notes) {
+    synth::MixInto(out, Mallet(hz, ring, ring * 0.25f), at, 0.5f);
+    at += step;
+  }
+  return out;
+}
+
+Wave LevelComplete() {
+  return Arpeggio({kC5, kE5, kG5, kC6}, 0.09f, 0.7f);
+}
+
+Wave Congratulations() {
+  Wave out = Arpeggio({kC5, kE5, kG5, kC6, kE6, kG6}, 0.085f, 0.7f);
+  // A held chord to finish, with a slow shimmer.
+  for (float hz : {kC5, kE5, kG5, kC6}) {
+    Wave chord = synth::Shaped(synth::Tone(hz, 1.1f),
+                               {.attack = 0.03f, .decay = 0.4f, .sustain = 0.35f, .release = 0.5f});
+    synth::MixInto(out, chord, 0.55f, 0.22f);
+  }
+  synth::MixInto(out, Mallet(kA5 * 2.0f, 0.5f, 0.12f), 0.62f, 0.2f);
+  return out;
+}
+
+}  // namespace
+
+GameSounds MakeGameSounds() {
+  return {
+      .press = synth::ToClip(Press(), "press", 0.32f),
+      .jump = synth::ToClip(Jump(), "jump", 0.35f),
+      .landing = synth::ToClip(Landing(), "landing", 0.45f),
+      .fall = synth::ToClip(Fall(), "fall", 0.35f),
+      .levelComplete = synth::ToClip(LevelComplete(), "levelComplete", 0.45f),
+      .congratulations = synth::ToClip(Congratulations(), "congratulations", 0.45f),
+  };
+}
+
+const GameSounds& CachedGameSounds() {
+  static const GameSounds sounds = MakeGameSounds();
+  return sounds;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/audio/AudioClip.h"
+
+namespace tessaro {
+
+// The game's sound effects, synthesised by our own code: soft, short and in one key.
+struct GameSounds {
+  engine::ClipRef press;            // the charge: a tone rising for about 1.5 s
+  engine::ClipRef jump;             // a light upward whoosh
+  engine::ClipRef landing;          // a soft wooden knock with a bright tap
+  engine::ClipRef fall;             // a falling glide
+  engine::ClipRef levelComplete;    // a short rising chime
+  engine::ClipRef congratulations;  // a longer, happier chime ending on a chord
+};
+
+// Builds every sound anew (tens of milliseconds of work).
+GameSounds MakeGameSounds();
+// The sounds, built on first use and shared for the life of the process.
+const GameSounds& CachedGameSounds();
+
+}  // namespace tessaro

@@ -1,0 +1,288 @@
+#include "engine/render/Renderer.h"
+
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/WorldRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "tests/support/TempDir.h"
+
+namespace engine {
+namespace {
+
+void LookAt(Transform& t, glm::vec3 eye, glm::vec3 target, glm::vec3 up = {0, 1, 0}) {
+  t.set_position(eye);
+  t.set_rotation(glm::conjugate(glm::quat_cast(glm::lookAt(eye, target, up))));
+}
+
+MeshRenderer& AddMesh(Scene& scene, MeshKind kind, glm::vec3 position, glm::vec3 scale,
+                      glm::vec4 color) {
+  GameObject& o = scene.CreateObject("mesh");
+  o.transform().set_position(position);
+  o.transform().set_localScale(scale);
+  auto& mesh = o.AddComponent<MeshRenderer>();
+  mesh.mesh = kind;
+  mesh.color = color;
+  return mesh;
+}
+
+glm::vec3 PixelAt(const RgbaImage& image, glm::ivec2 p) {
+  EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x < image.width && p.y < image.height);
+  p = glm::clamp(p, glm::ivec2(0), glm::ivec2(image.width - 1, image.height - 1));
+  const size_t i = (static_cast<size_t>(p.y) * image.width + p.x) * 4;
+  return glm::vec3(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]) / 255.0f;
+}
+
+// Draws scenes built by each test off screen, the way the game is drawn in a window.
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    try {
+      window_ =
+          std::make_unique<Window>(WindowDesc{.width = 270, .height = 480, .offscreen = true});
+    } catch (const std::exception& e) {
+      GTEST_SKIP() << "no EGL/GL device for off-screen drawing: " << e.what();
+    }
+    renderer_ = std::make_unique<Renderer>();
+    renderer_->set_viewportSize(window_->drawableSize());
+    engine_.set_drawer(renderer_.get());
+  }
+  void TearDown() override { engine_.set_drawer(nullptr); }
+
+  RgbaImage Draw(SceneBuilder builder) {
+    engine_.RegisterScene("T", std::move(builder));
+    engine_.LoadScene("T");
+    engine_.Tick(1.0f / 60.0f);
+    return renderer_->ReadPixels();
+  }
+
+  // The pixel (rows from the top) where a world point shows.
+  glm::ivec2 Project(glm::vec3 world) {
+    const Camera* camera = engine_.FindObjectOfType<Camera>();
+    const ViewSetup view = MakeViewSetup(*camera, renderer_->viewportSize());
+    const glm::vec4 clip = view.projection * view.view * glm::vec4(world, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {static_cast<int>((ndc.x * 0.5f + 0.5f) * view.viewport.x),
+            static_cast<int>((0.5f - ndc.y * 0.5f) * view.viewport.y)};
+  }
+
+  tessaro::test::TempDir tmp_;
+  Engine engine_{{.dataDir = tmp_.path(), .seed = 1, .logToStderr = false}};
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+TEST_F(RenderTest, SkyRunsFromItsTopColourToItsBottomColour) {
+  const glm::vec4 top{0.2f, 0.45f, 0.9f, 1.0f}, bottom{0.98f, 0.85f, 0.7f, 1.0f};
+  const RgbaImage image = Draw([&](Scene& s) {
+    auto& camera = s.CreateObject("Camera").AddComponent<Camera>();
+    camera.skyTop = top;
+    camera.skyBottom = bottom;
+    camera.drawGround = false;
+  });
+  const glm::vec3 high = PixelAt(image, {image.width / 2, 1});
+  const glm::vec3 low = PixelAt(image, {image.width / 2, image.height - 2});
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(high[c], top[c], 0.03f);
+    EXPECT_NEAR(low[c], bottom[c], 0.03f);
+  }
+  const glm::vec3 middle = PixelAt(image, {image.width / 2, image.height / 2});
+  EXPECT_GT(middle.x, high.x + 0.1f);
+  EXPECT_LT(middle.x, low.x - 0.1f);
+}
+
+TEST_F(RenderTest, AnObjectShowsItsOwnColourWhereItStands) {
+  auto scene = [](bool withCharacter) {
+    return [withCharacter](Scene& s) {
+      auto& camera = s.CreateObject("Camera");
+      auto& lens = camera.AddComponent<Camera>();
+      lens.skyBottom = lens.skyTop;
+      lens.drawGround = false;
+      LookAt(camera.transform(), {0, 2, 6}, {0, 0.5f, 0});
+      s.CreateObject("Light").AddComponent<Light>().transform().set_eulerAngles({-60, 20, 0});
+      if (!withCharacter) return;
+      AddMesh(s, MeshKind::PawnBase, {0, 0.35f, 0}, {0.6f, 0.7f, 0.6f}, {0.85f, 0.2f, 0.2f, 1});
+      AddMesh(s, MeshKind::PawnHead, {0, 0.95f, 0}, glm::vec3(0.45f), {0.85f, 0.2f, 0.2f, 1});
+    };
+  };
+  const RgbaImage empty = Draw(scene(false));
+  const RgbaImage drawn = Draw(scene(true));
+  for (glm::vec3 point : {glm::vec3(0, 0.3f, 0), glm::vec3(0, 0.95f, 0)}) {
+    const glm::ivec2 p = Project(point);
+    const glm::vec3 sky = PixelAt(empty, p);
+    const glm::vec3 body = PixelAt(drawn, p);
+    EXPECT_LT(sky.x, sky.z) << "the sky is blue where the character will stand";
+    EXPECT_GT(body.x, body.y + 0.25f) << "the character is red at " << p.x << "," << p.y;
+    EXPECT_GT(body.x, body.z + 0.25f);
+  }
+}
+
+TEST_F(RenderTest, AFloatingBlockShadowsTheBlockBelowIt) {
+  // Seen from straight above, lit from the side: the upper block's shadow falls beside it.
+  auto scene = [](bool casts) {
+    return [casts](Scene& s) {
+      auto& camera = s.CreateObject("Camera");
+      camera.AddComponent<Camera>().drawGround = false;
+      LookAt(camera.transform(), {0, 12, 0}, {0, 0, 0}, {0, 0, -1});
+      s.CreateObject("Light").AddComponent<Light>().transform().set_eulerAngles({-45, 90, 0});
+      AddMesh(s, MeshKind::Box, {0, -0.5f, 0}, {6, 1, 6}, {0.9f, 0.9f, 0.9f, 1});
+      AddMesh(s, MeshKind::Box, {0, 1.5f, 0}, {1, 1, 1}, {0.9f, 0.9f, 0.9f, 1}).castShadows = casts;
+    };
+  };
+  const RgbaImage lit = Draw(scene(false));
+  // Light along -x and down at 45 degrees: the shadow of a block 1.5 up lands 1.5 toward -x.
+  const glm::ivec2 p = Project({-1.5f, 0.0f, 0.0f});
+  const RgbaImage shadowed = Draw(scene(true));
+  const float before = glm::dot(PixelAt(lit, p), glm::vec3(1.0f / 3.0f));
+  const float after = glm::dot(PixelAt(shadowed, p), glm::vec3(1.0f / 3.0f));
+  EXPECT_LT(after, before - 0.08f);
+  const glm::ivec2 aside = Project({1.5f, 0.0f, 1.5f});
+  EXPECT_NEAR(glm::dot(PixelAt(shadowed, aside), glm::vec3(1.0f / 3.0f)), before, 0.02f)
+      << "only the ground under the block is darkened";
+}
+
+// A canvas over a plain sky, with one element at its centre.
+GameObject& AddCanvas(Scene& s) {
+  auto& camera = s.CreateObject("Camera").AddComponent<Camera>();
+  camera.skyTop = camera.skyBottom = {0.2f, 0.3f, 0.5f, 1.0f};
+  camera.drawGround = false;
+  GameObject& root = s.CreateObject("Canvas");
+  root.AddComponent<Canvas>();
+  root.AddComponent<RectTransform>().sizeDelta = Canvas::kDefaultReferenceResolution;
+  return root;
+}
+
+GameObject& AddElement(Scene& s, GameObject& parent, glm::vec2 size) {
+  GameObject& o = s.CreateObject("Element", &parent.transform());
+  o.AddComponent<RectTransform>().sizeDelta = size;
+  return o;
+}
+
+// Share of the pixels in a region that differ from the background colour.
+float Ink(const RgbaImage& image, glm::ivec2 from, glm::ivec2 to, glm::vec3 background) {
+  int inked = 0, all = 0;
+  for (int y = from.y; y < to.y; ++y) {
+    for (int x = from.x; x < to.x; ++x, ++all) {
+      if (glm::length(PixelAt(image, {x, y}) - background) > 0.15f) ++inked;
+    }
+  }
+  return all ? static_cast<float>(inked) / static_cast<float>(all) : 0.0f;
+}
+
+constexpr glm::vec3 kBackground{0.2f, 0.3f, 0.5f};
+
+// The canvas is 1080 x 1920 units over a 270 x 480 window: four units to a pixel.
+glm::ivec2 CanvasToPixel(glm::vec2 p) {
+  return {static_cast<int>(p.x / 4), static_cast<int>(480 - p.y / 4)};
+}
+
+TEST_F(RenderTest, ALabelInksItsRectangleAndNothingOutsideIt) {
+  auto scene = [](std::string text) {
+    return [text](Scene& s) {
+      GameObject& label = AddElement(s, AddCanvas(s), {800, 200});
+      auto& t = label.AddComponent<Text>();
+      t.text = text;
+      t.fontSize = 120;
+      t.color = {1, 1, 1, 1};
+    };
+  };
+  const RgbaImage drawn = Draw(scene("Game Over"));
+  const glm::ivec2 rectMin = CanvasToPixel({140, 1060}), rectMax = CanvasToPixel({940, 860});
+  EXPECT_GT(Ink(drawn, {rectMin.x, rectMin.y}, {rectMax.x, rectMax.y}, kBackground), 0.1f);
+  EXPECT_EQ(Ink(drawn, {0, 0}, {270, rectMin.y - 2}, kBackground), 0.0f);
+  EXPECT_EQ(Ink(drawn, {0, rectMax.y + 2}, {270, 480}, kBackground), 0.0f);
+  const RgbaImage blank = Draw(scene("   "));
+  EXPECT_EQ(Ink(blank, {0, 0}, {270, 480}, kBackground), 0.0f);
+}
+
+TEST_F(RenderTest, ChineseLabelsDrawTheirOwnGlyphsNotBoxes) {
+  auto scene = [](std::string text) {
+    return [text](Scene& s) {
+      GameObject& label = AddElement(s, AddCanvas(s), {1000, 300});
+      auto& t = label.AddComponent<Text>();
+      t.text = text;
+      t.fontSize = 200;
+    };
+  };
+  // Without a Chinese font every character would come out as the same empty box.
+  const RgbaImage coins = Draw(scene("金币"));
+  const RgbaImage level = Draw(scene("等级"));
+  const RgbaImage boxes = Draw(scene("\uE000\uE001"));
+  const glm::ivec2 from = CanvasToPixel({40, 1110}), to = CanvasToPixel({1040, 810});
+  const float inkCoins = Ink(coins, from, to, kBackground);
+  const float inkLevel = Ink(level, from, to, kBackground);
+  const float inkBoxes = Ink(boxes, from, to, kBackground);
+  EXPECT_GT(inkCoins, 0.05f);
+  EXPECT_GT(inkLevel, 0.05f);
+  int differing = 0;
+  for (int y = from.y; y < to.y; ++y) {
+    for (int x = from.x; x < to.x; ++x) {
+      if (glm::length(PixelAt(coins, {x, y}) - PixelAt(level, {x, y})) > 0.3f) ++differing;
+    }
+  }
+  EXPECT_GT(differing, 200) << "two different words look alike";
+  EXPECT_GT(std::abs(inkCoins - inkBoxes), 0.01f);
+}
+
+struct ImageCase {
+  const char* name;
+  std::string sprite;
+  float fillAmount;  // below 1: a filled image
+  float groupAlpha;
+  glm::vec2 probe;  // in the image's rectangle, 0..1 from its lower-left corner
+  bool coloured;
+};
+
+class RenderImageTest : public RenderTest, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(RenderImageTest, ShowsItsColourOnlyWhereItsShapeIs) {
+  const ImageCase& c = GetParam();
+  const RgbaImage image = Draw([&c](Scene& s) {
+    GameObject& root = AddCanvas(s);
+    root.AddComponent<CanvasGroup>().alpha = c.groupAlpha;
+    auto& picture = AddElement(s, root, {600, 600}).AddComponent<Image>();
+    picture.sprite = c.sprite;
+    picture.color = {1.0f, 0.9f, 0.2f, 1.0f};
+    picture.cornerRadius = 60;
+    picture.filled = c.fillAmount < 1.0f;
+    picture.fillAmount = c.fillAmount;
+  });
+  const glm::ivec2 p = CanvasToPixel(glm::vec2(240, 660) + c.probe * 600.0f);
+  const glm::vec3 seen = PixelAt(image, p);
+  if (c.coloured) {
+    EXPECT_GT(seen.x, 0.8f);
+    EXPECT_LT(seen.z, 0.35f);
+  } else {
+    EXPECT_LT(glm::length(seen - kBackground), 0.05f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderImageTest,
+    ::testing::Values(ImageCase{"PlainCentre", "", 1, 1, {0.5f, 0.5f}, true},
+                      ImageCase{"PlainRoundedCorner", "", 1, 1, {0.01f, 0.01f}, false},
+                      ImageCase{"PlainNearCorner", "", 1, 1, {0.12f, 0.5f}, true},
+                      ImageCase{
+                          "UnknownSpriteIsARectangle", "no_such_sprite", 1, 1, {0.12f, 0.5f}, true},
+                      ImageCase{"CircleLeavesItsCornersOut", "circle", 1, 1, {0.1f, 0.1f}, false},
+                      ImageCase{"CircleCentre", "circle", 1, 1, {0.5f, 0.5f}, true},
+                      ImageCase{"StarCentre", "star", 1, 1, {0.5f, 0.45f}, true},
+                      ImageCase{"StarBetweenItsArms", "star", 1, 1, {0.5f, 0.06f}, false},
+                      ImageCase{"FilledShowsItsLeftPart", "", 0.5f, 1, {0.3f, 0.5f}, true},
+                      ImageCase{"FilledHidesItsRightPart", "", 0.5f, 1, {0.7f, 0.5f}, false},
+                      ImageCase{"FadedGroupHidesIt", "", 1, 0, {0.5f, 0.5f}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace engine
