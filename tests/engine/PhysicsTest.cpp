@@ -363,9 +363,12 @@ TEST_F(PhysicsTest, ContactHooksMayChangeTheWorldWhileContactsAreDelivered) {
        },
        {"Player<CoinTrigger", "Player<CoinTrigger", "Player<DiamondTrigger",
         "Player<DiamondTrigger"}},
+      // A load asked for from a hook waits for the end of the frame: the frame's contacts
+      // are all delivered, and none of the old scene's afterwards.
       {"unload the scene",
        [](Engine& e, SphereCollider&, SphereCollider&) { e.LoadScene("T"); },
-       {"Player<CoinTrigger"}},
+       {"Player<CoinTrigger", "Player<CoinTrigger", "Player<DiamondTrigger",
+        "Player<DiamondTrigger"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -429,8 +429,9 @@ TEST_F(TweenTest, ASceneLoadInACompletionSilencesTheOldScenesTweens) {
     calls.push_back("a");
     world_.engine().LoadScene("T");
   });
-  tweens_.LocalMoveX(b, 1, 0.1f).OnComplete([&] { calls.push_back("b"); });
-  world_.Frames(3);
+  // The load takes effect at the end of the frame; b would complete only after it.
+  tweens_.LocalMoveX(b, 1, 0.3f).OnComplete([&] { calls.push_back("b"); });
+  world_.Frames(30);
   EXPECT_EQ(calls, std::vector<std::string>{"a"});
   EXPECT_EQ(tweens_.activeCount(), 0u);
 }
