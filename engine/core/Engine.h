@@ -76,9 +76,9 @@ class Engine {
   // Scenes. Every load throws std::invalid_argument at the call for a name never registered.
   void RegisterScene(std::string name, SceneBuilder builder);
   bool HasScene(const std::string& name) const { return builders_.count(name) > 0; }
-  // Replaces the active scene: at once when called from outside the frame loop and its hooks
-  // (boot, tests); from a hook or routine, at step 7 of the frame, so no running component is
-  // freed under its own feet.
+  // Replaces the active scene: at once when called from outside the frame loop, its hooks
+  // and scene builders (boot, tests); from inside them at step 7 of the current frame (of the
+  // next one outside a frame), so no running component is freed under its own feet.
   void LoadScene(const std::string& name);
   // Replaces the active scene at step 2 of the next frame.
   void LoadSceneAsync(const std::string& name);
@@ -99,8 +99,8 @@ class Engine {
   GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
   // Takes effect at the end of the frame (step 7); until then the object is still there:
   // still a child, still found, its handles valid, but given no further Start or Update, and
-  // its routines are ended.
-  // Everything under it goes with it, including what is put under it later in the frame.
+  // its routines are ended. Everything under it goes with it, including what is put under it
+  // later in the frame.
   void Destroy(GameObject& object);
 
   // The first component of type T of the live scenes, in creation order, on an active object

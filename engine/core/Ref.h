@@ -45,9 +45,8 @@ class Ref {
   }
   Ref(T& target) : Ref(&target) {}
   // Upcasts only: a handle never claims a more derived type than its target has.
-  template <class U>
-  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
-      : Ref(static_cast<T*>(other.get())) {}
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
   T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }

@@ -12,7 +12,7 @@ Scene::Scene(Engine& engine, std::string name, bool live)
 Scene::~Scene() = default;
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
-  // A child lives in its parent's scene (a template's parts stay with the template).
+  // A child lives in its parent's scene (a template's children stay with the template).
   Scene& home = parent ? parent->gameObject().scene() : *this;
   auto object = std::make_unique<GameObject>(home, std::move(name));
   GameObject& ref = *object;

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 
 #include "tests/engine/EngineFixture.h"
@@ -85,6 +86,10 @@ struct WaitCase {
   uint64_t frame;  // the frame whose time first reaches the wait (frame 1 has time 0)
 };
 
+void PrintTo(const WaitCase& c, std::ostream* os) {
+  *os << "dt " << c.dt << ", wait " << c.seconds << " s, frame " << c.frame;
+}
+
 class WaitForSecondsTest : public RoutineTest, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(WaitForSecondsTest, ResumesAtTheFirstFrameWhoseTimeReachesTheWait) {
@@ -127,6 +132,12 @@ TEST_F(RoutineTest, WaitForEndOfFrameResumesInTheSameFrameAfterRemoval) {
 }
 
 enum class Ending { DestroyObject, DeactivateObject, DeactivateParent, UnloadScene };
+
+void PrintTo(Ending e, std::ostream* os) {
+  constexpr const char* kNames[] = {"destroy object", "deactivate object", "deactivate parent",
+                                    "unload scene"};
+  *os << kNames[static_cast<int>(e)];
+}
 
 class RoutineEndingTest : public RoutineTest, public ::testing::WithParamInterface<Ending> {};
 

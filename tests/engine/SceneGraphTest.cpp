@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "tests/engine/EngineFixture.h"
@@ -27,6 +29,10 @@ void ExpectSameRotation(const glm::quat& a, const glm::quat& b) {
 using SceneGraphTest = EngineTest;
 
 // --- Weak references ---------------------------------------------------------------------
+
+// A handle converts up to a base type, never down to a guessed derived one.
+static_assert(std::is_constructible_v<engine::Ref<engine::Component>, engine::Ref<Marker>>);
+static_assert(!std::is_constructible_v<engine::Ref<Marker>, engine::Ref<engine::Component>>);
 
 TEST_F(SceneGraphTest, RefsReadAsNoneOnceTheObjectIsRemovedAtTheEndOfTheFrame) {
   engine::Scene& scene = engine().activeScene();

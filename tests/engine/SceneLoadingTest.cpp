@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
 #include <stdexcept>
 
 #include "tests/engine/EngineFixture.h"
@@ -128,6 +130,10 @@ struct UnloadCase {
   bool enabled;
   std::vector<std::string> hooks;  // what the component receives when its scene goes
 };
+
+void PrintTo(const UnloadCase& c, std::ostream* os) {
+  *os << (c.active ? "active" : "inactive") << ", " << (c.enabled ? "enabled" : "disabled");
+}
 
 class UnloadHooksTest : public EngineTest, public ::testing::WithParamInterface<UnloadCase> {};
 

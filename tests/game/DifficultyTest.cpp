@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 
 #include "game/core/DifficultyCalculator.h"
 #include "game/core/DifficultyManager.h"
@@ -75,6 +76,11 @@ struct BlocksCase {
   int blocks;
   int step;
 };
+
+void PrintTo(const BlocksCase& c, std::ostream* os) {
+  *os << "difficulty " << static_cast<int>(c.difficulty) << ", blocks " << c.blocks << ", step "
+      << c.step;
+}
 
 class DifficultyManagerTest : public ::testing::TestWithParam<BlocksCase> {};
 
