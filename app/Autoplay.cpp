@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/input/ScriptedPointer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
@@ -40,8 +41,7 @@ bool Autoplay::TapIfShown(engine::GameObject* button) {
 }
 
 bool Autoplay::NextBlockSettled() {
-  auto* spawner = engine_.FindObjectOfType<BlockSpawner>();
-  const engine::Transform& chain = spawner->transform();
+  const engine::Transform& chain = player_->blockSpawner->transform();
   if (chain.childCount() == 0) return false;
   const glm::vec3 pos = chain.GetChild(chain.childCount() - 1)->position();
   const bool settled = glm::length(pos - lastNextBlockPos_) < 1e-4f;
@@ -49,14 +49,28 @@ bool Autoplay::NextBlockSettled() {
   return settled;
 }
 
-void Autoplay::BeforeFrame() {
-  if (tapCooldown_ > 0) --tapCooldown_;
-  auto* gc = engine_.FindObjectOfType<GameController>();
-  auto* player = engine_.FindObjectOfType<PlayerController>();
-  auto* progress = engine_.FindObjectOfType<LevelProgressManager>();
-  if (!gc || !player || !progress) return;
+void Autoplay::Step() {
+  // The scene's components change with every reload: look them up again when they are gone.
+  if (!gc_) gc_ = engine_.FindObjectOfType<GameController>();
+  if (!player_) player_ = engine_.FindObjectOfType<PlayerController>();
+  if (!progress_) progress_ = engine_.FindObjectOfType<LevelProgressManager>();
+  if (!gc_ || !player_ || !progress_) return;
+  Watch();
+  Decide();
+}
 
-  if (TapIfShown(gc->GameOverPanel.get())) return;
+void Autoplay::Decide() {
+  if (tapCooldown_ > 0) --tapCooldown_;
+  GameController* gc = gc_.get();
+  PlayerController* player = player_.get();
+  LevelProgressManager* progress = progress_.get();
+
+  if (engine::GameObject* panel = gc->GameOverPanel.get(); panel && panel->activeInHierarchy()) {
+    if (auto* restart = panel->GetComponentInChildren<engine::Button>()) {
+      TapIfShown(&restart->gameObject());
+    }
+    return;
+  }
   if (progress->continueScreenUp() && TapIfShown(progress->ContinueBtn.get())) return;
 
   switch (phase_) {
@@ -74,7 +88,7 @@ void Autoplay::BeforeFrame() {
       const float distance =
           spawner.blockDir == BlockDir::Forward ? next.z - me.z : me.x - next.x;
       std::uniform_real_distribution<float> misjudge(-1.0f, 1.0f);
-      const float aimed = distance * (1.0f + misjudge(random_) * (1.0f - skill_) * 0.6f);
+      const float aimed = distance * (1.0f + misjudge(random_) * (1.0f - skill_) * 0.9f);
       const auto free = pointer_->FindFreePoint();
       if (!free) return;
       blockBeforeJump_ = spawner.CurrentBlock;
@@ -88,21 +102,20 @@ void Autoplay::BeforeFrame() {
       if (engine_.time().time + engine_.time().deltaTime * 0.5 >= holdUntil_) {
         pointer_->Release();
         ++stats_.jumps;
-        phase_ = Phase::InFlight;
+        phase_ = Phase::Released;
       }
       return;
+    case Phase::Released:
     case Phase::InFlight:
       return;
   }
 }
 
-void Autoplay::AfterFrame() {
+void Autoplay::Watch() {
   Observe();
-  auto* player = engine_.FindObjectOfType<PlayerController>();
-  if (!player) {
-    phase_ = Phase::Waiting;
-    return;
-  }
+  PlayerController* player = player_.get();
+  // The release takes effect in a later frame: the jump is under way once input is off.
+  if (phase_ == Phase::Released && !player->canJump) phase_ = Phase::InFlight;
   if (phase_ != Phase::InFlight) return;
   if (player->fallen()) {
     ++stats_.misses;
@@ -115,19 +128,17 @@ void Autoplay::AfterFrame() {
     }
     idleFrames_ = 0;
     phase_ = Phase::Waiting;
-  } else if (auto* progress = engine_.FindObjectOfType<LevelProgressManager>();
-             progress && progress->continueScreenUp()) {
+  } else if (progress_->continueScreenUp()) {
     ++stats_.landingsOnNewBlock;
     phase_ = Phase::Waiting;
   }
 }
 
 void Autoplay::Observe() {
-  auto* progress = engine_.FindObjectOfType<LevelProgressManager>();
-  if (!progress) return;
+  LevelProgressManager* progress = progress_.get();
   const int balance = ConstantVariable::TotalCoins();
-  if (progress_ != progress) {
-    progress_ = progress;
+  if (watched_ != progress_) {
+    watched_ = progress_;
     lastCoinsBalance_ = balance;
     lastDiamonds_ = progress->Diamonds();
   }
@@ -137,6 +148,12 @@ void Autoplay::Observe() {
   if (progress->Diamonds() < lastDiamonds_) stats_.diamondsBanked += lastDiamonds_;
   lastDiamonds_ = progress->Diamonds();
   stats_.bestScore = std::max(stats_.bestScore, progress->Score());
+}
+
+std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed) {
+  auto bot = std::make_shared<Autoplay>(engine, skill, seed);
+  engine.persistentScene().CreateObject("Autoplay").AddComponent<AutoplayDriver>().bot = bot;
+  return bot;
 }
 
 }  // namespace tessaro::app

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class Engine;
@@ -16,6 +17,7 @@ class ScriptedPointer;
 
 namespace tessaro {
 class BlockSpawner;
+class GameController;
 class LevelProgressManager;
 class PlayerController;
 }  // namespace tessaro
@@ -40,12 +42,14 @@ class Autoplay {
   Autoplay(engine::Engine& engine, float skill, uint32_t seed);
   ~Autoplay();
 
-  void BeforeFrame();  // queues this frame's pointer input
-  void AfterFrame();   // watches what came of it
+  // Once per frame: sees what came of the last input, then decides the next.
+  void Step();
   const AutoplayStats& stats() const { return stats_; }
 
  private:
-  enum class Phase { Waiting, Holding, InFlight };
+  void Watch();
+  void Decide();
+  enum class Phase { Waiting, Holding, Released, InFlight };
   void Observe();
   bool TapIfShown(engine::GameObject* button);
   bool NextBlockSettled();
@@ -61,10 +65,28 @@ class Autoplay {
   int idleFrames_ = 0;
   int tapCooldown_ = 0;
   engine::Ref<engine::GameObject> blockBeforeJump_;
+  engine::Ref<GameController> gc_;
+  engine::Ref<PlayerController> player_;
   engine::Ref<LevelProgressManager> progress_;
+  engine::Ref<LevelProgressManager> watched_;  // the manager whose counters were last seen
   int lastCoinsBalance_ = 0;
   int lastDiamonds_ = 0;
   glm::vec3 lastNextBlockPos_{0.0f};
 };
+
+// Runs the bot from inside the frame loop, so it plays the same in a window, off screen and
+// headless. It lives in the scene that survives loads; input it queues applies next frame.
+class AutoplayDriver : public engine::Behaviour<AutoplayDriver> {
+ public:
+  std::shared_ptr<Autoplay> bot;
+
+ protected:
+  void Update() override {
+    if (bot) bot->Step();
+  }
+};
+
+// Starts the bot in `engine`; the bot stays reachable through the returned handle.
+std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed);
 
 }  // namespace tessaro::app

@@ -44,18 +44,16 @@ void PrintSummary(uint64_t frames, const AutoplayStats& s, const std::vector<dou
 }
 
 int RunHeadless(const Options& options, engine::Engine& engine, uint32_t seed) {
-  std::unique_ptr<Autoplay> bot;
-  if (options.autoplay) bot = std::make_unique<Autoplay>(engine, options.autoplaySkill, seed);
+  std::shared_ptr<Autoplay> bot;
+  if (options.autoplay) bot = StartAutoplay(engine, options.autoplaySkill, seed);
   const uint64_t frames = options.frames.value_or(0);
   std::vector<double> micros;
   micros.reserve(frames);
   for (uint64_t i = 0; i < frames; ++i) {
-    if (bot) bot->BeforeFrame();
     const auto start = std::chrono::steady_clock::now();
     engine.Tick(kFixedFrameTime);
     const auto end = std::chrono::steady_clock::now();
     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    if (bot) bot->AfterFrame();
   }
   if (bot) PrintSummary(frames, bot->stats(), micros);
   return 0;

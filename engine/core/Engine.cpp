@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
@@ -17,9 +18,11 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   log_.set_echo(config_.logToStderr);
   if (!config_.dataDir.empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(config_.dataDir, ec);
-    std::filesystem::permissions(config_.dataDir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, ec);
+    // Only a folder we make is closed to other users; one the player named keeps its rights.
+    if (std::filesystem::create_directories(config_.dataDir, ec)) {
+      std::filesystem::permissions(config_.dataDir, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, ec);
+    }
     log_.OpenFile(config_.dataDir / "tessaro.log");
   }
   // Without a data folder the preferences live in memory, not in the working directory.
@@ -28,7 +31,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   device_ = std::make_unique<Device>(log_);
   input_ = std::make_unique<Input>();
   physics_ = std::make_unique<PhysicsWorld>(*this);
-  tweens_ = std::make_unique<TweenSystem>();
+  tweens_ = std::make_unique<TweenSystem>(random_);
   ui_ = std::make_unique<UiSystem>(*this);
   audio_ = std::make_unique<AudioSystem>();
   active_ = std::make_unique<Scene>(*this, "", true);
@@ -37,26 +40,36 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 }
 
 Engine::~Engine() {
+  // Hooks run below may still ask for scene loads: none is taken any more.
+  HookScope closing(*this);
   UnloadActive();
-  for (GameObject* root : persistent_->rootObjects()) Teardown(*root);
-  persistent_.reset();
-  // Tweens and routines may hold callbacks into components: drop them before the modules.
+  persistent_->live_ = false;
+  for (auto roots = persistent_->rootObjects(); !roots.empty();
+       roots = persistent_->rootObjects()) {
+    for (GameObject* root : roots) Teardown(*root);
+  }
+  FlushDestroyed();
+  // Tweens may hold callbacks into components: drop them before the other modules.
   tweens_.reset();
 }
 
 void Engine::Tick(float dt) {
+  if (!(dt >= 0.0f)) dt = 0.0f;
+  HookScope frame(*this);
   time_.deltaTime = dt;
   ++time_.frameCount;
-  scheduler_.BeginFrame(time_.time);
+  scheduler_.set_now(time_.time);
 
   input_->BeginFrame();
 
   if (pendingLoad_) {
     const std::string name = *pendingLoad_;
     pendingLoad_.reset();
-    LoadScene(name);
+    SwapScene(name);
   }
-  for (size_t i = 0; i < components_.size(); ++i) {
+  // Components created by a Start wait for the next frame, like any made during play.
+  const size_t toStart = components_.size();
+  for (size_t i = 0; i < toStart && i < components_.size(); ++i) {
     Component* c = components_[i];
     if (!c || c->started_ || !c->enabledNotified_ || c->gameObject().destroyPending()) continue;
     c->started_ = true;
@@ -66,21 +79,22 @@ void Engine::Tick(float dt) {
   physics_->Step(dt);
 
   ui_->DispatchPointer();
-  const size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
+  const size_t toUpdate = components_.size();
+  for (size_t i = 0; i < toUpdate && i < components_.size(); ++i) {
     Component* c = components_[i];
     if (!c || !c->started_ || !c->enabledNotified_ || c->gameObject().destroyPending()) continue;
     c->Update();
   }
 
-  scheduler_.ResumeElapsed(time_.time + dt);
+  scheduler_.ResumeElapsed();
   tweens_->Advance(dt);
   audio_->Advance(dt);
 
   FlushDestroyed();
-  if (pendingReload_) {
-    pendingReload_ = false;
-    LoadScene(active_->name());
+  if (pendingSwap_) {
+    const std::string name = *pendingSwap_;
+    pendingSwap_.reset();
+    SwapScene(name);
   }
 
   ui_->Layout();
@@ -88,70 +102,122 @@ void Engine::Tick(float dt) {
 
   scheduler_.ResumeEndOfFrame();
   time_.time += dt;
+  scheduler_.set_now(time_.time);
 }
 
 void Engine::RegisterScene(std::string name, SceneBuilder builder) {
   builders_[std::move(name)] = std::move(builder);
 }
 
-void Engine::LoadScene(const std::string& name) {
+void Engine::RequireScene(const std::string& name) const {
   if (!builders_.count(name)) throw std::invalid_argument("no scene named \"" + name + "\"");
+}
+
+void Engine::LoadScene(const std::string& name) {
+  RequireScene(name);
+  if (hookDepth_ > 0) {
+    pendingSwap_ = name;
+    return;
+  }
+  pendingSwap_.reset();
+  SwapScene(name);
+}
+
+void Engine::LoadSceneAsync(const std::string& name) {
+  RequireScene(name);
+  pendingLoad_ = name;
+}
+
+void Engine::ReloadActiveScene() {
+  if (!active_->live() || !HasScene(active_->name())) {
+    log_.Write("engine: no scene is loaded, so there is nothing to reload");
+    return;
+  }
+  pendingSwap_ = active_->name();
+}
+
+void Engine::SwapScene(const std::string& name) {
   UnloadActive();
   BuildActive(name);
 }
 
-void Engine::LoadSceneAsync(const std::string& name) { pendingLoad_ = name; }
-
-void Engine::ReloadActiveScene() { pendingReload_ = true; }
-
 void Engine::BuildActive(const std::string& name) {
   active_ = std::make_unique<Scene>(*this, name, true);
   active_->building_ = true;
-  builders_.at(name)(*active_);
+  try {
+    HookScope building(*this);
+    builders_.at(name)(*active_);
+  } catch (...) {
+    active_->building_ = false;
+    throw;
+  }
   active_->building_ = false;
   // Every object of the scene exists before the first Awake, so FindObjectOfType works there.
+  // Objects the builder marked to survive loads have moved out and are woken there.
   for (GameObject* root : active_->rootObjects()) root->RefreshActivation();
+  for (GameObject* root : persistent_->rootObjects()) root->RefreshActivation();
 }
 
 void Engine::UnloadActive() {
-  if (!active_) return;
-  for (GameObject* root : active_->rootObjects()) Teardown(*root);
-  active_.reset();
-  componentsHaveGaps_ = true;
+  // Objects that the hooks below create in the old scene stay out of play and go with it.
+  active_->live_ = false;
+  for (auto roots = active_->rootObjects(); !roots.empty(); roots = active_->rootObjects()) {
+    for (GameObject* root : roots) Teardown(*root);
+  }
   FlushDestroyed();
+  active_ = std::make_unique<Scene>(*this, "", false);
 }
 
 void Engine::DontDestroyOnLoad(GameObject& root) {
-  if (root.transform().parent() || &root.scene() == persistent_.get()) return;
-  if (!root.scene().live()) return;
-  std::vector<GameObject*> subtree{&root};
-  for (size_t i = 0; i < subtree.size(); ++i) {
-    for (Transform* child : subtree[i]->transform().children()) {
-      subtree.push_back(&child->gameObject());
-    }
+  if (&root.scene() == persistent_.get()) return;
+  if (root.transform().parent()) {
+    log_.Print("engine: only a root object can survive scene loads, not \"", root.name(), "\"");
+    return;
   }
-  for (GameObject* o : subtree) persistent_->Adopt(o->scene().Release(*o));
+  if (!root.scene().live()) {
+    log_.Print("engine: \"", root.name(), "\" is not in play, so it cannot survive scene loads");
+    return;
+  }
+  for (GameObject* o : root.SelfAndDescendants()) persistent_->Adopt(o->scene().Release(*o));
 }
 
 GameObject& Engine::CopyTree(const GameObject& original, Scene& into, Transform* parent) {
-  GameObject& copy = into.CreateObject(original.name());
-  copy.tag_ = original.tag_;
-  copy.active_ = original.active_;
-  if (parent) copy.transform().SetParent(parent, false);
-  const Transform& from = original.transform();
-  copy.transform().set_localPosition(from.localPosition());
-  copy.transform().set_localRotation(from.localRotation());
-  copy.transform().set_localScale(from.localScale());
-  for (const auto& c : original.components()) {
-    std::unique_ptr<Component> clone = c->Clone();
-    clone->awoken_ = clone->started_ = clone->enabledNotified_ = false;
-    Component& ref = *clone;
-    ref.owner_ = &copy;
-    copy.components_.push_back(std::move(clone));
-    if (into.live()) Register(ref);
+  // The tree is listed before anything is made, so a copy placed under its own original
+  // copies what was there, never the copy in progress.
+  struct Node {
+    const GameObject* from;
+    size_t parent;  // index in `nodes`; the root has none
+  };
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<Node> nodes;
+  auto list = [&nodes](auto& self, const GameObject& o, size_t parentIndex) -> void {
+    const size_t index = nodes.size();
+    nodes.push_back({&o, parentIndex});
+    for (Transform* child : o.transform().children()) self(self, child->gameObject(), index);
+  };
+  list(list, original, kNone);
+
+  std::vector<GameObject*> made;
+  made.reserve(nodes.size());
+  for (const Node& node : nodes) {
+    Transform* under = node.parent == kNone ? parent : &made[node.parent]->transform();
+    GameObject& copy = into.CreateObject(node.from->name(), under);
+    copy.tag_ = node.from->tag_;
+    copy.active_ = node.from->active_;
+    const Transform& from = node.from->transform();
+    copy.transform().set_localPosition(from.localPosition());
+    copy.transform().set_localRotation(from.localRotation());
+    copy.transform().set_localScale(from.localScale());
+    for (const auto& c : node.from->components()) {
+      std::unique_ptr<Component> clone = c->Clone();
+      Component& ref = *clone;
+      ref.owner_ = &copy;
+      copy.components_.push_back(std::move(clone));
+      if (copy.scene().live()) Register(ref);
+    }
+    made.push_back(&copy);
   }
-  for (Transform* child : from.children()) CopyTree(child->gameObject(), into, &copy.transform());
-  return copy;
+  return *made.front();
 }
 
 GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
@@ -171,29 +237,37 @@ GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
 }
 
 void Engine::Destroy(GameObject& object) {
-  if (object.destroyPending_) return;
-  std::vector<GameObject*> subtree{&object};
-  for (size_t i = 0; i < subtree.size(); ++i) {
-    subtree[i]->destroyPending_ = true;
-    for (Transform* child : subtree[i]->transform().children()) {
-      subtree.push_back(&child->gameObject());
-    }
+  MarkDoomed(object);
+}
+
+void Engine::MarkDoomed(GameObject& top) {
+  // Each object is queued on its own, so one taken out from under a destroyed parent still goes.
+  for (GameObject* o : top.SelfAndDescendants()) {
+    if (o->destroyPending_) continue;
+    o->destroyPending_ = true;
+    destroyQueue_.emplace_back(*o);
+    for (const auto& c : o->components_) scheduler_.StopOwner(c.get());
   }
-  destroyQueue_.emplace_back(object);
 }
 
 void Engine::Teardown(GameObject& root) {
+  HookScope hooks(*this);
   // Hooks of the whole subtree first, then removal, so OnDestroy may still look at relatives.
-  std::vector<GameObject*> subtree{&root};
-  for (size_t i = 0; i < subtree.size(); ++i) {
-    subtree[i]->destroyPending_ = true;
-    for (Transform* child : subtree[i]->transform().children()) {
-      subtree.push_back(&child->gameObject());
+  // Objects a hook puts under the subtree are torn down too.
+  std::vector<GameObject*> doomed;
+  std::unordered_set<const GameObject*> seen;
+  auto gather = [&](GameObject& top) {
+    for (GameObject* o : top.SelfAndDescendants()) {
+      if (!seen.insert(o).second) continue;
+      o->destroyPending_ = true;
+      doomed.push_back(o);
     }
-  }
-  for (GameObject* o : subtree) {
-    for (size_t i = 0; i < o->components_.size(); ++i) {
-      Component& c = *o->components_[i];
+  };
+  gather(root);
+  for (size_t i = 0; i < doomed.size(); ++i) {
+    GameObject& o = *doomed[i];
+    for (size_t k = 0; k < o.components_.size(); ++k) {
+      Component& c = *o.components_[k];
       scheduler_.StopOwner(&c);
       if (c.enabledNotified_) {
         c.enabledNotified_ = false;
@@ -202,16 +276,21 @@ void Engine::Teardown(GameObject& root) {
       if (c.awoken_) c.OnDestroy();
       Unregister(c);
     }
+    if (i + 1 < doomed.size()) continue;
+    for (size_t j = 0; j <= i; ++j) {
+      for (Transform* child : doomed[j]->transform().children()) gather(child->gameObject());
+    }
   }
-  if (Transform* parent = root.transform().parent()) {
+  for (GameObject* o : doomed) {
+    Transform* parent = o->transform().parent();
+    if (!parent || seen.count(&parent->gameObject())) continue;
     auto& siblings = parent->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform()),
-                   siblings.end());
-    root.transform().parent_ = nullptr;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &o->transform()), siblings.end());
   }
-  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
     GameObject* o = *it;
     o->transform().children_.clear();
+    o->transform().parent_ = nullptr;
     o->scene().Release(*o);  // the released owner goes out of scope here
   }
 }
@@ -232,11 +311,14 @@ void Engine::FlushDestroyed() {
   }
 }
 
-void Engine::Register(Component& component) { components_.push_back(&component); }
+void Engine::Register(Component& component) {
+  components_.push_back(&component);
+}
 
 void Engine::Unregister(Component& component) {
   auto it = std::find(components_.begin(), components_.end(), &component);
-  if (it != components_.end()) *it = nullptr;
+  if (it == components_.end()) return;
+  *it = nullptr;
   componentsHaveGaps_ = true;
 }
 
@@ -245,12 +327,14 @@ void Engine::DefineResource(std::string name, TemplateBuilder builder) {
 }
 
 const GameObject* Engine::LoadResource(const std::string& name) {
-  if (auto it = loadedResources_.find(name); it != loadedResources_.end()) return it->second;
+  if (auto it = loadedResources_.find(name); it != loadedResources_.end() && it->second) {
+    return it->second.get();
+  }
   auto builder = resourceBuilders_.find(name);
   if (builder == resourceBuilders_.end()) return nullptr;
   GameObject& root = resources_->CreateObject(name);
   builder->second(root);
-  loadedResources_[name] = &root;
+  loadedResources_[name] = Ref<GameObject>(root);
   return &root;
 }
 

@@ -27,8 +27,10 @@ class UiSystem;
 
 struct Time {
   float deltaTime = 0.0f;  // seconds of the current frame
-  double time = 0.0;       // seconds since the engine started, at the start of this frame
-  uint64_t frameCount = 0;
+  // Seconds since the engine started, at the start of this frame (0 in the first frame);
+  // between frames, the start of the next one.
+  double time = 0.0;
+  uint64_t frameCount = 0;  // frames ticked so far, this one included
 };
 
 struct EngineConfig {
@@ -56,50 +58,63 @@ class Engine {
 
   // One frame, in this order:
   //   1 input is sampled;
-  //   2 a pending scene load completes; Start runs for components not yet started;
+  //   2 a pending asynchronous load completes; Start runs for the components that are
+  //     enabled on active objects and have not started (not those created during Start);
   //   3 physics steps, new trigger contacts are delivered;
-  //   4 UI clicks, then Update on every active, enabled component in creation order;
-  //   5 routines whose WaitForSeconds elapsed resume;
+  //   4 UI clicks, then Update on every started, enabled component on an active object, in
+  //     creation order (not on objects destroyed this frame, nor on ones created in it);
+  //   5 routines whose WaitForSeconds has been reached resume;
   //   6 tweens advance and run their completion callbacks;
-  //   7 objects destroyed this frame are removed; a requested reload takes effect;
+  //   7 objects destroyed this frame are removed; a reload or a load requested from inside
+  //     the frame takes effect;
   //   8 UI layout, then the frame is drawn (when there is a drawer);
   //   9 routines waiting for the end of the frame resume.
+  // A negative or not-a-number dt counts as 0.
   void Tick(float dt);
   const Time& time() const { return time_; }
 
-  // Scenes.
+  // Scenes. Every load throws std::invalid_argument at the call for a name never registered.
   void RegisterScene(std::string name, SceneBuilder builder);
   bool HasScene(const std::string& name) const { return builders_.count(name) > 0; }
-  // Replaces the active scene now (for boot and tests); throws for an unknown name.
+  // Replaces the active scene: at once when called from outside the frame loop, its hooks
+  // and scene builders (boot, tests); from inside them at step 7 of the current frame (of the
+  // next one outside a frame), so no running component is freed under its own feet.
   void LoadScene(const std::string& name);
-  // Replaces the active scene at the start of a later frame.
+  // Replaces the active scene at step 2 of the next frame.
   void LoadSceneAsync(const std::string& name);
-  // Rebuilds the active scene at the end of the current frame.
+  // Rebuilds the active scene at step 7 of the current frame (of the next one when called
+  // between frames). Nothing happens, but a log line, when no scene was loaded.
   void ReloadActiveScene();
   Scene& activeScene() { return *active_; }
-  // Moves a root object into the scene that is never unloaded.
+  // Moves a root object, with everything under it, into the scene that is never unloaded; its
+  // components keep their state and keep ticking. Other objects are refused with a log line.
   void DontDestroyOnLoad(GameObject& root);
   Scene& persistentScene() { return *persistent_; }
 
   // Objects.
   // Deep copy of a template (or any object) with its components. With a parent, the copy
-  // keeps the template's local placement under it; without, its world placement in the
-  // active scene. The copy wakes at once when it lands in a live scene.
+  // keeps the template's local placement under it and lives in the parent's scene; without,
+  // it takes the template's world placement as a root of the active scene. The copy wakes at
+  // once (Awake, OnEnable) when it lands in a live scene, and starts in the next frame.
   GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
-  // Takes effect at the end of the frame; until then the object is still there.
+  // Takes effect at the end of the frame (step 7); until then the object is still there:
+  // still a child, still found, its handles valid, but given no further Start or Update, and
+  // its routines are ended. Everything under it goes with it, including what is put under it
+  // later in the frame.
   void Destroy(GameObject& object);
 
-  // The first live component of type T (creation order), active or not; none if absent.
+  // The first component of type T of the live scenes, in creation order, on an active object
+  // or not; objects destroyed this frame are still found. None if absent.
   template <class T>
   T* FindObjectOfType() const {
     for (Component* c : components_) {
-      if (!c || c->gameObject().destroyPending()) continue;
       if (auto* t = dynamic_cast<T*>(c)) return t;
     }
     return nullptr;
   }
 
-  // Resource templates, built on first load and kept for the life of the engine.
+  // Resource templates, built on first load and kept for the life of the engine (built again
+  // should one be destroyed). Their components receive no hooks.
   void DefineResource(std::string name, TemplateBuilder builder);
   // The template named `name`, or none when no such resource exists.
   const GameObject* LoadResource(const std::string& name);
@@ -118,27 +133,44 @@ class Engine {
   Device& device() { return *device_; }
   void set_drawer(FrameDrawer* drawer) { drawer_ = drawer; }
 
-  // Live components in creation order (entries may be none after a removal in this frame).
+  // Components of the live scenes in creation order (entries may be none after a removal in
+  // this frame).
   const std::vector<Component*>& components() const { return components_; }
 
  private:
   friend class GameObject;
   friend class Component;
 
+  // Marks a call into hooks or routines; scene swaps wait until none is on the stack.
+  class HookScope {
+   public:
+    explicit HookScope(Engine& engine) : engine_(engine) { ++engine_.hookDepth_; }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+    ~HookScope() { --engine_.hookDepth_; }
+
+   private:
+    Engine& engine_;
+  };
+
+  void RequireScene(const std::string& name) const;
   void Register(Component& component);
   void Unregister(Component& component);
-  void Wake(GameObject& root);
+  void SwapScene(const std::string& name);
   void BuildActive(const std::string& name);
   void UnloadActive();
+  // Flags `top` and everything under it for removal at step 7.
+  void MarkDoomed(GameObject& top);
   void FlushDestroyed();
-  void Teardown(GameObject& object);
+  // Delivers OnDisable/OnDestroy to `root`'s subtree, then frees it.
+  void Teardown(GameObject& root);
   GameObject& CopyTree(const GameObject& original, Scene& into, Transform* parent);
 
   EngineConfig config_;
   Time time_;
   Random random_;
-  Scheduler scheduler_;
   Log log_;
+  Scheduler scheduler_{&log_};
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<Device> device_;
   std::unique_ptr<Input> input_;
@@ -151,12 +183,13 @@ class Engine {
   std::map<std::string, SceneBuilder> builders_;
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
-  std::optional<std::string> pendingLoad_;
-  bool pendingReload_ = false;
+  std::optional<std::string> pendingLoad_;  // asynchronous: taken at step 2
+  std::optional<std::string> pendingSwap_;  // reload, or a load from a hook: taken at step 7
+  int hookDepth_ = 0;
 
   std::map<std::string, TemplateBuilder> resourceBuilders_;
   std::unique_ptr<Scene> resources_;
-  std::map<std::string, GameObject*> loadedResources_;
+  std::map<std::string, Ref<GameObject>> loadedResources_;
 
   std::vector<Component*> components_;
   bool componentsHaveGaps_ = false;

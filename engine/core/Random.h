@@ -18,7 +18,8 @@ class Random {
     const uint64_t span = static_cast<uint64_t>(int64_t(maxExclusive) - minInclusive);
     const uint64_t limit = (uint64_t(1) << 32) - ((uint64_t(1) << 32) % span);
     uint64_t draw;
-    do draw = gen_(); while (draw >= limit);
+    do draw = gen_();
+    while (draw >= limit);
     return static_cast<int>(int64_t(minInclusive) + int64_t(draw % span));
   }
 

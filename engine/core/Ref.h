@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 namespace engine {
 
@@ -24,9 +25,12 @@ class Object {
   std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
 };
 
-// A weak handle to a scene object, component or transform.
-// It reads as none when: it was never set; the object was destroyed (from the end of the
-// frame in which destruction was requested); or its scene was unloaded.
+// A weak handle to a scene object, component or transform (a transform shares its object's
+// identity). It reads as none when:
+//   - it was never set, or was reset;
+//   - its object was destroyed: from the end of the frame in which destruction was requested;
+//   - its scene was unloaded (the components and objects of the old scene are gone);
+//   - the engine that owned the object was destroyed.
 // Never keep the raw pointer from get() across frames.
 template <class T>
 class Ref {
@@ -40,7 +44,8 @@ class Ref {
     }
   }
   Ref(T& target) : Ref(&target) {}
-  template <class U>
+  // Upcasts only: a handle never claims a more derived type than its target has.
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
   T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }

@@ -1,16 +1,18 @@
 #include "engine/core/Routine.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
+
+#include "engine/platform/Log.h"
 
 namespace engine {
 
-void Routine::promise_type::unhandled_exception() {
-  // Nothing may throw through the frame loop: a failing routine is a programming error.
-  std::fputs("engine: an exception escaped a delayed routine\n", stderr);
-  std::terminate();
-}
+namespace {
+// Frame times are floats summed in a double, so three frames of 0.1 s fall a few
+// nanoseconds short of a 0.3 s wait. Far below any frame time, this keeps such a wait
+// from slipping by a whole frame.
+constexpr double kWaitTolerance = 1e-5;
+}  // namespace
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
   auto& p = h.promise();
@@ -47,27 +49,42 @@ void Scheduler::StopOwner(const void* owner) {
   Sweep();
 }
 
+size_t Scheduler::count() const {
+  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
+    return !e->cancelled && e->ownerLife->alive;
+  }));
+}
+
 void Scheduler::Resume(Entry& e) {
   if (e.cancelled || !e.ownerLife->alive) {
     e.cancelled = true;
     return;
   }
-  e.handle.promise().wait = Routine::Wait::None;
+  auto& promise = e.handle.promise();
+  promise.wait = Routine::Wait::None;
   e.running = true;
   ++depth_;
   e.handle.resume();
   --depth_;
   e.running = false;
-  if (e.handle.done()) e.cancelled = true;
+  if (!e.handle.done()) return;
+  e.cancelled = true;
+  if (!promise.error || !log_) return;
+  try {
+    std::rethrow_exception(promise.error);
+  } catch (const std::exception& error) {
+    log_->Print("engine: a delayed routine ended with an error: ", error.what());
+  } catch (...) {
+    log_->Write("engine: a delayed routine ended with an unknown error");
+  }
 }
 
-void Scheduler::ResumeElapsed(double now) {
-  now_ = now;
+void Scheduler::ResumeElapsed() {
   ++depth_;
   std::vector<Entry*> due;
   for (auto& e : entries_) {
     const auto& p = e->handle.promise();
-    if (!e->cancelled && p.wait == Routine::Wait::Seconds && now >= p.wakeTime) {
+    if (!e->cancelled && p.wait == Routine::Wait::Seconds && now_ + kWaitTolerance >= p.wakeTime) {
       due.push_back(e.get());
     }
   }
@@ -93,8 +110,6 @@ void Scheduler::ResumeEndOfFrame() {
 
 void Scheduler::Sweep() {
   if (depth_ > 0) return;
-  // A cancelled frame is destroyed only when it is not on the stack (a routine may stop
-  // its own owner's routines while it runs).
   auto dead = [](const std::unique_ptr<Entry>& e) {
     if (!(e->cancelled || !e->ownerLife->alive) || e->running) return false;
     e->handle.destroy();

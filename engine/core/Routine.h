@@ -2,6 +2,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 namespace engine {
 
+class Log;
 class Scheduler;
 
 // A delayed routine: a coroutine returning Routine, started with Component::StartCoroutine.
@@ -20,8 +22,9 @@ class Routine {
   struct promise_type {
     Scheduler* scheduler = nullptr;
     Wait wait = Wait::None;
-    double wakeTime = 0.0;     // for Seconds: the total time from which it may resume
-    uint64_t armedPass = 0;    // for EndOfFrame: the end-of-frame pass it was armed in
+    double wakeTime = 0.0;   // for Seconds: the frame time from which it may resume
+    uint64_t armedPass = 0;  // for EndOfFrame: the end-of-frame pass it was armed in
+    std::exception_ptr error;
 
     Routine get_return_object() {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -29,7 +32,8 @@ class Routine {
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
-    void unhandled_exception();
+    // Nothing may throw through the frame loop: the scheduler logs the error and ends the routine.
+    void unhandled_exception() { error = std::current_exception(); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -50,6 +54,9 @@ class Routine {
   Handle handle_;
 };
 
+// Resumes at step 5 of the first frame whose time (Engine::time().time) has reached the time
+// of the await plus `seconds`. A wait shorter than a frame resumes in the next frame; a zero
+// wait awaited before step 5 resumes in the same frame.
 struct WaitForSeconds {
   float seconds;
   bool await_ready() const noexcept { return false; }
@@ -57,34 +64,42 @@ struct WaitForSeconds {
   void await_resume() const noexcept {}
 };
 
+// Resumes at step 9 of the frame of the await (the next frame when awaited during step 9),
+// after destroyed objects have been removed.
 struct WaitForEndOfFrame {
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const;
   void await_resume() const noexcept {}
 };
 
-// Owns every running routine frame. A routine is tied to its owner's liveness and to a
-// predicate of whether the owner may still run; a dead or deactivated owner ends it.
+// Owns every running routine frame. A routine is tied to its owner's liveness; a dead owner,
+// or StopOwner (destruction, deactivation), ends it. A frame is destroyed only when no routine
+// is running, so a routine may stop itself or its owner's other routines.
 class Scheduler {
  public:
-  Scheduler() = default;
+  explicit Scheduler(Log* log = nullptr) : log_(log) {}
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
   ~Scheduler();
 
+  // Runs `routine` at once up to its first wait.
   void Start(Routine routine, const void* owner, std::shared_ptr<Liveness> ownerLife);
   void StopOwner(const void* owner);
 
-  // Frame step 5: resumes routines whose WaitForSeconds has elapsed at `now`.
-  void ResumeElapsed(double now);
+  // The time of the current frame (seconds); waits are measured against it.
+  void set_now(double now) { now_ = now; }
+  double now() const { return now_; }
+
+  // Frame step 5: resumes routines whose WaitForSeconds has been reached at now().
+  void ResumeElapsed();
   // Frame step 9: resumes routines that waited for the end of this frame.
   void ResumeEndOfFrame();
 
-  // Frame start: the total time against which WaitForSeconds is measured this frame.
-  void BeginFrame(double now) { now_ = now; }
-  double now() const { return now_; }
   uint64_t pass() const { return pass_; }
-  size_t count() const { return entries_.size(); }
+  // Routines not yet finished or stopped.
+  size_t count() const;
+  // Routines on the call stack right now.
+  int depth() const { return depth_; }
 
  private:
   struct Entry {
@@ -97,9 +112,10 @@ class Scheduler {
   void Resume(Entry& e);
   void Sweep();
 
+  Log* log_;
   std::vector<std::unique_ptr<Entry>> entries_;
   double now_ = 0.0;
-  int depth_ = 0;  // routines on the stack; frames are swept only at depth 0
+  int depth_ = 0;
   uint64_t pass_ = 1;
 };
 

@@ -1,18 +1,65 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
 namespace engine {
 
+class Collider;
+class Component;
 class Engine;
+class Rigidbody;
 
-// Mirror of the live scenes' colliders and bodies in the physics library.
+struct RaycastHit {
+  Collider* collider;  // valid until the end of the frame
+  glm::vec3 point;     // where the ray enters the collider, in world space
+  float distance;      // from the ray's origin to `point`
+};
+
+// Mirror of the live scenes' colliders and bodies in Bullet. The scene graph is the source of
+// truth: before each step (and each ray cast) whatever moved, was rescaled or changed its
+// colliders is pushed to Bullet; after the step, dynamic bodies are written back to their
+// transforms. No game code runs inside a Bullet step: trigger contacts are collected first and
+// delivered afterwards.
 class PhysicsWorld {
  public:
-  explicit PhysicsWorld(Engine& engine) : engine_(&engine) {}
-  // Frame step 3: fixed steps for the frame time, then delivery of new trigger contacts.
-  void Step(float /*dt*/) {}
+  explicit PhysicsWorld(Engine& engine);
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+  ~PhysicsWorld();
+
+  // Frame step 3: as many fixed 1/60 s steps as the frame time has accumulated, then
+  // OnTriggerEnter for every trigger contact that began this frame. A contact is a trigger
+  // overlapping another collider of another object, one of the two objects having a body; the
+  // call goes to every enabled component of the object with the body, and names the other
+  // side's collider. A contact that goes on gives no further call; one that ends and begins
+  // again calls again. A body moved by code meets the triggers it passed on the way.
+  void Step(float dt);
+
+  // Every collider the ray enters within maxDistance, nearest first. Disabled colliders are
+  // never hit; triggers are. A ray that starts inside a collider does not hit it. A zero
+  // direction or a maxDistance that is not positive hits nothing.
+  std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance);
+  std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance);
+
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};  // read at every step
 
  private:
-  Engine* engine_;
+  friend class Collider;
+  friend class Rigidbody;
+  struct Impl;
+
+  // Called from the components' hooks: only enabled components on active objects take part.
+  void Add(Collider& collider);
+  void Remove(Collider& collider);
+  void Add(Rigidbody& body);
+  void Remove(Rigidbody& body);
+  static void SendTriggerEnter(Component& to, Collider& other);
+
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace engine

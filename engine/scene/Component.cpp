@@ -7,9 +7,13 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
 
-Engine& Component::engine() const { return owner_->engine(); }
+Engine& Component::engine() const {
+  return owner_->engine();
+}
 
 void Component::set_enabled(bool value) {
   if (enabled_ == value) return;
@@ -17,13 +21,22 @@ void Component::set_enabled(bool value) {
   owner_->RefreshActivation();
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && owner_->activeInHierarchy();
+}
 
 void Component::StartCoroutine(Routine routine) {
-  if (!owner_->activeInHierarchy() || owner_->destroyPending()) return;
+  if (!owner_->scene().live() || !owner_->activeInHierarchy() || owner_->destroyPending()) {
+    engine().log().Print("engine: a routine of \"", owner_->name(),
+                         "\" was not started: the object is not in play");
+    return;
+  }
+  Engine::HookScope hooks(engine());
   engine().scheduler().Start(std::move(routine), this, lifeToken());
 }
 
-void Component::StopAllCoroutines() { engine().scheduler().StopOwner(this); }
+void Component::StopAllCoroutines() {
+  engine().scheduler().StopOwner(this);
+}
 
 }  // namespace engine

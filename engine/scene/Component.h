@@ -19,7 +19,8 @@ class Transform;
 //   Update       every frame while active, enabled and started
 //   OnTriggerEnter  when a collider of this object's body first overlaps a trigger (or the reverse)
 //   OnDisable    each time it stops being active and enabled
-//   OnDestroy    once, at the end of the frame in which its object was destroyed
+//   OnDestroy    once, at the end of the frame in which its object was destroyed, or when
+//                its scene is unloaded (after OnDisable, and only if it was woken)
 // Components of template objects (kept outside the live scenes) receive no hooks at all.
 class Component : public Object {
  public:
@@ -37,7 +38,8 @@ class Component : public Object {
   bool isActiveAndEnabled() const;
 
   // Runs a routine owned by this component. It runs at once up to its first wait; it ends,
-  // never to resume, when the component is destroyed or its object is deactivated.
+  // never to resume, when the component is destroyed or its object is deactivated. Refused,
+  // with a log line, on an object that is inactive, destroyed or kept out of play.
   void StartCoroutine(Routine routine);
   void StopAllCoroutines();
 
@@ -57,6 +59,7 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   friend class Scene;
+  friend class PhysicsWorld;  // delivers OnTriggerEnter after each step
 
   GameObject* owner_ = nullptr;
   bool enabled_ = true;

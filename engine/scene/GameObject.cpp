@@ -10,7 +10,9 @@ GameObject::GameObject(Scene& scene, std::string name)
 
 GameObject::~GameObject() = default;
 
-Engine& GameObject::engine() const { return scene_->engine(); }
+Engine& GameObject::engine() const {
+  return scene_->engine();
+}
 
 bool GameObject::activeInHierarchy() const {
   for (const Transform* t = &transform_; t; t = t->parent()) {
@@ -35,26 +37,34 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   }
 }
 
+std::vector<GameObject*> GameObject::SelfAndDescendants() {
+  std::vector<GameObject*> all{this};
+  for (size_t i = 0; i < all.size(); ++i) {
+    for (Transform* child : all[i]->transform_.children()) all.push_back(&child->gameObject());
+  }
+  return all;
+}
+
 void GameObject::ReparentInScenes(Transform* newParent) {
   // An object always lives in the scene of its parent, so ownership follows the parent.
+  // Transform::SetParent never moves an object between a live scene and a template store.
   if (!newParent) return;
   Scene& target = newParent->gameObject().scene();
   if (&target == scene_) return;
-  std::vector<GameObject*> subtree{this};
-  for (size_t i = 0; i < subtree.size(); ++i) {
-    for (Transform* child : subtree[i]->transform_.children()) {
-      subtree.push_back(&child->gameObject());
-    }
-  }
-  for (GameObject* o : subtree) target.Adopt(o->scene_->Release(*o));
+  for (GameObject* o : SelfAndDescendants()) target.Adopt(o->scene_->Release(*o));
 }
 
 void GameObject::OnHierarchyChanged() {
+  const Transform* parent = transform_.parent();
+  if (parent && parent->gameObject().destroyPending_ && !destroyPending_) {
+    engine().MarkDoomed(*this);
+  }
   if (scene_->live() && !scene_->building()) RefreshActivation();
 }
 
 void GameObject::RefreshActivation() {
   if (!scene_->live() || scene_->building() || destroyPending_) return;
+  Engine::HookScope hooks(engine());
   const bool active = activeInHierarchy();
   for (size_t i = 0; i < components_.size(); ++i) {
     Component& c = *components_[i];

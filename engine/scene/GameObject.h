@@ -83,7 +83,10 @@ class GameObject : public Object {
   friend class Component;
 
   void Attach(std::unique_ptr<Component> component);
+  // This object first, then its descendants breadth first.
+  std::vector<GameObject*> SelfAndDescendants();
   void ReparentInScenes(Transform* newParent);
+  // After a parent change: joins a destroyed parent's fate, then refreshes activation.
   void OnHierarchyChanged();
   // Delivers OnEnable/OnDisable (and a first Awake) after the active state may have changed.
   void RefreshActivation();

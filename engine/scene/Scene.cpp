@@ -12,9 +12,11 @@ Scene::Scene(Engine& engine, std::string name, bool live)
 Scene::~Scene() = default;
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
-  auto object = std::make_unique<GameObject>(*this, std::move(name));
+  // A child lives in its parent's scene (a template's children stay with the template).
+  Scene& home = parent ? parent->gameObject().scene() : *this;
+  auto object = std::make_unique<GameObject>(home, std::move(name));
   GameObject& ref = *object;
-  objects_.push_back(std::move(object));
+  home.objects_.push_back(std::move(object));
   if (parent) ref.transform().SetParent(parent, false);
   return ref;
 }

@@ -25,6 +25,8 @@ class Scene {
   // True while the scene's builder runs: components made then wake together afterwards.
   bool building() const { return building_; }
 
+  // A new active object at the origin; with a parent, it is made in the parent's scene at the
+  // parent's origin.
   GameObject& CreateObject(std::string name, Transform* parent = nullptr);
   // Objects kept out of play, for copies made with Engine::Instantiate. Gone with the scene.
   Scene& templates();

@@ -1,11 +1,14 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -18,10 +21,12 @@ glm::quat EulerToQuat(const glm::vec3& d) {
 glm::vec3 QuatToEuler(const glm::quat& q) {
   // Inverse of EulerToQuat (R = Ry * Rx * Rz), answered in 0..360 degrees.
   const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
-  const float sx = std::clamp(-m[2][1], -1.0f, 1.0f);
-  float x = std::asin(sx);
+  // x from its sine and cosine, not asin alone, which loses precision near a quarter turn.
+  const float sx = -m[2][1];
+  const float cx = std::sqrt(m[0][1] * m[0][1] + m[1][1] * m[1][1]);
+  const float x = std::atan2(sx, cx);
   float y, z;
-  if (std::abs(sx) < 0.9999f) {
+  if (cx > 1e-6f) {
     y = std::atan2(m[2][0], m[2][2]);
     z = std::atan2(m[0][1], m[1][1]);
   } else {
@@ -36,7 +41,9 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
   return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
 }
 
-const std::shared_ptr<Liveness>& Transform::lifeToken() const { return owner_->lifeToken(); }
+const std::shared_ptr<Liveness>& Transform::lifeToken() const {
+  return owner_->lifeToken();
+}
 
 Transform* Transform::GetChild(size_t index) const {
   return index < children_.size() ? children_[index] : nullptr;
@@ -60,6 +67,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   for (Transform* p = newParent; p; p = p->parent_) {
     if (p == this) return;  // would make a cycle
   }
+  if (newParent && newParent->gameObject().scene().live() != owner_->scene().live()) {
+    // Templates enter play only as copies (Engine::Instantiate), and never the reverse.
+    owner_->engine().log().Print("engine: \"", owner_->name(), "\" cannot be put under \"",
+                                 newParent->gameObject().name(),
+                                 "\": one is in play and the other a template");
+    return;
+  }
   const glm::mat4 world = localToWorldMatrix();
   owner_->ReparentInScenes(newParent);
   if (parent_) {
@@ -69,8 +83,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
-    const glm::mat4 local =
-        parent_ ? glm::inverse(parent_->localToWorldMatrix()) * world : world;
+    const glm::mat4 local = parent_ ? glm::inverse(parent_->localToWorldMatrix()) * world : world;
     localPosition_ = glm::vec3(local[3]);
     localScale_ = {glm::length(glm::vec3(local[0])), glm::length(glm::vec3(local[1])),
                    glm::length(glm::vec3(local[2]))};

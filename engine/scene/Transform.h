@@ -29,7 +29,9 @@ class Transform {
   GameObject& gameObject() const { return *owner_; }
   const std::shared_ptr<Liveness>& lifeToken() const;
 
-  // Hierarchy. A parent change keeps the world placement unless told otherwise.
+  // Hierarchy. A parent change keeps the world placement unless told otherwise. A parent
+  // under this transform (a cycle) is ignored; one across the line between play and the
+  // template stores is refused with a log line. The object moves to its new parent's scene.
   Transform* parent() const { return parent_; }
   void SetParent(Transform* newParent, bool worldPositionStays = true);
   size_t childCount() const { return children_.size(); }

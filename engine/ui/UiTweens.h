@@ -18,8 +18,8 @@ inline Tween& FadeText(TweenSystem& tweens, Text& text, float toAlpha, float dur
   return tweens.To(text, duration, [target, from, toAlpha](float t) {
     Text* label = target.get();
     if (!label) return;
-    if (*from < 0.0f) *from = label->color.a;
-    label->color.a = *from + (toAlpha - *from) * t;
+    if (*from < 0.0f) *from = label->color.w;
+    label->color.w = *from + (toAlpha - *from) * t;
   });
 }
 

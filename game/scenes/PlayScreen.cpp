@@ -154,10 +154,7 @@ void BuildContinueScreen(Scene& scene, Transform& canvas, LevelProgressManager& 
 
 void BuildPlayScreen(Scene& scene, GameController& gc, LevelProgressManager& progress) {
   GameObject& root = scene.CreateObject("Canvas");
-  const auto& canvas = root.AddComponent<engine::Canvas>();
-  auto& rect = root.AddComponent<engine::RectTransform>();
-  rect.sizeDelta = canvas.referenceResolution;
-  root.transform().set_position({canvas.referenceResolution / 2.0f, 0.0f});
+  root.AddComponent<engine::Canvas>().PlaceRoot();
   gc.Canvas = root.transform();
 
   BuildReadOuts(scene, root.transform(), gc, progress);

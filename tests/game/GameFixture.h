@@ -7,6 +7,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/input/ScriptedPointer.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
 #include "game/core/PlayerController.h"
@@ -72,8 +75,11 @@ class GameFixture : public ::testing::Test {
     return static_cast<int>(std::lround(distance / (kDt * player().increaseDevider)));
   }
 
+  // Until the character is down again: ready to jump, fallen, or held by a continue screen.
   void WaitForLanding() {
-    ASSERT_TRUE(Until([&] { return player().canJump || player().fallen(); }));
+    ASSERT_TRUE(Until([&] {
+      return player().canJump || player().fallen() || progress().continueScreenUp();
+    }));
   }
 
   PlayerController& player() const { return *engine_->FindObjectOfType<PlayerController>(); }

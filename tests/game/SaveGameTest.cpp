@@ -12,6 +12,7 @@ using SaveGameTest = GameFixture;
 
 TEST_F(SaveGameTest, TheSnapshotAfterAFewLandingsHoldsTheChainAndTheCounters) {
   LoadGame();
+  progress().ConstScore = 1000;  // no continue screen in between
   for (int i = 0; i < 3; ++i) {
     JumpToNext();
     ASSERT_FALSE(player().fallen());
@@ -35,7 +36,9 @@ TEST_F(SaveGameTest, TheSnapshotAfterAFewLandingsHoldsTheChainAndTheCounters) {
     engine::GameObject& child = chain.GetChild(i)->gameObject();
     EXPECT_EQ(block->id, child.GetComponent<Block>()->id);
     EXPECT_EQ(block->pos, ConstantVariable::Vecter3Tostring(child.transform().position()));
-    if (i + 1 < chain.childCount()) EXPECT_EQ(block->DorC, "");
+    if (i + 1 < chain.childCount()) {
+      EXPECT_EQ(block->DorC, "");
+    }
   }
   EXPECT_EQ(run->blockDir, static_cast<int>(spawner().blockDir));
   EXPECT_EQ(run->score, progress().Score());

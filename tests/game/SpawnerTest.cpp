@@ -48,6 +48,7 @@ TEST_F(SpawnerTest, TheFirstBlockWaitsAheadSlidingInAtTheStartingHeight) {
 TEST_F(SpawnerTest, BoxSizesAndGapsFollowTheDifficultyCurve) {
   ConstantVariable::set_gameDifficulty(GameDifficulty::HARD);
   LoadGame();
+  Seconds(0.6f);
   BlockSpawner& s = spawner();
   DifficultyManager curve;
   std::map<float, int> widths;
@@ -91,8 +92,13 @@ TEST_F(SpawnerTest, EveryBoxIsBigAtTheStartOfTheEasyCurve) {
 TEST_F(SpawnerTest, FromTheTenthBlockOnEveryNewBlockRemovesTheOldest) {
   LoadGame();
   BlockSpawner& s = spawner();
-  while (s.blockCounterForTest() < 9) {
+  // As in play, the block stood on is always the one before the newest.
+  const auto spawnNext = [&] {
+    s.CurrentBlock = newestBlock();
     s.SpawnBlock();
+  };
+  while (s.blockCounterForTest() < 9) {
+    spawnNext();
     Frames(1);
   }
   const size_t kept = s.transform().childCount();
@@ -100,7 +106,7 @@ TEST_F(SpawnerTest, FromTheTenthBlockOnEveryNewBlockRemovesTheOldest) {
   for (int i = 0; i < 5; ++i) {
     engine::GameObject* oldest = &s.transform().GetChild(0)->gameObject();
     const engine::Ref<engine::GameObject> ref(oldest);
-    s.SpawnBlock();
+    spawnNext();
     EXPECT_TRUE(ref);  // still there until the end of the frame
     Frames(1);
     EXPECT_FALSE(ref);

@@ -1,0 +1,143 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kFixedStep = 1.0f / 60.0f;
+// A long hitch is not caught up in full: the world slows down rather than stall the frame.
+constexpr int kMaxStepsPerFrame = 8;
+// Frame times that miss a whole step by less than this still take it, so 60 Hz frames step
+// once each despite rounding.
+constexpr float kStepSlack = 1e-5f;
+
+}  // namespace
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Log& log) : owner(&owner), log(&log) {}
+
+PhysicsWorld::Impl::~Impl() {
+  for (auto& entry : entries) RemoveFromWorld(*entry);
+}
+
+MirrorEntry& PhysicsWorld::Impl::EntryFor(GameObject& object) {
+  if (auto it = byObject.find(&object); it != byObject.end()) return *it->second;
+  auto entry = std::make_unique<MirrorEntry>();
+  entry->gameObject = &object;
+  MirrorEntry& ref = *entry;
+  entries.push_back(std::move(entry));
+  byObject[&object] = &ref;
+  return ref;
+}
+
+void PhysicsWorld::Impl::DropIfEmpty(MirrorEntry& entry) {
+  if (entry.rigidbody || !entry.parts.empty()) return;
+  RemoveFromWorld(entry);
+  byObject.erase(entry.gameObject);
+  std::erase_if(entries, [&](const auto& e) { return e.get() == &entry; });
+}
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(*this, engine.log())) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::Add(Collider& collider) {
+  if (impl_->byCollider.count(&collider)) return;
+  MirrorEntry& entry = impl_->EntryFor(collider.gameObject());
+  auto part = std::make_unique<MirrorPart>();
+  part->collider = &collider;
+  part->entry = &entry;
+  impl_->byCollider[&collider] = part.get();
+  entry.parts.push_back(std::move(part));
+  entry.dirty = true;
+}
+
+void PhysicsWorld::Remove(Collider& collider) {
+  auto it = impl_->byCollider.find(&collider);
+  if (it == impl_->byCollider.end()) return;
+  MirrorEntry& entry = *it->second->entry;
+  impl_->byCollider.erase(it);
+  // Out of the world first: a body's compound shape still points at the part's shape.
+  impl_->RemoveFromWorld(entry);
+  std::erase_if(entry.parts, [&](const auto& p) { return p->collider == &collider; });
+  entry.dirty = true;
+  impl_->ForgetContacts(collider);
+  impl_->DropIfEmpty(entry);
+}
+
+void PhysicsWorld::Add(Rigidbody& body) {
+  MirrorEntry& entry = impl_->EntryFor(body.gameObject());
+  if (entry.rigidbody == &body) return;
+  if (entry.rigidbody) {
+    impl_->log->Print("Physics: ", body.gameObject().name(),
+                      " has a second Rigidbody; only the first one moves it");
+    return;
+  }
+  entry.rigidbody = &body;
+  entry.dirty = true;
+}
+
+void PhysicsWorld::Remove(Rigidbody& body) {
+  auto it = impl_->byObject.find(&body.gameObject());
+  if (it == impl_->byObject.end() || it->second->rigidbody != &body) return;
+  MirrorEntry& entry = *it->second;
+  impl_->RemoveFromWorld(entry);
+  entry.rigidbody = nullptr;
+  entry.body.reset();
+  entry.compound.reset();
+  entry.sweepFrom.reset();
+  entry.dirty = true;
+  impl_->DropIfEmpty(entry);
+}
+
+void PhysicsWorld::Step(float dt) {
+  Impl& m = *impl_;
+  m.Sync();
+  // Contacts met anywhere this frame (on a teleport's way, after any step) are candidates;
+  // only those still overlapping at the end go on into the next frame.
+  std::vector<ContactPair> met;
+  std::vector<ContactPair> overlapping;
+  m.CollectSweeps(met);
+  m.accumulator += std::max(dt, 0.0f);
+  int steps = 0;
+  while (m.accumulator + kStepSlack >= kFixedStep && steps < kMaxStepsPerFrame) {
+    m.world.stepSimulation(kFixedStep, 0, kFixedStep);
+    m.accumulator = std::max(m.accumulator - kFixedStep, 0.0f);
+    ++steps;
+    m.WriteBack();
+    overlapping.clear();
+    m.CollectOverlaps(overlapping);
+    for (const ContactPair& pair : overlapping) AddContact(met, pair);
+  }
+  if (steps == kMaxStepsPerFrame) m.accumulator = 0.0f;
+  // Without a step this frame, objects moved by code may still have met a trigger.
+  if (steps == 0) {
+    m.CollectOverlaps(overlapping);
+    for (const ContactPair& pair : overlapping) AddContact(met, pair);
+  }
+  m.Deliver(met, std::move(overlapping));
+}
+
+void PhysicsWorld::SendTriggerEnter(Component& to, Collider& other) {
+  to.OnTriggerEnter(other);
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction,
+                                                 float maxDistance) {
+  impl_->Sync();
+  return impl_->RaycastAll(origin, direction, maxDistance);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction,
+                                                float maxDistance) {
+  std::vector<RaycastHit> hits = RaycastAll(origin, direction, maxDistance);
+  if (hits.empty()) return std::nullopt;
+  return hits.front();
+}
+
+}  // namespace engine

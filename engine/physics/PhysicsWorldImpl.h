@@ -1,0 +1,151 @@
+#pragma once
+
+// The Bullet side of PhysicsWorld, shared by its source files only.
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Ref.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+class GameObject;
+class Log;
+class Transform;
+
+struct MirrorEntry;
+
+// A scene object's world placement, as physics compares it from one step to the next.
+struct Placement {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+};
+
+// One registered collider and what was built for it.
+struct MirrorPart {
+  Collider* collider;  // alive while registered: it leaves in its OnDisable/OnDestroy
+  MirrorEntry* entry;
+  // The collider's values when its Bullet shape was last built.
+  ColliderShape shape;
+  glm::vec3 offset{0.0f};  // the centre scaled by the object's scale, in the object's axes
+  bool trigger = false;
+  std::unique_ptr<btConvexShape> bulletShape;  // its user pointer leads back to this part
+  // Its own collision object; none for a solid collider of a body (a child of the body's shape).
+  std::unique_ptr<btCollisionObject> object;
+};
+
+// Everything physics mirrors of one scene object: its enabled colliders and its body.
+struct MirrorEntry {
+  GameObject* gameObject;
+  Rigidbody* rigidbody = nullptr;                  // the enabled body on this object, if any
+  std::vector<std::unique_ptr<MirrorPart>> parts;  // in order of registration
+  bool dirty = true;     // membership or shapes changed: rebuild before Bullet is used again
+  bool inWorld = false;  // its Bullet objects are in the dynamics world
+  bool warnedNonFinite = false;
+  Placement placement;  // as last pushed to Bullet or written back from it
+  // Body only.
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  btTransform pose = btTransform::getIdentity();  // the body's transform as last pushed or written
+  float builtMass = 0.0f;
+  bool builtKinematic = false;
+  // Where the body stood before code first moved it since the last step; triggers on the way
+  // from there are met.
+  std::optional<btTransform> sweepFrom;
+};
+
+// A trigger contact: two colliders of different objects, at least one a trigger, either order.
+using ContactPair = std::pair<Collider*, Collider*>;
+
+bool HasContact(const std::vector<ContactPair>& pairs, const ContactPair& pair);
+void AddContact(std::vector<ContactPair>& into, const ContactPair& pair);
+
+struct PhysicsWorld::Impl {
+  explicit Impl(PhysicsWorld& owner, Log& log);
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl();
+
+  // Registration (PhysicsWorld.cpp).
+  MirrorEntry& EntryFor(GameObject& object);
+  void DropIfEmpty(MirrorEntry& entry);
+
+  // Scene to Bullet and back (PhysicsWorldSync.cpp).
+  void Sync();
+  void Mirror(MirrorEntry& entry);
+  void Rebuild(MirrorEntry& entry, const Placement& now);
+  void BuildBody(MirrorEntry& entry, const Placement& now);
+  void ApplyMass(MirrorEntry& entry);
+  void ApplyMotion(MirrorEntry& entry);
+  void Teleport(MirrorEntry& entry, const Placement& now);
+  void PlaceOwnParts(MirrorEntry& entry, const btTransform& base);
+  void AddToWorld(MirrorEntry& entry);
+  void RemoveFromWorld(MirrorEntry& entry);
+  void WriteBack();
+
+  // Trigger contacts (PhysicsWorldContacts.cpp).
+  void CollectOverlaps(std::vector<ContactPair>& into);
+  void CollectSweeps(std::vector<ContactPair>& into);
+  // Calls OnTriggerEnter for the contacts in `met` that were not touching before the step.
+  void Deliver(const std::vector<ContactPair>& met, std::vector<ContactPair> overlapping);
+  void DeliverTo(const Ref<Collider>& self, const Ref<Collider>& other);
+  void ForgetContacts(const Collider& collider);
+
+  // Ray casts (PhysicsWorldRaycast.cpp).
+  std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance);
+
+  PhysicsWorld* owner;
+  Log* log;
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+  // In order of registration, so that a seed replays the same Bullet world.
+  std::vector<std::unique_ptr<MirrorEntry>> entries;
+  std::unordered_map<const GameObject*, MirrorEntry*> byObject;
+  std::unordered_map<const Collider*, MirrorPart*> byCollider;
+  float accumulator = 0.0f;
+  std::vector<ContactPair> touching;  // trigger contacts overlapping after the last step
+};
+
+// The part a Bullet shape was built for, or none (a body's compound shape).
+inline MirrorPart* PartOf(const btCollisionShape* shape) {
+  return shape->isCompound() ? nullptr : static_cast<MirrorPart*>(shape->getUserPointer());
+}
+
+inline bool IsFinite(const glm::vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+inline btVector3 ToBullet(const glm::vec3& v) {
+  return {v.x, v.y, v.z};
+}
+inline btQuaternion ToBullet(const glm::quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+  return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
+
+// A collider's place within its object: shifted, never turned.
+inline btTransform Offset(const glm::vec3& offset) {
+  return btTransform(btQuaternion::getIdentity(), ToBullet(offset));
+}
+
+}  // namespace engine
