@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/Windowed.h"
 #include "engine/core/Engine.h"
 #include "game/scenes/Scenes.h"
 
@@ -75,6 +76,11 @@ int Run(const Options& options) {
   engine::Engine engine({.dataDir = options.dataDir, .seed = seed});
   RegisterScenes(engine);
   engine.LoadScene(kBootScene);
+  if (!options.headless) {
+    std::shared_ptr<Autoplay> bot;
+    if (options.autoplay) bot = StartAutoplay(engine, options.autoplaySkill, seed);
+    return RunWindowed(options, engine);
+  }
   return RunHeadless(options, engine, seed);
 }
 

@@ -7,7 +7,7 @@
 namespace engine {
 
 // A perspective camera looking down its object's -z axis. It also holds the surroundings of
-// what it sees: the sky, the ground far below and the haze that fades distant things into it.
+// what it sees: the sky and the haze that fades distant things into its lower colour.
 class Camera : public Behaviour<Camera> {
  public:
   float fieldOfView = 40.0f;  // vertical, degrees
@@ -15,9 +15,6 @@ class Camera : public Behaviour<Camera> {
   float farClip = 200.0f;
   glm::vec4 skyTop{0.55f, 0.75f, 0.95f, 1.0f};
   glm::vec4 skyBottom{0.95f, 0.93f, 0.88f, 1.0f};
-  bool drawGround = true;
-  float groundHeight = -8.0f;  // world y of the ground plane
-  glm::vec4 groundColor{0.86f, 0.84f, 0.8f, 1.0f};
   // Distances from the camera over which things fade into skyBottom (start = untouched).
   float fogStart = 35.0f;
   float fogEnd = 110.0f;

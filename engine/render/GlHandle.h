@@ -51,6 +51,9 @@ inline void DeleteFramebuffer(GLuint id) {
 inline void DeleteProgram(GLuint id) {
   glDeleteProgram(id);
 }
+inline void DeleteSampler(GLuint id) {
+  glDeleteSamplers(1, &id);
+}
 }  // namespace gl_detail
 
 using GlBuffer = GlHandle<&gl_detail::DeleteBuffer>;
@@ -58,6 +61,7 @@ using GlVertexArray = GlHandle<&gl_detail::DeleteVertexArray>;
 using GlTexture = GlHandle<&gl_detail::DeleteTexture>;
 using GlFramebuffer = GlHandle<&gl_detail::DeleteFramebuffer>;
 using GlProgram = GlHandle<&gl_detail::DeleteProgram>;
+using GlSampler = GlHandle<&gl_detail::DeleteSampler>;
 
 inline GlBuffer MakeBuffer() {
   GLuint id = 0;
@@ -73,6 +77,11 @@ inline GlTexture MakeTexture() {
   GLuint id = 0;
   glGenTextures(1, &id);
   return GlTexture(id);
+}
+inline GlSampler MakeSampler() {
+  GLuint id = 0;
+  glGenSamplers(1, &id);
+  return GlSampler(id);
 }
 inline GlFramebuffer MakeFramebuffer() {
   GLuint id = 0;

@@ -11,9 +11,9 @@ class Light : public Behaviour<Light> {
  public:
   glm::vec3 color{1.0f, 0.97f, 0.92f};
   float intensity = 1.0f;
-  glm::vec3 ambient{0.45f, 0.48f, 0.55f};
+  glm::vec3 ambient{0.55f, 0.58f, 0.66f};
   float shadowStrength = 0.55f;
-  float shadowDistance = 30.0f;  // half-width of the area around the camera that casts shadows
+  float shadowDistance = 16.0f;  // half-width of the area around the camera that casts shadows
 };
 
 }  // namespace engine

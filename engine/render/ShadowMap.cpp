@@ -8,16 +8,28 @@
 namespace engine {
 
 ShadowMap::ShadowMap(int resolution)
-    : resolution_(resolution), depth_(MakeTexture()), framebuffer_(MakeFramebuffer()) {
+    : resolution_(resolution),
+      depth_(MakeTexture()),
+      framebuffer_(MakeFramebuffer()),
+      compare_(MakeSampler()),
+      raw_(MakeSampler()) {
+  for (GLuint sampler : {compare_.get(), raw_.get()}) {
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  glSamplerParameteri(compare_.get(), GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(compare_.get(), GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(compare_.get(), GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glSamplerParameteri(compare_.get(), GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  // Depth is not filterable as a plain texture in OpenGL ES: the raw view samples the nearest.
+  glSamplerParameteri(raw_.get(), GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(raw_.get(), GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(raw_.get(), GL_TEXTURE_COMPARE_MODE, GL_NONE);
   glBindTexture(GL_TEXTURE_2D, depth_.get());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0,
                GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_.get(), 0);
   const GLenum none = GL_NONE;
@@ -30,14 +42,24 @@ ShadowMap::ShadowMap(int resolution)
   }
 }
 
+void ShadowMap::Bind(GLuint compareUnit, GLuint depthUnit) const {
+  glActiveTexture(GL_TEXTURE0 + compareUnit);
+  glBindTexture(GL_TEXTURE_2D, depth_.get());
+  glBindSampler(compareUnit, compare_.get());
+  glActiveTexture(GL_TEXTURE0 + depthUnit);
+  glBindTexture(GL_TEXTURE_2D, depth_.get());
+  glBindSampler(depthUnit, raw_.get());
+  glActiveTexture(GL_TEXTURE0);
+}
+
 void ShadowMap::BeginPass() const {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
   glViewport(0, 0, resolution_, resolution_);
   glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-glm::mat4 LightViewProjection(glm::vec3 lightDirection, glm::vec3 focus, float halfWidth,
-                              int resolution) {
+LightView MakeLightView(glm::vec3 lightDirection, glm::vec3 focus, float halfWidth,
+                        int resolution) {
   const glm::vec3 dir = glm::normalize(lightDirection);
   const glm::vec3 up =
       std::abs(dir.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
@@ -50,7 +72,7 @@ glm::mat4 LightViewProjection(glm::vec3 lightDirection, glm::vec3 focus, float h
   f.y = std::floor(f.y / texel) * texel;
   const glm::mat4 projection = glm::ortho(f.x - halfWidth, f.x + halfWidth, f.y - halfWidth,
                                           f.y + halfWidth, -f.z - depth, -f.z + depth);
-  return projection * view;
+  return {projection * view, 2.0f * depth};
 }
 
 }  // namespace engine

@@ -13,18 +13,26 @@ class ShadowMap {
 
   // Binds the map as the render target and clears it; the caller restores its own target.
   void BeginPass() const;
-  GLuint depthTexture() const { return depth_.get(); }
+  // The map on two texture units: compared against (for PCF) and as raw depth (to tell how
+  // far below its caster a receiver lies).
+  void Bind(GLuint compareUnit, GLuint depthUnit) const;
   int resolution() const { return resolution_; }
 
  private:
   int resolution_;
   GlTexture depth_;
   GlFramebuffer framebuffer_;
+  GlSampler compare_;
+  GlSampler raw_;
 };
 
-// Light-space projection * view covering a square of half-width `halfWidth` around `focus`,
-// snapped to whole shadow texels so shadow edges stay still while the camera glides.
-glm::mat4 LightViewProjection(glm::vec3 lightDirection, glm::vec3 focus, float halfWidth,
-                              int resolution);
+struct LightView {
+  glm::mat4 viewProjection{1.0f};
+  float depthRange = 1.0f;  // world units from the near to the far plane
+};
+
+// The light's view of a square of half-width `halfWidth` around `focus`, snapped to whole
+// shadow texels so shadow edges stay still while the camera glides.
+LightView MakeLightView(glm::vec3 lightDirection, glm::vec3 focus, float halfWidth, int resolution);
 
 }  // namespace engine

@@ -18,15 +18,20 @@ namespace {
 
 constexpr int kShadowResolution = 2048;
 
-// Lighting shared by the meshes and the ground: a warm key light with soft shadows, a gentle
-// sky-tinted fill from above, worked in linear light, then haze toward the horizon colour.
+// A warm key light with soft shadows and a gentle fill from above, worked in linear light and
+// exposed so that a face turned to the sky shows exactly its colour; then haze toward the
+// horizon colour. A shadow fades with the gap between caster and receiver: the character's
+// shadow on its block is crisp, a block's shadow on the ground far below only a hint.
 constexpr const char* kLighting = R"(
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
+uniform float uExposure;
+uniform float uShadowDepthRange;
 uniform highp sampler2DShadow uShadow;
+uniform highp sampler2D uShadowDepth;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
@@ -40,17 +45,24 @@ float ShadowVisibility(vec4 lightClip) {
   vec3 p = lightClip.xyz / lightClip.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float sum = 0.0;
+  float blocker = 0.0;
   for (int i = 0; i < 12; ++i) {
-    sum += texture(uShadow, vec3(p.xy + kTaps[i] * uShadowTexel * 2.2, p.z - 0.0008));
+    vec2 at = p.xy + kTaps[i] * uShadowTexel * 2.2;
+    sum += texture(uShadow, vec3(at, p.z - 0.0008));
+    blocker = max(blocker, p.z - texture(uShadowDepth, at).r);
   }
-  return sum / 12.0;
+  float gap = blocker * uShadowDepthRange;
+  float reach = 1.0 - 0.85 * smoothstep(2.0, 12.0, gap);
+  return mix(1.0, sum / 12.0, reach);
 }
 
 vec3 Shade(vec3 albedo, vec3 n, float visibility) {
   vec3 base = pow(albedo, vec3(2.2));
-  float direct = max(dot(n, -uLightDir), 0.0) * mix(1.0, visibility, uShadowStrength);
-  float sky = 0.8 + 0.2 * n.y;
-  vec3 lin = base * (uAmbient * sky + uLightColor * direct);
+  // The light wraps a little around edges, so faces turned away are soft, never black.
+  float facing = clamp((dot(n, -uLightDir) + 0.2) / 1.2, 0.0, 1.0);
+  float direct = facing * mix(1.0, visibility, uShadowStrength);
+  float sky = 0.9 + 0.1 * n.y;
+  vec3 lin = base * (uAmbient * sky + uLightColor * direct) * uExposure;
   return pow(lin, vec3(1.0 / 2.2));
 }
 
@@ -129,60 +141,34 @@ precision mediump float;
 void main() {}
 )";
 
-// One triangle over the whole screen; the gradient runs from the bottom edge to the top.
+// One triangle over the whole screen. The gradient follows the height of the view direction:
+// the horizon and everything below it take the bottom colour, which is also the haze colour,
+// so distant things melt into the sky without a seam; straight up is the top colour.
 constexpr const char* kSkyVertex = R"(#version 300 es
-out vec2 vUv;
+out vec2 vNdc;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vUv = p;
-  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec2 vUv;
+in vec2 vNdc;
 uniform vec3 uTop;
 uniform vec3 uBottom;
+uniform mat4 uInverseViewProjection;
 out vec4 fragColor;
 void main() {
-  float t = smoothstep(0.0, 1.0, vUv.y);
+  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec4 near = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+  vec3 direction = normalize(far.xyz / far.w - near.xyz / near.w);
+  float t = smoothstep(0.0, 0.95, direction.y);
   vec3 color = mix(uBottom, uTop, t);
   // A whisper of noise keeps the long gradient free of bands.
   float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
   fragColor = vec4(color + (n - 0.5) / 255.0, 1.0);
-}
-)";
-
-constexpr const char* kGroundVertex = R"(#version 300 es
-uniform vec3 uCenter;
-uniform float uHalfSize;
-uniform mat4 uViewProjection;
-uniform mat4 uLightMatrix;
-out vec3 vWorld;
-out vec4 vLightClip;
-const vec2 kCorners[6] = vec2[](vec2(-1, -1), vec2(1, 1), vec2(1, -1),
-                                vec2(-1, -1), vec2(-1, 1), vec2(1, 1));
-void main() {
-  vec3 world = uCenter + vec3(kCorners[gl_VertexID].x, 0.0, kCorners[gl_VertexID].y) * uHalfSize;
-  vWorld = world;
-  vLightClip = uLightMatrix * vec4(world, 1.0);
-  gl_Position = uViewProjection * vec4(world, 1.0);
-}
-)";
-
-constexpr const char* kGroundFragmentHead = R"(#version 300 es
-precision highp float;
-in vec3 vWorld;
-in vec4 vLightClip;
-uniform vec3 uGroundColor;
-out vec4 fragColor;
-)";
-
-constexpr const char* kGroundFragmentBody = R"(
-void main() {
-  vec3 color = Shade(uGroundColor, vec3(0.0, 1.0, 0.0), ShadowVisibility(vLightClip));
-  fragColor = vec4(Haze(color, vWorld), 1.0);
 }
 )";
 
@@ -210,7 +196,6 @@ ViewSetup MakeViewSetup(const Camera& camera, glm::ivec2 viewport) {
 
 WorldRenderer::WorldRenderer()
     : sky_("sky", kSkyVertex, kSkyFragment),
-      ground_("ground", kGroundVertex, Join(kGroundFragmentHead, kGroundFragmentBody)),
       mesh_("mesh", kMeshVertex, Join(kMeshFragmentHead, kMeshFragmentBody)),
       depth_("shadow depth", kDepthVertex, kDepthFragment),
       shadowMap_(kShadowResolution),
@@ -242,8 +227,7 @@ WorldRenderer::WorldRenderer()
 
   mesh_.Use();
   glUniform1i(mesh_.Uniform("uShadow"), 0);
-  ground_.Use();
-  glUniform1i(ground_.Uniform("uShadow"), 0);
+  glUniform1i(mesh_.Uniform("uShadowDepth"), 1);
 }
 
 void WorldRenderer::Gather(const std::vector<const MeshRenderer*>& meshes) {
@@ -318,11 +302,13 @@ void WorldRenderer::DrawShadows(RenderStats& stats) const {
 void WorldRenderer::DrawSky(const Camera* camera, RenderStats& stats) const {
   const Camera fallback;
   const Camera& c = camera ? *camera : fallback;
+  const glm::mat4 inverse = glm::inverse(view_.projection * view_.view);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   sky_.Use();
   glUniform3fv(sky_.Uniform("uTop"), 1, glm::value_ptr(glm::vec3(c.skyTop)));
   glUniform3fv(sky_.Uniform("uBottom"), 1, glm::value_ptr(glm::vec3(c.skyBottom)));
+  glUniformMatrix4fv(sky_.Uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
   glBindVertexArray(vertexArray_.get());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
@@ -340,20 +326,9 @@ void WorldRenderer::SetLighting(const ShaderProgram& p, const Camera& camera) co
   glUniformMatrix4fv(p.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(lightMatrix_));
   const glm::mat4 viewProjection = view_.projection * view_.view;
   glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, shadowMap_.depthTexture());
-}
-
-void WorldRenderer::DrawGround(const Camera& camera, RenderStats& stats) const {
-  ground_.Use();
-  SetLighting(ground_, camera);
-  const glm::vec3 center(view_.position.x, camera.groundHeight, view_.position.z);
-  glUniform3fv(ground_.Uniform("uCenter"), 1, glm::value_ptr(center));
-  glUniform1f(ground_.Uniform("uHalfSize"), camera.farClip);
-  glUniform3fv(ground_.Uniform("uGroundColor"), 1, glm::value_ptr(glm::vec3(camera.groundColor)));
-  glBindVertexArray(vertexArray_.get());
-  glDrawArrays(GL_TRIANGLES, 0, 6);
-  ++stats.drawCalls;
+  glUniform1f(p.Uniform("uExposure"), exposure_);
+  glUniform1f(p.Uniform("uShadowDepthRange"), shadowDepthRange_);
+  shadowMap_.Bind(0, 1);
 }
 
 void WorldRenderer::DrawMeshes(bool seeThrough, RenderStats& stats) const {
@@ -374,6 +349,14 @@ void WorldRenderer::Draw(const std::vector<const MeshRenderer*>& meshes, const C
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
   glViewport(0, 0, viewport.x, viewport.y);
   if (!camera) {
+    // Seen from the origin, level, as a camera with every setting at its default would.
+    const Camera defaults;
+    view_ = ViewSetup{};
+    view_.viewport = glm::max(viewport, glm::ivec2(1));
+    view_.projection = glm::perspective(
+        glm::radians(defaults.fieldOfView),
+        static_cast<float>(view_.viewport.x) / static_cast<float>(view_.viewport.y),
+        defaults.nearClip, defaults.farClip);
     DrawSky(nullptr, stats);
     return;
   }
@@ -385,9 +368,11 @@ void WorldRenderer::Draw(const std::vector<const MeshRenderer*>& meshes, const C
     lightColor_ = light->color * light->intensity;
     ambient_ = light->ambient;
     shadowStrength_ = light->shadowStrength;
-    const glm::vec3 focus = view_.position + view_.forward * light->shadowDistance * 0.8f;
-    lightMatrix_ =
-        LightViewProjection(lightDirection_, focus, light->shadowDistance, shadowMap_.resolution());
+    const glm::vec3 focus = view_.position + view_.forward * light->shadowDistance * 0.6f;
+    const LightView lightView =
+        MakeLightView(lightDirection_, focus, light->shadowDistance, shadowMap_.resolution());
+    lightMatrix_ = lightView.viewProjection;
+    shadowDepthRange_ = lightView.depthRange;
     DrawShadows(stats);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(0, 0, viewport.x, viewport.y);
@@ -396,15 +381,20 @@ void WorldRenderer::Draw(const std::vector<const MeshRenderer*>& meshes, const C
     lightColor_ = glm::vec3(0.0f);
     ambient_ = glm::vec3(1.0f);
     shadowStrength_ = 0.0f;
-    lightMatrix_ = glm::mat4(0.0f);
+    // Everything lies beyond the far plane of this light: nothing is in shadow.
+    lightMatrix_ = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, 10.0f));
   }
+  const glm::vec3 luma(0.2126f, 0.7152f, 0.0722f);
+  const float skyFacing =
+      glm::dot(ambient_, luma) +
+      glm::dot(lightColor_, luma) * (std::max(-lightDirection_.y, 0.0f) + 0.2f) / 1.2f;
+  exposure_ = skyFacing > 1e-4f ? 1.0f / skyFacing : 1.0f;
 
   DrawSky(camera, stats);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
-  if (camera->drawGround) DrawGround(*camera, stats);
 
   mesh_.Use();
   SetLighting(mesh_, *camera);

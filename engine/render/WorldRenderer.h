@@ -29,7 +29,7 @@ struct ViewSetup {
 
 ViewSetup MakeViewSetup(const Camera& camera, glm::ivec2 viewport);
 
-// The 3D world: sky, ground, the shadow map and every MeshRenderer, drawn instanced by
+// The 3D world: sky, the shadow map and every MeshRenderer, drawn instanced by
 // shape so the number of draw calls does not grow with the number of blocks.
 class WorldRenderer {
  public:
@@ -62,12 +62,10 @@ class WorldRenderer {
   void BindInstances(size_t start) const;
   void DrawShadows(RenderStats& stats) const;
   void DrawSky(const Camera* camera, RenderStats& stats) const;
-  void DrawGround(const Camera& camera, RenderStats& stats) const;
   void DrawMeshes(bool seeThrough, RenderStats& stats) const;
   void SetLighting(const ShaderProgram& program, const Camera& camera) const;
 
   ShaderProgram sky_;
-  ShaderProgram ground_;
   ShaderProgram mesh_;
   ShaderProgram depth_;
   ShadowMap shadowMap_;
@@ -85,6 +83,8 @@ class WorldRenderer {
   glm::vec3 lightColor_{1.0f};
   glm::vec3 ambient_{0.5f};
   float shadowStrength_ = 0.0f;
+  float shadowDepthRange_ = 1.0f;
+  float exposure_ = 1.0f;
 };
 
 }  // namespace engine

@@ -83,23 +83,26 @@ class RenderTest : public ::testing::Test {
   std::unique_ptr<Renderer> renderer_;
 };
 
-TEST_F(RenderTest, SkyRunsFromItsTopColourToItsBottomColour) {
-  const glm::vec4 top{0.2f, 0.45f, 0.9f, 1.0f}, bottom{0.98f, 0.85f, 0.7f, 1.0f};
-  const RgbaImage image = Draw([&](Scene& s) {
-    auto& camera = s.CreateObject("Camera").AddComponent<Camera>();
-    camera.skyTop = top;
-    camera.skyBottom = bottom;
-    camera.drawGround = false;
-  });
-  const glm::vec3 high = PixelAt(image, {image.width / 2, 1});
-  const glm::vec3 low = PixelAt(image, {image.width / 2, image.height - 2});
-  for (int c = 0; c < 3; ++c) {
-    EXPECT_NEAR(high[c], top[c], 0.03f);
-    EXPECT_NEAR(low[c], bottom[c], 0.03f);
-  }
-  const glm::vec3 middle = PixelAt(image, {image.width / 2, image.height / 2});
-  EXPECT_GT(middle.x, high.x + 0.1f);
-  EXPECT_LT(middle.x, low.x - 0.1f);
+TEST_F(RenderTest, SkyRunsFromItsBottomColourAtTheHorizonToItsTopColourOverhead) {
+  const glm::vec3 top{0.2f, 0.45f, 0.9f}, bottom{0.98f, 0.85f, 0.7f};
+  auto scene = [&](float pitch) {
+    return [=](Scene& s) {
+      auto& camera = s.CreateObject("Camera").AddComponent<Camera>();
+      camera.skyTop = glm::vec4(top, 1.0f);
+      camera.skyBottom = glm::vec4(bottom, 1.0f);
+      camera.transform().set_eulerAngles({pitch, 0, 0});
+    };
+  };
+  auto near = [](glm::vec3 a, glm::vec3 b) { return glm::length(a - b) < 0.05f; };
+  const RgbaImage level = Draw(scene(0.0f));
+  EXPECT_TRUE(near(PixelAt(level, {level.width / 2, level.height / 2}), bottom));
+  EXPECT_TRUE(near(PixelAt(level, {level.width / 2, level.height - 2}), bottom))
+      << "below the horizon the sky stays the haze colour";
+  const glm::vec3 levelTop = PixelAt(level, {level.width / 2, 1});
+  EXPECT_FALSE(near(levelTop, bottom));
+  EXPECT_FALSE(near(levelTop, top));
+  const RgbaImage overhead = Draw(scene(70.0f));
+  EXPECT_TRUE(near(PixelAt(overhead, {overhead.width / 2, 1}), top));
 }
 
 TEST_F(RenderTest, AnObjectShowsItsOwnColourWhereItStands) {
@@ -108,7 +111,6 @@ TEST_F(RenderTest, AnObjectShowsItsOwnColourWhereItStands) {
       auto& camera = s.CreateObject("Camera");
       auto& lens = camera.AddComponent<Camera>();
       lens.skyBottom = lens.skyTop;
-      lens.drawGround = false;
       LookAt(camera.transform(), {0, 2, 6}, {0, 0.5f, 0});
       s.CreateObject("Light").AddComponent<Light>().transform().set_eulerAngles({-60, 20, 0});
       if (!withCharacter) return;
@@ -133,7 +135,7 @@ TEST_F(RenderTest, AFloatingBlockShadowsTheBlockBelowIt) {
   auto scene = [](bool casts) {
     return [casts](Scene& s) {
       auto& camera = s.CreateObject("Camera");
-      camera.AddComponent<Camera>().drawGround = false;
+      camera.AddComponent<Camera>();
       LookAt(camera.transform(), {0, 12, 0}, {0, 0, 0}, {0, 0, -1});
       s.CreateObject("Light").AddComponent<Light>().transform().set_eulerAngles({-45, 90, 0});
       AddMesh(s, MeshKind::Box, {0, -0.5f, 0}, {6, 1, 6}, {0.9f, 0.9f, 0.9f, 1});
@@ -156,7 +158,6 @@ TEST_F(RenderTest, AFloatingBlockShadowsTheBlockBelowIt) {
 GameObject& AddCanvas(Scene& s) {
   auto& camera = s.CreateObject("Camera").AddComponent<Camera>();
   camera.skyTop = camera.skyBottom = {0.2f, 0.3f, 0.5f, 1.0f};
-  camera.drawGround = false;
   GameObject& root = s.CreateObject("Canvas");
   root.AddComponent<Canvas>();
   root.AddComponent<RectTransform>().sizeDelta = Canvas::kDefaultReferenceResolution;
