@@ -76,12 +76,9 @@ int Run(const Options& options) {
   engine::Engine engine({.dataDir = options.dataDir, .seed = seed});
   RegisterScenes(engine);
   engine.LoadScene(kBootScene);
-  if (!options.headless) {
-    std::shared_ptr<Autoplay> bot;
-    if (options.autoplay) bot = StartAutoplay(engine, options.autoplaySkill, seed);
-    return RunWindowed(options, engine);
-  }
-  return RunHeadless(options, engine, seed);
+  if (options.headless) return RunHeadless(options, engine, seed);
+  if (options.autoplay) StartAutoplay(engine, options.autoplaySkill, seed);
+  return RunWindowed(options, engine);
 }
 
 }  // namespace tessaro::app
