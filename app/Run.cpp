@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/Windowed.h"
 #include "engine/core/Engine.h"
 #include "game/scenes/Scenes.h"
 
@@ -75,7 +76,9 @@ int Run(const Options& options) {
   engine::Engine engine({.dataDir = options.dataDir, .seed = seed});
   RegisterScenes(engine);
   engine.LoadScene(kBootScene);
-  return RunHeadless(options, engine, seed);
+  if (options.headless) return RunHeadless(options, engine, seed);
+  if (options.autoplay) StartAutoplay(engine, options.autoplaySkill, seed);
+  return RunWindowed(options, engine);
 }
 
 }  // namespace tessaro::app
