@@ -7,16 +7,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/MixerBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/PointerRouter.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
 
 namespace tessaro::app {
 
@@ -69,10 +75,37 @@ struct DrawerScope {
   engine::Engine& engine;
 };
 
+// The sound device for the length of the run; without one the game plays on silently.
+struct SoundScope {
+  explicit SoundScope(engine::Engine& e) : engine(e) {
+    try {
+      engine.audio().set_backend(std::make_unique<engine::MixerBackend>());
+    } catch (const std::exception& error) {
+      engine.log().Print("no sound: ", error.what());
+    }
+  }
+  ~SoundScope() { engine.audio().set_backend(nullptr); }
+  engine::Engine& engine;
+};
+
+// The UI lays out for the window's shape and reads pointer positions in its units.
+void FollowWindowSize(engine::Engine& engine, const engine::Window& window,
+                      engine::Renderer& renderer) {
+  const glm::ivec2 size = window.size();
+  engine.ui().set_screenSize(size.x, size.y);
+  renderer.set_viewportSize(window.drawableSize());
+}
+
 int RunScreenshot(const Options& options, engine::Engine& engine) {
+  // Checked first, so a mistyped path fails at once instead of after every frame has run.
+  const std::filesystem::path folder = std::filesystem::absolute(options.screenshot).parent_path();
+  if (!std::filesystem::is_directory(folder)) {
+    throw std::runtime_error("cannot write " + options.screenshot.string() + ": the folder " +
+                             folder.string() + " does not exist");
+  }
   engine::Window window({.offscreen = true});
   engine::Renderer renderer;
-  renderer.set_viewportSize(window.drawableSize());
+  FollowWindowSize(engine, window, renderer);
   DrawerScope drawer(engine, renderer);
 
   const uint64_t frames = std::max<uint64_t>(options.frames.value_or(kScreenshotFrames), 1);
@@ -107,16 +140,20 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
   engine::Window window;
   engine::Renderer renderer;
   DrawerScope drawer(engine, renderer);
+  SoundScope sound(engine);
+  engine::PointerRouter pointer;
 
   auto last = std::chrono::steady_clock::now();
   for (uint64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
+    FollowWindowSize(engine, window, renderer);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) window.HandleEvent(event);
+    while (SDL_PollEvent(&event)) {
+      if (!window.HandleEvent(event)) pointer.Handle(event, engine, window.size());
+    }
     if (window.closeRequested()) break;
     const auto now = std::chrono::steady_clock::now();
     const float dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
     last = now;
-    renderer.set_viewportSize(window.drawableSize());
     engine.Tick(dt);
     window.SwapBuffers();
   }
