@@ -85,8 +85,7 @@ void Autoplay::Decide() {
       const engine::Transform& chain = spawner.transform();
       const glm::vec3 next = chain.GetChild(chain.childCount() - 1)->position();
       const glm::vec3 me = player->transform().position();
-      const float distance =
-          spawner.blockDir == BlockDir::Forward ? next.z - me.z : me.x - next.x;
+      const float distance = spawner.blockDir == BlockDir::Forward ? next.z - me.z : me.x - next.x;
       std::uniform_real_distribution<float> misjudge(-1.0f, 1.0f);
       const float aimed = distance * (1.0f + misjudge(random_) * (1.0f - skill_) * 0.9f);
       const auto free = pointer_->FindFreePoint();

@@ -42,7 +42,9 @@ void BlockSpawner::Start() {
   SpawnBlock();
 }
 
-float BlockSpawner::Range(float min, float max) { return engine().random().Range(min, max); }
+float BlockSpawner::Range(float min, float max) {
+  return engine().random().Range(min, max);
+}
 
 void BlockSpawner::SpawnBlock(std::function<void()> action) {
   ++blockCounter;

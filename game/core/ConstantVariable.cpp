@@ -11,7 +11,9 @@
 
 namespace tessaro {
 
-void ConstantVariable::Bind(engine::Engine& engine) { engine_ = &engine; }
+void ConstantVariable::Bind(engine::Engine& engine) {
+  engine_ = &engine;
+}
 
 void ConstantVariable::Unbind(engine::Engine& engine) {
   if (engine_ == &engine) engine_ = nullptr;
@@ -48,26 +50,52 @@ void ConstantVariable::SetString(const PrefKey& key, const std::string& value) {
   bound().prefs().SetString(key.name, value);
 }
 
-std::string ConstantVariable::ContinueData() { return GetString(keys::ContinueData); }
-void ConstantVariable::set_ContinueData(const std::string& v) { SetString(keys::ContinueData, v); }
+std::string ConstantVariable::ContinueData() {
+  return GetString(keys::ContinueData);
+}
+void ConstantVariable::set_ContinueData(const std::string& v) {
+  SetString(keys::ContinueData, v);
+}
 GameDifficulty ConstantVariable::gameDifficulty() {
   return static_cast<GameDifficulty>(GetInt(keys::gameDifficulty));
 }
 void ConstantVariable::set_gameDifficulty(GameDifficulty v) {
   SetInt(keys::gameDifficulty, static_cast<int>(v));
 }
-int ConstantVariable::tutorialComplete() { return GetInt(keys::tutorialComplete); }
-void ConstantVariable::set_tutorialComplete(int v) { SetInt(keys::tutorialComplete, v); }
-int ConstantVariable::TotalCoins() { return GetInt(keys::TotalCoins); }
-void ConstantVariable::set_TotalCoins(int v) { SetInt(keys::TotalCoins, v); }
-int ConstantVariable::revivePotion() { return GetInt(keys::revivePotion); }
-void ConstantVariable::set_revivePotion(int v) { SetInt(keys::revivePotion, v); }
-int ConstantVariable::CurrentLevel() { return GetInt(keys::Level); }
-void ConstantVariable::set_CurrentLevel(int v) { SetInt(keys::Level, v); }
-int ConstantVariable::CurrentStar() { return GetInt(keys::Star); }
-void ConstantVariable::set_CurrentStar(int v) { SetInt(keys::Star, v); }
+int ConstantVariable::tutorialComplete() {
+  return GetInt(keys::tutorialComplete);
+}
+void ConstantVariable::set_tutorialComplete(int v) {
+  SetInt(keys::tutorialComplete, v);
+}
+int ConstantVariable::TotalCoins() {
+  return GetInt(keys::TotalCoins);
+}
+void ConstantVariable::set_TotalCoins(int v) {
+  SetInt(keys::TotalCoins, v);
+}
+int ConstantVariable::revivePotion() {
+  return GetInt(keys::revivePotion);
+}
+void ConstantVariable::set_revivePotion(int v) {
+  SetInt(keys::revivePotion, v);
+}
+int ConstantVariable::CurrentLevel() {
+  return GetInt(keys::Level);
+}
+void ConstantVariable::set_CurrentLevel(int v) {
+  SetInt(keys::Level, v);
+}
+int ConstantVariable::CurrentStar() {
+  return GetInt(keys::Star);
+}
+void ConstantVariable::set_CurrentStar(int v) {
+  SetInt(keys::Star, v);
+}
 
-bool ConstantVariable::IsPointerOverUIObject() { return bound().ui().IsPointerOverUI(); }
+bool ConstantVariable::IsPointerOverUIObject() {
+  return bound().ui().IsPointerOverUI();
+}
 
 void ConstantVariable::playSound(engine::AudioSource& source,
                                  const std::shared_ptr<const engine::AudioClip>& clip) {

@@ -127,7 +127,9 @@ void PlayerController::ShowScore(int value, glm::vec3 targetPos) {
   });
 }
 
-void PlayerController::GameOver() { StartCoroutine(waitForGO()); }
+void PlayerController::GameOver() {
+  StartCoroutine(waitForGO());
+}
 
 engine::Routine PlayerController::waitForGO() {
   co_await engine::WaitForSeconds{0.5f};

@@ -10,7 +10,9 @@
 
 namespace tessaro {
 
-void PlayerController::OnTriggerEnter(engine::Collider& other) { SetDiamondAndCoin(other); }
+void PlayerController::OnTriggerEnter(engine::Collider& other) {
+  SetDiamondAndCoin(other);
+}
 
 void PlayerController::SetDiamondAndCoin(engine::Collider& other) {
   if (!other.enabled()) return;

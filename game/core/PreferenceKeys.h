@@ -32,10 +32,9 @@ inline constexpr PrefKey FirstAdTime{"FirstAdTime", PrefType::Float};
 inline constexpr PrefKey FirstTime{"FirstTime", PrefType::Int, 0};
 inline constexpr PrefKey PlayDate{"PlayDate", PrefType::Text};
 
-inline constexpr std::array kAll{ContinueData, gameDifficulty, tutorialComplete, TotalCoins,
-                                 revivePotion,  Level,          Star,             HighScore,
-                                 Sound,         ShowReview,     ReviewTimer,      FirstAdTime,
-                                 FirstTime,     PlayDate};
+inline constexpr std::array kAll{
+    ContinueData, gameDifficulty, tutorialComplete, TotalCoins,  revivePotion, Level,     Star,
+    HighScore,    Sound,          ShowReview,       ReviewTimer, FirstAdTime,  FirstTime, PlayDate};
 }  // namespace keys
 
 }  // namespace tessaro

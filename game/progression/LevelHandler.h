@@ -13,8 +13,8 @@ struct StarAchivement {
   std::string name;  // for editing the catalogue; the game never reads it
   GameDifficulty gameDifficulty = GameDifficulty::EASY;
   std::vector<std::string> DescriptionL;  // per language: 0 English, 1 Chinese
-  bool CheckBlocks = false;  // judged only when the segment's counter has reached 0
-  int Blocks = 0;            // segment length while this goal is current
+  bool CheckBlocks = false;               // judged only when the segment's counter has reached 0
+  int Blocks = 0;                         // segment length while this goal is current
   int Diamonds = 0;
   int Coins = 0;
   int score = 0;

@@ -61,8 +61,7 @@ void LevelProgressManager::SetHighScore() {
   // The leaderboard report goes here once the leaderboard service exists.
 }
 
-engine::GameObject* LevelProgressManager::CreateFloatingLabel(engine::GameObject& from,
-                                                               int value) {
+engine::GameObject* LevelProgressManager::CreateFloatingLabel(engine::GameObject& from, int value) {
   const engine::GameObject* tmpl = engine().LoadResource("scoreLable");
   if (!tmpl) return nullptr;
   engine::GameObject& label = engine().Instantiate(*tmpl, gameController->Canvas.get());

@@ -29,8 +29,9 @@ void LevelProgressManager::RepairPlace() {
   const int lastStar = fixedLevel == count - 1 ? stars : stars - 1;
   const int fixedStar = level > fixedLevel ? lastStar : std::clamp(star, 0, lastStar);
   if (fixedLevel == level && fixedStar == star) return;
-  engine().log().Print("stored level ", level, " star ", star, " lies outside the catalogue; using level ",
-                       fixedLevel, " star ", fixedStar);
+  engine().log().Print("stored level ", level, " star ", star,
+                       " lies outside the catalogue; using level ", fixedLevel, " star ",
+                       fixedStar);
   ConstantVariable::set_CurrentLevel(fixedLevel);
   ConstantVariable::set_CurrentStar(fixedStar);
 }
@@ -54,7 +55,8 @@ void LevelProgressManager::SetNewAchivements() {
   const int level = ConstantVariable::CurrentLevel();
   const Leveldata& data = levelHandler->leveldatas.at(static_cast<size_t>(level));
   if (CheckForNewAchivement()) {
-    const StarAchivement& goal = data.Stars.at(static_cast<size_t>(ConstantVariable::CurrentStar()));
+    const StarAchivement& goal =
+        data.Stars.at(static_cast<size_t>(ConstantVariable::CurrentStar()));
     ConstDiamond = goal.Diamonds;
     ConstCoins = goal.Coins;
     ConstScore = goal.score;
@@ -111,9 +113,9 @@ void LevelProgressManager::CheckAchivement(int _score) {
     const int c = Coins();
     const int b = blocksCounter();
     const int bonusScore = _score + DiamondScore * d;
-    const bool common = static_cast<int>(ConstantVariable::gameDifficulty()) >=
-                            static_cast<int>(gameDifficulty) &&
-                        d >= ConstDiamond && c >= ConstCoins;
+    const bool common =
+        static_cast<int>(ConstantVariable::gameDifficulty()) >= static_cast<int>(gameDifficulty) &&
+        d >= ConstDiamond && c >= ConstCoins;
     const bool met = checkBlocks
                          ? b == 0 && common && bonusScore >= ConstScore
                          : common && (_score >= ConstScore || (b == 0 && bonusScore >= ConstScore));

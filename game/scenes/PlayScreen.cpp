@@ -31,66 +31,66 @@ constexpr glm::vec2 kRightMiddle{1.0f, 0.5f};
 void BuildReadOuts(Scene& scene, Transform& canvas, GameController& gc,
                    LevelProgressManager& progress) {
   progress.LevelNameProgress =
-      ui::Label(scene, "LevelNameProgress", canvas, {.anchor = kTop, .offset = {0, -80},
-                .size = {800, 56}}, "", 38, palette::kSoftInk);
+      ui::Label(scene, "LevelNameProgress", canvas,
+                {.anchor = kTop, .offset = {0, -80}, .size = {800, 56}}, "", 38, palette::kSoftInk);
   progress.ScoreText = ui::Label(scene, "ScoreText", canvas,
                                  {.anchor = kTop, .offset = {0, -178}, .size = {900, 140}}, "0/0",
                                  118, palette::kInk);
   progress.ScoreText->bold = true;
   progress.RemainBlock = ui::Label(scene, "RemainBlock", canvas,
-                                   {.anchor = kTop, .offset = {0, -280}, .size = {400, 48}}, "",
-                                   34, palette::kSoftInk);
-  ui::Picture(scene, "ProgressTrack", canvas, {.anchor = kTop, .offset = {0, -330},
-              .size = {560, 20}}, "", palette::kTrack, 10);
-  engine::Image& fill = ui::Picture(scene, "Fill_Img", canvas, {.anchor = kTop,
-                                    .offset = {0, -330}, .size = {560, 20}}, "", palette::kAccent,
-                                    10);
+                                   {.anchor = kTop, .offset = {0, -280}, .size = {400, 48}}, "", 34,
+                                   palette::kSoftInk);
+  ui::Picture(scene, "ProgressTrack", canvas,
+              {.anchor = kTop, .offset = {0, -330}, .size = {560, 20}}, "", palette::kTrack, 10);
+  engine::Image& fill = ui::Picture(scene, "Fill_Img", canvas,
+                                    {.anchor = kTop, .offset = {0, -330}, .size = {560, 20}}, "",
+                                    palette::kAccent, 10);
   fill.filled = true;
   progress.Fill_Img = fill;
 
-  ui::Picture(scene, "DiamondIcon", canvas, {.anchor = kTopLeft, .offset = {80, -80},
-              .size = {64, 64}}, "diamond", palette::kDiamond);
-  progress.DiamondCounter = ui::Label(scene, "DiamondCounter", canvas,
-                                      {.anchor = kTopLeft, .offset = {128, -80},
-                                       .size = {140, 64}, .pivot = kLeftMiddle},
-                                      "00", 46, palette::kInk, TextAlign::MiddleLeft);
-  ui::Picture(scene, "CoinIcon", canvas, {.anchor = kTopLeft, .offset = {80, -160},
-              .size = {60, 60}}, "coin", palette::kCoin);
-  progress.CoinsCounter = ui::Label(scene, "CoinsCounter", canvas,
-                                    {.anchor = kTopLeft, .offset = {128, -160},
-                                     .size = {140, 64}, .pivot = kLeftMiddle},
-                                    "00", 46, palette::kInk, TextAlign::MiddleLeft);
+  ui::Picture(scene, "DiamondIcon", canvas,
+              {.anchor = kTopLeft, .offset = {80, -80}, .size = {64, 64}}, "diamond",
+              palette::kDiamond);
+  progress.DiamondCounter =
+      ui::Label(scene, "DiamondCounter", canvas,
+                {.anchor = kTopLeft, .offset = {128, -80}, .size = {140, 64}, .pivot = kLeftMiddle},
+                "00", 46, palette::kInk, TextAlign::MiddleLeft);
+  ui::Picture(scene, "CoinIcon", canvas,
+              {.anchor = kTopLeft, .offset = {80, -160}, .size = {60, 60}}, "coin", palette::kCoin);
+  progress.CoinsCounter = ui::Label(
+      scene, "CoinsCounter", canvas,
+      {.anchor = kTopLeft, .offset = {128, -160}, .size = {140, 64}, .pivot = kLeftMiddle}, "00",
+      46, palette::kInk, TextAlign::MiddleLeft);
 
-  GameObject& balance = ui::Element(scene, "CoinsLableInGame", canvas,
-                                    {.anchor = kTopRight, .offset = {-60, -80},
-                                     .size = {260, 72}, .pivot = kRightMiddle});
-  ui::Picture(scene, "Coin", balance.transform(), {.anchor = kLeftMiddle, .offset = {36, 0},
-              .size = {56, 56}}, "coin", palette::kCoin);
-  gc.CoinsTextInGame = ui::Label(scene, "CoinsTextInGame", balance.transform(),
-                                 {.anchor = kRightMiddle, .offset = {0, 0}, .size = {180, 64},
-                                  .pivot = kRightMiddle},
-                                 "0", 44, palette::kInk, TextAlign::MiddleRight);
+  GameObject& balance = ui::Element(
+      scene, "CoinsLableInGame", canvas,
+      {.anchor = kTopRight, .offset = {-60, -80}, .size = {260, 72}, .pivot = kRightMiddle});
+  ui::Picture(scene, "Coin", balance.transform(),
+              {.anchor = kLeftMiddle, .offset = {36, 0}, .size = {56, 56}}, "coin", palette::kCoin);
+  gc.CoinsTextInGame = ui::Label(
+      scene, "CoinsTextInGame", balance.transform(),
+      {.anchor = kRightMiddle, .offset = {0, 0}, .size = {180, 64}, .pivot = kRightMiddle}, "0", 44,
+      palette::kInk, TextAlign::MiddleRight);
   progress.CoinsLableInGame = balance;
 }
 
 void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc) {
-  GameObject& panel = ui::Picture(scene, "GameOverPanel", canvas, ui::Stretch(), "",
-                                  palette::kDim).gameObject();
-  engine::Image& card = ui::Picture(scene, "Card", panel.transform(),
-                                    {.offset = {0, 40}, .size = {780, 560}}, "", palette::kCard,
-                                    44);
-  ui::Label(scene, "Title", card.transform(), {.offset = {0, 150}, .size = {700, 110}},
-            "Game Over", 84, palette::kInk)
+  GameObject& panel =
+      ui::Picture(scene, "GameOverPanel", canvas, ui::Stretch(), "", palette::kDim).gameObject();
+  engine::Image& card =
+      ui::Picture(scene, "Card", panel.transform(), {.offset = {0, 40}, .size = {780, 560}}, "",
+                  palette::kCard, 44);
+  ui::Label(scene, "Title", card.transform(), {.offset = {0, 150}, .size = {700, 110}}, "Game Over",
+            84, palette::kInk)
       .bold = true;
-  engine::Text& message = ui::Label(scene, "MessageText", card.transform(),
-                                    {.offset = {0, 30}, .size = {700, 70}},
-                                    "Not enough coins to revive.", 40, palette::kWarm);
+  engine::Text& message =
+      ui::Label(scene, "MessageText", card.transform(), {.offset = {0, 30}, .size = {700, 70}},
+                "Not enough coins to revive.", 40, palette::kWarm);
   message.gameObject().SetActive(false);
   gc.MessageText = message;
   engine::Ref<GameController> hub(gc);
   ui::PushButton(scene, "RestartButton", card.transform(),
-                 {.offset = {0, -140}, .size = {480, 124}}, "Play again", palette::kAccent,
-                 [hub] {
+                 {.offset = {0, -140}, .size = {480, 124}}, "Play again", palette::kAccent, [hub] {
                    if (hub) hub->ClickToRestart();
                  });
   panel.SetActive(false);
@@ -98,54 +98,53 @@ void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc) {
 }
 
 void BuildContinueScreen(Scene& scene, Transform& canvas, LevelProgressManager& progress) {
-  GameObject& screen = ui::Picture(scene, "ContinueScreen", canvas, ui::Stretch(), "",
-                                   palette::kDim).gameObject();
+  GameObject& screen =
+      ui::Picture(scene, "ContinueScreen", canvas, ui::Stretch(), "", palette::kDim).gameObject();
   auto& group = screen.AddComponent<engine::CanvasGroup>();
   group.alpha = 0.0f;
   group.blocksRaycasts = false;
   progress.ContinueScreen = screen;
 
-  engine::Image& card = ui::Picture(scene, "Card", screen.transform(),
-                                    {.offset = {0, 0}, .size = {860, 1000}}, "", palette::kCard,
-                                    48);
+  engine::Image& card =
+      ui::Picture(scene, "Card", screen.transform(), {.offset = {0, 0}, .size = {860, 1000}}, "",
+                  palette::kCard, 48);
   Transform& c = card.transform();
-  progress.LevelName =
-      ui::Label(scene, "LevelName", c, {.offset = {0, 390}, .size = {780, 90}}, "", 62,
-                palette::kInk);
+  progress.LevelName = ui::Label(scene, "LevelName", c, {.offset = {0, 390}, .size = {780, 90}}, "",
+                                 62, palette::kInk);
   progress.LevelName->bold = true;
-  progress.CongratulationText = ui::Label(scene, "CongratulationText", c,
-                                          {.offset = {0, 280}, .size = {780, 120}}, "", 44,
-                                          palette::kSoftInk);
+  progress.CongratulationText =
+      ui::Label(scene, "CongratulationText", c, {.offset = {0, 280}, .size = {780, 120}}, "", 44,
+                palette::kSoftInk);
   GameObject& row = ui::Element(scene, "StartsCong", c, {.offset = {0, 110}, .size = {720, 140}});
   auto& layout = row.AddComponent<engine::HorizontalLayoutGroup>();
   layout.spacing = 26.0f;
   layout.set_enabled(false);
   progress.StartsCong = row;
-  progress.Emoji =
-      ui::Picture(scene, "Emoji", c, {.offset = {0, 110}, .size = {170, 170}}, "smile",
-                  palette::kGold)
-          .gameObject();
+  progress.Emoji = ui::Picture(scene, "Emoji", c, {.offset = {0, 110}, .size = {170, 170}}, "smile",
+                               palette::kGold)
+                       .gameObject();
   progress.Emoji->SetActive(false);
 
-  engine::Text& best = ui::Label(scene, "HighScoreLbl", c, {.offset = {0, -110}, .size = {500, 100}},
-                                 "00", 80, palette::kAccent);
+  engine::Text& best =
+      ui::Label(scene, "HighScoreLbl", c, {.offset = {0, -110}, .size = {500, 100}}, "00", 80,
+                palette::kAccent);
   best.bold = true;
-  ui::Label(scene, "Caption", best.transform(), {.offset = {0, 80}, .size = {500, 50}},
-            "New best", 36, palette::kSoftInk);
+  ui::Label(scene, "Caption", best.transform(), {.offset = {0, 80}, .size = {500, 50}}, "New best",
+            36, palette::kSoftInk);
   best.gameObject().SetActive(false);
   progress.HighScoreLbl = best;
 
   engine::Ref<LevelProgressManager> manager(progress);
-  progress.ContinueBtn = ui::PushButton(scene, "ContinueBtn", c,
-                                        {.offset = {0, -340}, .size = {480, 124}}, "Continue",
-                                        palette::kAccent, [manager] {
-                                          if (manager) manager->ClickToContinue();
-                                        });
+  progress.ContinueBtn =
+      ui::PushButton(scene, "ContinueBtn", c, {.offset = {0, -340}, .size = {480, 124}}, "Continue",
+                     palette::kAccent, [manager] {
+                       if (manager) manager->ClickToContinue();
+                     });
   progress.ContinueBtn->SetActive(false);
 
-  engine::Image& star = ui::Picture(scene, "starImg", screen.transform(),
-                                    {.offset = {0, 560}, .size = {240, 240}}, "star",
-                                    palette::kGold);
+  engine::Image& star =
+      ui::Picture(scene, "starImg", screen.transform(), {.offset = {0, 560}, .size = {240, 240}},
+                  "star", palette::kGold);
   star.raycastTarget = false;
   progress.starImg = star.gameObject().GetComponent<engine::RectTransform>();
 }

@@ -61,8 +61,8 @@ void DefineGameResources(engine::Engine& engine) {
   });
   engine.DefineResource("Diamond", [](GameObject& root) {
     const GameSceneData data = LoadGameSceneData(DataDir());
-    BuildPickup(root, "Diamond", engine::MeshKind::Diamond, palette::kDiamond,
-                glm::vec3(0.34f), glm::vec3(0.0f), data);
+    BuildPickup(root, "Diamond", engine::MeshKind::Diamond, palette::kDiamond, glm::vec3(0.34f),
+                glm::vec3(0.0f), data);
   });
   engine.DefineResource("Coin", [](GameObject& root) {
     const GameSceneData data = LoadGameSceneData(DataDir());
@@ -75,9 +75,8 @@ void DefineGameResources(engine::Engine& engine) {
     image.sprite = "star_empty";
     image.color = palette::kGold;
   });
-  engine.DefineResource("HitEffect", [](GameObject& root) {
-    BuildEffect(root, engine::ParticleStyle::Burst, 0.6f);
-  });
+  engine.DefineResource(
+      "HitEffect", [](GameObject& root) { BuildEffect(root, engine::ParticleStyle::Burst, 0.6f); });
   engine.DefineResource("CongratulationEffect", [](GameObject& root) {
     BuildEffect(root, engine::ParticleStyle::Confetti, 1.2f);
   });

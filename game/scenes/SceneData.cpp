@@ -125,10 +125,10 @@ GameSceneData LoadGameSceneData(const std::filesystem::path& dir) {
   for (const char* f : {"increaseDevider", "jumpPower", "jumpDuration"}) {
     engine::RequireFloat(root, field("PlayerController", f), file);
   }
-  for (const char* f : {"DiamondMargin", "MaxCylinderRadiusRange", "MinCylinderRadiusRange",
-                        "smallSizeProb", "mediumSizeProb", "bigSizeProb", "smallSize",
-                        "mediumSize", "bigSize", "MaxDistance", "MinDistance", "MinScaleCube",
-                        "MaxScaleCube", "MinScaleCylinder", "MaxScaleCylinder"}) {
+  for (const char* f :
+       {"DiamondMargin", "MaxCylinderRadiusRange", "MinCylinderRadiusRange", "smallSizeProb",
+        "mediumSizeProb", "bigSizeProb", "smallSize", "mediumSize", "bigSize", "MaxDistance",
+        "MinDistance", "MinScaleCube", "MaxScaleCube", "MinScaleCylinder", "MaxScaleCylinder"}) {
     engine::RequireFloat(root, field("BlockSpawner", f), file);
   }
   const int dir0 = engine::RequireInt(root, "BlockSpawner.blockDir", file);

@@ -44,7 +44,6 @@ GameSceneData LoadGameSceneData(const std::filesystem::path& dir);
 
 // The level catalogue alone (data/levels.json), checked the same way.
 std::vector<Leveldata> LoadLevelCatalogue(const engine::Json& root, const std::string& file,
-                                          int diamondDevider, int coinsDevider,
-                                          int blocksConstant);
+                                          int diamondDevider, int coinsDevider, int blocksConstant);
 
 }  // namespace tessaro

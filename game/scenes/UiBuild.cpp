@@ -25,8 +25,8 @@ engine::GameObject& Element(engine::Scene& scene, const std::string& name,
 }
 
 engine::Text& Label(engine::Scene& scene, const std::string& name, engine::Transform& parent,
-                    const Place& place, const std::string& text, float fontSize,
-                    glm::vec4 color, engine::TextAlign align) {
+                    const Place& place, const std::string& text, float fontSize, glm::vec4 color,
+                    engine::TextAlign align) {
   auto& label = Element(scene, name, parent, place).AddComponent<engine::Text>();
   label.text = text;
   label.fontSize = fontSize;

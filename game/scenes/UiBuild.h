@@ -25,14 +25,16 @@ struct Place {
   glm::vec2 anchorMax{-1.0f};  // stretch to this anchor when set
 };
 
-inline Place Stretch() { return {.anchor = {0, 0}, .size = {0, 0}, .anchorMax = {1, 1}}; }
+inline Place Stretch() {
+  return {.anchor = {0, 0}, .size = {0, 0}, .anchorMax = {1, 1}};
+}
 
 engine::RectTransform& Rect(engine::GameObject& object, const Place& place);
 engine::GameObject& Element(engine::Scene& scene, const std::string& name,
                             engine::Transform& parent, const Place& place);
 engine::Text& Label(engine::Scene& scene, const std::string& name, engine::Transform& parent,
-                    const Place& place, const std::string& text, float fontSize,
-                    glm::vec4 color, engine::TextAlign align = engine::TextAlign::MiddleCenter);
+                    const Place& place, const std::string& text, float fontSize, glm::vec4 color,
+                    engine::TextAlign align = engine::TextAlign::MiddleCenter);
 engine::Image& Picture(engine::Scene& scene, const std::string& name, engine::Transform& parent,
                        const Place& place, const std::string& sprite, glm::vec4 color,
                        float cornerRadius = 0.0f);

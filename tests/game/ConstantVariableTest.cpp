@@ -94,8 +94,8 @@ TEST(VectorTextTest, WritesLikeCPrintfAndReadsItBack) {
   std::uniform_real_distribution<float> mantissa(-10.0f, 10.0f);
   std::uniform_int_distribution<int> exponent(-9, 9);
   for (int i = 0; i < 5000; ++i) {
-    const glm::vec3 v{mantissa(random) * std::pow(10.0f, float(exponent(random))),
-                      mantissa(random), mantissa(random) * 1000.0f};
+    const glm::vec3 v{mantissa(random) * std::pow(10.0f, float(exponent(random))), mantissa(random),
+                      mantissa(random) * 1000.0f};
     const std::string text = ConstantVariable::Vecter3Tostring(v);
     ASSERT_EQ(text, PrintfG7(v.x) + "," + PrintfG7(v.y) + "," + PrintfG7(v.z));
     const glm::vec3 back = ConstantVariable::stringToVecter3(text);

@@ -77,9 +77,8 @@ class GameFixture : public ::testing::Test {
 
   // Until the character is down again: ready to jump, fallen, or held by a continue screen.
   void WaitForLanding() {
-    ASSERT_TRUE(Until([&] {
-      return player().canJump || player().fallen() || progress().continueScreenUp();
-    }));
+    ASSERT_TRUE(Until(
+        [&] { return player().canJump || player().fallen() || progress().continueScreenUp(); }));
   }
 
   PlayerController& player() const { return *engine_->FindObjectOfType<PlayerController>(); }

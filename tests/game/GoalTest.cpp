@@ -172,3 +172,23 @@ TEST_F(GoalTest, ARunStartsOnTheCurrentGoalWithAFullSegment) {
 
 }  // namespace
 }  // namespace tessaro::test
+
+namespace tessaro::test {
+namespace {
+
+using LadderRepairTest = GameFixture;
+
+TEST_F(LadderRepairTest, AStoredPlaceBeyondTheCatalogueIsPutBackOnTheLadder) {
+  ConstantVariable::set_CurrentLevel(99);
+  ConstantVariable::set_CurrentStar(7);
+  LoadGame();
+  const auto& levels = engine_->FindObjectOfType<LevelHandler>()->leveldatas;
+  EXPECT_EQ(ConstantVariable::CurrentLevel(), static_cast<int>(levels.size()) - 1);
+  EXPECT_EQ(ConstantVariable::CurrentStar(), static_cast<int>(levels.back().Stars.size()));
+  EXPECT_FALSE(progress().CheckForNewAchivement());
+  EXPECT_EQ(progress().ConstBlock, progress().BlocksConstant);
+  EXPECT_TRUE(player().canJump);
+}
+
+}  // namespace
+}  // namespace tessaro::test

@@ -86,11 +86,16 @@ TEST_F(LandingTest, ALabelArrivingAfterAFallAddsItsPointsButDoesNotSaveTheEndedR
   LoadGame();
   JumpToNext();
   ASSERT_FALSE(player().fallen());
-  // Jump off at once, before the first label has arrived.
-  HoldFrames(FramesFor(DistanceToNext() + 6.0f));
+  // Jump off at once with a quick, long jump: the run ends before the first label arrives.
+  player().increaseDevider = 100.0f;
+  player().jumpDuration = 0.2f;
+  HoldFrames(4);
   WaitForLanding();
   ASSERT_TRUE(player().fallen());
-  Seconds(1.5f);
+  Seconds(0.55f);
+  ASSERT_TRUE(hub().GameOverPanel->activeSelf());
+  ASSERT_EQ(progress().Score(), 0);  // the label is still on its way
+  Seconds(0.6f);
   EXPECT_EQ(progress().Score(), player().EasyScore);
   EXPECT_EQ(ConstantVariable::ContinueData(), "");
 }
@@ -119,7 +124,8 @@ TEST_F(LandingTest, PointsFollowTheChosenDifficulty) {
     }
     ASSERT_NE(label, nullptr);
     const int expected = c.points ? player().*c.points : 0;
-    EXPECT_EQ(label->text, expected < 10 ? "0" + std::to_string(expected) : std::to_string(expected));
+    EXPECT_EQ(label->text,
+              expected < 10 ? "0" + std::to_string(expected) : std::to_string(expected));
     Seconds(1.3f);
     EXPECT_EQ(progress().Score(), expected);
   }

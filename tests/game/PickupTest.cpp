@@ -31,8 +31,8 @@ TEST_F(PickupTest, ATouchedPickupFliesToItsCounterAndIsCreditedByDifficulty) {
     bool diamond;
   };
   const Case cases[] = {
-      {"Diamond", GameDifficulty::EASY, 1, true},  {"Diamond", GameDifficulty::HARD, 2, true},
-      {"Coin", GameDifficulty::MEDIUM, 2, false},  {"Coin", GameDifficulty::HARD, 3, false},
+      {"Diamond", GameDifficulty::EASY, 1, true}, {"Diamond", GameDifficulty::HARD, 2, true},
+      {"Coin", GameDifficulty::MEDIUM, 2, false}, {"Coin", GameDifficulty::HARD, 3, false},
       {"Coin", GameDifficulty::None, 0, false},
   };
   for (const Case& c : cases) {

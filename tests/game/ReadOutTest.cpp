@@ -10,7 +10,7 @@ namespace {
 using ReadOutTest = GameFixture;
 
 TEST(NumberFormatTest, WritesAtLeastTwoDigits) {
-  const std::pair<int, const char*> cases[] = {{0, "00"},  {7, "07"},   {20, "20"},
+  const std::pair<int, const char*> cases[] = {{0, "00"},    {7, "07"},   {20, "20"},
                                                {123, "123"}, {-1, "-01"}, {-123, "-123"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(Format00(value), text) << value;
 }
