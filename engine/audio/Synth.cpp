@@ -18,7 +18,7 @@ float Oscillate(double phase, Shape shape) {
   const double p = phase - std::floor(phase);
   switch (shape) {
     case Shape::Sine:
-      return static_cast<float>(std::sin(p * glm::two_pi<double>()));
+      return std::sin(static_cast<float>(p) * glm::two_pi<float>());
     case Shape::Triangle:
       return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
     case Shape::Square:
@@ -38,13 +38,16 @@ Wave Tone(float hz, float seconds, Shape shape) {
 Wave Sweep(float fromHz, float toHz, float seconds, Shape shape) {
   Wave w;
   w.samples.resize(Frames(seconds));
-  const double n = static_cast<double>(w.samples.size());
+  const double n = std::max(static_cast<double>(w.samples.size()), 1.0);
   const double ratio = fromHz > 0.0f && toHz > 0.0f ? static_cast<double>(toHz) / fromHz : 1.0;
+  const double step = std::pow(ratio, 1.0 / n);  // the pitch's growth from one sample to the next
+  double hz = fromHz;
   double phase = 0.0;
-  for (size_t i = 0; i < w.samples.size(); ++i) {
-    w.samples[i] = Oscillate(phase, shape);
-    const double hz = fromHz * std::pow(ratio, static_cast<double>(i) / std::max(n, 1.0));
+  for (float& sample : w.samples) {
+    sample = Oscillate(phase, shape);
     phase += hz / kSampleRate;
+    phase -= std::floor(phase);
+    hz *= step;
   }
   return w;
 }
@@ -89,7 +92,7 @@ Wave Struck(Wave wave, float halfLife, float attack) {
   constexpr float kTail = 0.02f;  // the last moment fades to silence whatever the half-life
   for (size_t i = 0; i < wave.samples.size(); ++i) {
     const float t = static_cast<float>(i) / kSampleRate;
-    float level = std::exp2(-t / halfLife);
+    float level = std::exp2f(-t / halfLife);
     if (t < attack) level *= t / attack;
     if (t > length - kTail) level *= std::max(0.0f, (length - t) / kTail);
     wave.samples[i] *= level;
