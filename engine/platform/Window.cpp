@@ -27,17 +27,21 @@ Window::Window(const WindowDesc& desc) : offscreen_(desc.offscreen) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (offscreen_) flags = SDL_WINDOW_OPENGL;
-  window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             desc.width, desc.height, flags);
-  if (!window_) {
-    const auto error = SdlError("cannot open the window");
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw error;
-  }
-  context_ = SDL_GL_CreateContext(window_);
-  if (!context_) {
-    const auto error = SdlError("cannot create an OpenGL ES 3.0 context");
+  // Smooth edges where the device can (4x multisampling, resolved by the driver at the swap),
+  // plain edges where it cannot.
+  for (const int samples : {4, 0}) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               desc.width, desc.height, flags);
+    if (!window_) continue;
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_) break;
     SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (!window_) {
+    const auto error = SdlError("cannot open a window with an OpenGL ES 3.0 context");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw error;
   }

@@ -51,6 +51,9 @@ inline void DeleteFramebuffer(GLuint id) {
 inline void DeleteProgram(GLuint id) {
   glDeleteProgram(id);
 }
+inline void DeleteRenderbuffer(GLuint id) {
+  glDeleteRenderbuffers(1, &id);
+}
 inline void DeleteSampler(GLuint id) {
   glDeleteSamplers(1, &id);
 }
@@ -62,6 +65,7 @@ using GlTexture = GlHandle<&gl_detail::DeleteTexture>;
 using GlFramebuffer = GlHandle<&gl_detail::DeleteFramebuffer>;
 using GlProgram = GlHandle<&gl_detail::DeleteProgram>;
 using GlSampler = GlHandle<&gl_detail::DeleteSampler>;
+using GlRenderbuffer = GlHandle<&gl_detail::DeleteRenderbuffer>;
 
 inline GlBuffer MakeBuffer() {
   GLuint id = 0;
@@ -77,6 +81,11 @@ inline GlTexture MakeTexture() {
   GLuint id = 0;
   glGenTextures(1, &id);
   return GlTexture(id);
+}
+inline GlRenderbuffer MakeRenderbuffer() {
+  GLuint id = 0;
+  glGenRenderbuffers(1, &id);
+  return GlRenderbuffer(id);
 }
 inline GlSampler MakeSampler() {
   GLuint id = 0;

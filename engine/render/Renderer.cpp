@@ -45,6 +45,27 @@ void Collect(const Engine& engine, FrameContents& out) {
 
 }  // namespace
 
+void Renderer::ReadResolved(RgbaImage& image) const {
+  // A multisampled picture cannot be read as it is: it is resolved into a plain one of the
+  // window's own format first.
+  GLint alpha = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK,
+                                        GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+  GlRenderbuffer color = MakeRenderbuffer();
+  glBindRenderbuffer(GL_RENDERBUFFER, color.get());
+  glRenderbufferStorage(GL_RENDERBUFFER, alpha > 0 ? GL_RGBA8 : GL_RGB8, image.width, image.height);
+  GlFramebuffer resolved = MakeFramebuffer();
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.get());
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                            color.get());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, image.width, image.height, 0, 0, image.width, image.height,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolved.get());
+  glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 Renderer::Renderer()
     : world_(std::make_unique<WorldRenderer>()),
       particles_(std::make_unique<ParticleRenderer>()),
@@ -72,7 +93,13 @@ RgbaImage Renderer::ReadPixels() const {
   image.pixels.resize(static_cast<size_t>(image.width) * image.height * 4);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  GLint sampleBuffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  if (sampleBuffers > 0) {
+    ReadResolved(image);
+  } else {
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  }
   // GL rows run from the bottom; pictures run from the top.
   const size_t row = static_cast<size_t>(image.width) * 4;
   std::vector<uint8_t> swap(row);

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/render/GlHandle.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/RenderStats.h"
 
@@ -36,6 +37,8 @@ class Renderer : public FrameDrawer {
   RgbaImage ReadPixels() const;
 
  private:
+  void ReadResolved(RgbaImage& image) const;
+
   glm::ivec2 viewport_{540, 960};
   RenderStats stats_;
   std::unique_ptr<WorldRenderer> world_;
