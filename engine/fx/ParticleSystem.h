@@ -36,7 +36,7 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
   ParticleStyle style = ParticleStyle::Burst;
   std::vector<glm::vec4> colors;  // each particle takes one; empty: the style's own colours
   int count = 24;
-  float size = 0.09f;    // world units across one particle
+  float size = 0.13f;    // world units across one particle
   float speed = 2.2f;    // world units per second at which particles leave the object
   float gravity = 2.5f;  // world units per second squared, downward (Gather ignores it)
   float radius = 0.9f;   // Gather: where particles start; Burst: the ring's starting size
