@@ -12,11 +12,6 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kLatinFamily = "DejaVu Sans";
-constexpr const char* kLatinPackage = "fonts-dejavu-core";
-constexpr const char* kCjkFamily = "WenQuanYi Micro Hei";
-constexpr const char* kCjkPackage = "fonts-wqy-microhei";
-
 bool HasFamily(FcPattern* pattern, const std::string& family) {
   FcChar8* name = nullptr;
   for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
@@ -57,22 +52,22 @@ FontFile FindFontFile(const std::string& family, bool bold) {
   return found;
 }
 
-FontLibrary::FontLibrary() {
+FontLibrary::FontLibrary(const FontFamilies& families) {
   if (!FcInit()) throw std::runtime_error("fontconfig cannot start: no fonts can be found");
   if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("FreeType cannot start");
   faces_.resize(kFaceCount);
   try {
-    const FontFile latin = FindFontFile(kLatinFamily, false);
+    const FontFile latin = FindFontFile(families.latin, false);
     if (latin.path.empty()) {
-      throw std::runtime_error(std::string("no Latin font found: install the Debian package ") +
-                               kLatinPackage);
+      throw std::runtime_error("no Latin font found: install the Debian package " +
+                               families.latinPackage);
     }
-    const FontFile cjk = FindFontFile(kCjkFamily, false);
+    const FontFile cjk = FindFontFile(families.cjk, false);
     if (cjk.path.empty()) {
-      throw std::runtime_error(std::string("no CJK font found: install the Debian package ") +
-                               kCjkPackage);
+      throw std::runtime_error("no CJK font found: install the Debian package " +
+                               families.cjkPackage);
     }
-    const FontFile latinBold = FindFontFile(kLatinFamily, true);
+    const FontFile latinBold = FindFontFile(families.latin, true);
     faces_[kLatin] = Open(latin.path, latin.index, false);
     faces_[kLatinBold] = latinBold.path.empty() ? Open(latin.path, latin.index, true)
                                                 : Open(latinBold.path, latinBold.index, false);

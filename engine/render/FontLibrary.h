@@ -19,15 +19,23 @@ struct FontFace {
   bool emboldened = false;  // no bold file of its own: outlines are thickened when drawn
 };
 
-// The game's fonts, found through fontconfig: DejaVu Sans for Latin text (regular and bold)
-// and WenQuanYi Micro Hei for every character DejaVu lacks (Chinese labels).
+// Which font families to look for, and the Debian packages that bring them.
+struct FontFamilies {
+  std::string latin = "DejaVu Sans";
+  std::string latinPackage = "fonts-dejavu-core";
+  std::string cjk = "WenQuanYi Micro Hei";
+  std::string cjkPackage = "fonts-wqy-microhei";
+};
+
+// The game's fonts, found through fontconfig: a Latin family for Latin text (regular and
+// bold) and a CJK family for every character the Latin one lacks (Chinese labels).
 // Construction throws std::runtime_error naming the Debian package to install when a font is
 // missing, so the game never draws a label as empty boxes.
 class FontLibrary {
  public:
   enum Face : int { kLatin = 0, kLatinBold = 1, kCjk = 2, kCjkBold = 3, kFaceCount = 4 };
 
-  FontLibrary();
+  explicit FontLibrary(const FontFamilies& families = {});
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
   ~FontLibrary();

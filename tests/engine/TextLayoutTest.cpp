@@ -1,5 +1,10 @@
 #include "engine/render/TextLayout.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "engine/render/GlyphAtlas.h"
+
 #include <gtest/gtest.h>
 
 namespace engine {
@@ -63,6 +68,40 @@ TEST_F(TextLayoutTest, AnchorsPlaceTheTextInItsRectangle) {
   EXPECT_GT(centre.glyphs[0].pen.y, right.glyphs[0].pen.y + 50.0f);
   EXPECT_GT(Lowest(right), 0.0f) << "descenders stay inside the box";
   EXPECT_LT(left.glyphs[0].pen.y, box.y);
+}
+
+TEST(FontLibraryTest, AMissingFontNamesThePackageToInstall) {
+  try {
+    FontLibrary fonts({.cjk = "No Such Family Tessaro"});
+    FAIL() << "a missing CJK font went unnoticed";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "no CJK font found: install the Debian package fonts-wqy-microhei");
+  }
+  EXPECT_THROW(FontLibrary({.latin = "No Such Family Tessaro"}), std::runtime_error);
+  EXPECT_TRUE(FindFontFile("No Such Family Tessaro", false).path.empty())
+      << "fontconfig's nearest substitute must not count as the font";
+}
+
+TEST(GlyphAtlasTest, AFullAtlasEmptiesAtTheNextFrameAndNeverCrashes) {
+  const FontLibrary fonts;
+  GlyphAtlas atlas(fonts, 128, 256);
+  const uint32_t glyph = FT_Get_Char_Index(fonts.face(FontLibrary::kLatin).ft, 'W');
+  ASSERT_NE(glyph, 0u);
+  const AtlasGlyph* first = atlas.Find(FontLibrary::kLatin, glyph, 60);
+  ASSERT_NE(first, nullptr);
+  EXPECT_GT(first->size.x, 0.0f);
+  int placed = 1;
+  while (atlas.Find(FontLibrary::kLatin, glyph, 60 + placed) && placed < 1000) ++placed;
+  EXPECT_LT(placed, 1000) << "the atlas never filled";
+  EXPECT_EQ(atlas.size(), 256) << "it grew to its largest size first";
+  const int refused = 60 + placed;
+  EXPECT_NE(atlas.Find(FontLibrary::kLatin, glyph, 61), nullptr) << "what is in still shows";
+  EXPECT_EQ(atlas.Find(FontLibrary::kLatin, glyph, 59), nullptr) << "nothing new this frame";
+  atlas.BeginFrame();
+  const AtlasGlyph* again = atlas.Find(FontLibrary::kLatin, glyph, refused);
+  ASSERT_NE(again, nullptr);
+  EXPECT_LE(again->uvMax.x, 1.0f);
+  EXPECT_LE(again->uvMax.y, 1.0f);
 }
 
 TEST(Utf8Test, MalformedBytesBecomeReplacementCharacters) {
