@@ -1,6 +1,10 @@
 // The scene "Game": the course, the character, the camera and the play screen.
 #include "game/scenes/GameScene.h"
 
+#include <cmath>
+
+#include "game/scenes/Layout.h"
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/fx/ParticleSystem.h"
@@ -206,9 +210,15 @@ World BuildWorld(Scene& scene, const GameSceneData& data, const GameSounds& soun
   cameraObject.transform().set_position(
       {me.x + (forward ? 4.5f : 2.75f), me.y + data.cameraHeight, me.z - (forward ? 1.5f : 3.9f)});
   cameraObject.transform().set_localEulerAngles(data.cameraRotation);
-  // Flying pickups end here, in front of the camera, next to their counters on screen.
-  Marker(scene, cameraObject.transform(), "DiaPos", {-0.62f, 1.42f, -5.0f});
-  Marker(scene, cameraObject.transform(), "CoinPos", {-0.62f, 1.18f, -5.0f});
+  // Flying pickups end in front of the camera, over their counters at the screen's top left.
+  const float reach = 5.0f * std::tan(glm::radians(data.cameraFieldOfView) * 0.5f);
+  const auto overCounter = [&](glm::vec2 fromTopLeft) {
+    const glm::vec2 canvasPoint = fromTopLeft + glm::vec2(0.0f, layout::kCanvas.y);
+    const glm::vec2 ndc = canvasPoint / layout::kCanvas * 2.0f - 1.0f;
+    return glm::vec3(ndc.x * reach * (layout::kCanvas.x / layout::kCanvas.y), ndc.y * reach, -5.0f);
+  };
+  Marker(scene, cameraObject.transform(), "DiaPos", overCounter(layout::kDiamondIcon));
+  Marker(scene, cameraObject.transform(), "CoinPos", overCounter(layout::kCoinIcon));
   player.mainCam = camera;
   w.camera = &cameraObject;
 

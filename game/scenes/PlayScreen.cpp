@@ -9,6 +9,7 @@
 #include "game/flow/GameController.h"
 #include "game/progression/LevelProgressManager.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/Layout.h"
 #include "game/scenes/Palette.h"
 #include "game/scenes/UiBuild.h"
 
@@ -49,18 +50,23 @@ void BuildReadOuts(Scene& scene, Transform& canvas, GameController& gc,
   progress.Fill_Img = fill;
 
   ui::Picture(scene, "DiamondIcon", canvas,
-              {.anchor = kTopLeft, .offset = {80, -80}, .size = {64, 64}}, "diamond",
+              {.anchor = kTopLeft, .offset = layout::kDiamondIcon, .size = {64, 64}}, "diamond",
               palette::kDiamond);
-  progress.DiamondCounter =
-      ui::Label(scene, "DiamondCounter", canvas,
-                {.anchor = kTopLeft, .offset = {128, -80}, .size = {140, 64}, .pivot = kLeftMiddle},
-                "00", 46, palette::kInk, TextAlign::MiddleLeft);
+  progress.DiamondCounter = ui::Label(scene, "DiamondCounter", canvas,
+                                      {.anchor = kTopLeft,
+                                       .offset = layout::kDiamondIcon + glm::vec2(48, 0),
+                                       .size = {140, 64},
+                                       .pivot = kLeftMiddle},
+                                      "00", 46, palette::kInk, TextAlign::MiddleLeft);
   ui::Picture(scene, "CoinIcon", canvas,
-              {.anchor = kTopLeft, .offset = {80, -160}, .size = {60, 60}}, "coin", palette::kCoin);
-  progress.CoinsCounter = ui::Label(
-      scene, "CoinsCounter", canvas,
-      {.anchor = kTopLeft, .offset = {128, -160}, .size = {140, 64}, .pivot = kLeftMiddle}, "00",
-      46, palette::kInk, TextAlign::MiddleLeft);
+              {.anchor = kTopLeft, .offset = layout::kCoinIcon, .size = {60, 60}}, "coin",
+              palette::kCoin);
+  progress.CoinsCounter = ui::Label(scene, "CoinsCounter", canvas,
+                                    {.anchor = kTopLeft,
+                                     .offset = layout::kCoinIcon + glm::vec2(48, 0),
+                                     .size = {140, 64},
+                                     .pivot = kLeftMiddle},
+                                    "00", 46, palette::kInk, TextAlign::MiddleLeft);
 
   GameObject& balance = ui::Element(
       scene, "CoinsLableInGame", canvas,

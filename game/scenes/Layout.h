@@ -1,0 +1,14 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+namespace tessaro::layout {
+
+// The play screen is laid out on a 1080 x 1920 canvas (portrait).
+inline constexpr glm::vec2 kCanvas{1080.0f, 1920.0f};
+// The run's diamond and coin counters, offsets from the screen's top-left corner. Flying
+// pickups end over these icons.
+inline constexpr glm::vec2 kDiamondIcon{80.0f, -80.0f};
+inline constexpr glm::vec2 kCoinIcon{80.0f, -160.0f};
+
+}  // namespace tessaro::layout
