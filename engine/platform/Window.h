@@ -36,7 +36,6 @@ class Window {
 
   glm::ivec2 size() const;          // screen units, the space of mouse and touch positions
   glm::ivec2 drawableSize() const;  // pixels (larger than size() on HiDPI screens)
-  bool offscreen() const { return offscreen_; }
 
  private:
   SDL_Window* window_ = nullptr;
