@@ -11,6 +11,19 @@
 
 namespace tessaro {
 
+int ByDifficulty(int easy, int medium, int hard) {
+  switch (ConstantVariable::gameDifficulty()) {
+    case GameDifficulty::EASY:
+      return easy;
+    case GameDifficulty::MEDIUM:
+      return medium;
+    case GameDifficulty::HARD:
+      return hard;
+    default:
+      return 0;
+  }
+}
+
 void ConstantVariable::Bind(engine::Engine& engine) {
   engine_ = &engine;
 }

@@ -17,6 +17,9 @@ struct AudioClip;
 
 namespace tessaro {
 
+// The amount that goes with the chosen difficulty; None (and any other value) earns nothing.
+int ByDifficulty(int easy, int medium, int hard);
+
 // The game's shared state: process-wide flags that carry decisions across scene loads, typed
 // properties over the preference store (every read and write goes to the store, nothing is
 // cached), and a few helpers used everywhere. The services behind it come from the engine

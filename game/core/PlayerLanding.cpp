@@ -9,10 +9,10 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiTweens.h"
 #include "game/core/Block.h"
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
+#include "game/core/FloatingLabel.h"
 #include "game/core/NumberFormat.h"
 #include "game/core/PlayerController.h"
 #include "game/flow/GameController.h"
@@ -79,16 +79,7 @@ void PlayerController::PlaceBlock(engine::GameObject& hitObj) {
 }
 
 int PlayerController::GetScore() const {
-  switch (ConstantVariable::gameDifficulty()) {
-    case GameDifficulty::EASY:
-      return EasyScore;
-    case GameDifficulty::MEDIUM:
-      return MidiumScore;
-    case GameDifficulty::HARD:
-      return HardScore;
-    default:
-      return 0;
-  }
+  return ByDifficulty(EasyScore, MidiumScore, HardScore);
 }
 
 void PlayerController::MoveCamera() {
@@ -103,27 +94,15 @@ void PlayerController::MoveCamera() {
 void PlayerController::ShowScore(int value, glm::vec3 targetPos) {
   const engine::GameObject* tmpl = engine().LoadResource("scoreLable");
   engine::GameObject& label = engine().Instantiate(*tmpl, gameController->Canvas.get());
-  engine::Text& text = *label.GetComponent<engine::Text>();
-  text.text = Format00(value);
-  label.transform().set_localScale(glm::vec3(0.0f));
-
-  auto& tweens = engine().tweens();
-  const engine::Ref<engine::GameObject> labelRef(label);
+  label.GetComponent<engine::Text>()->text = Format00(value);
   const engine::Ref<PlayerController> self(this);
-  tweens.Scale(label.transform(), glm::vec3(1.0f), 0.5f).OnComplete([=, &tweens] {
-    engine::GameObject* l = labelRef.get();
-    if (!l) return;
-    engine::FadeText(tweens, *l->GetComponent<engine::Text>(), 0.0f, 0.3f).SetDelay(0.3f);
-    tweens.Move(l->transform(), targetPos, 0.6f).OnComplete([=] {
-      PlayerController* player = self.get();
-      engine::GameObject* arrived = labelRef.get();
-      if (!player || !arrived) return;
-      LevelProgressManager& progress = *player->gameController->levelProgressManager;
-      progress.set_Score(value + progress.Score());
-      // A run that has ended in a fall stays cleared: its late points must not revive it.
-      if (!player->fallen_) player->SaveGame();
-      player->engine().Destroy(*arrived);
-    });
+  FlyLabel(engine(), label, targetPos, [self, value] {
+    PlayerController* player = self.get();
+    if (!player) return;
+    LevelProgressManager& progress = *player->gameController->levelProgressManager;
+    progress.set_Score(value + progress.Score());
+    // A run that has ended in a fall stays cleared: its late points must not revive it.
+    if (!player->fallen_) player->SaveGame();
   });
 }
 

@@ -51,37 +51,14 @@ void PlayerController::MoveObj(engine::Collider& other, glm::vec3 tPos,
 
 void PlayerController::CreditDiamond() {
   LevelProgressManager& progress = *gameController->levelProgressManager;
-  switch (ConstantVariable::gameDifficulty()) {
-    case GameDifficulty::EASY:
-      progress.set_Diamonds(EasyDiamond + progress.Diamonds());
-      break;
-    case GameDifficulty::MEDIUM:
-      progress.set_Diamonds(MidiumDiamond + progress.Diamonds());
-      break;
-    case GameDifficulty::HARD:
-      progress.set_Diamonds(HardDiamond + progress.Diamonds());
-      break;
-    default:
-      break;
-  }
+  progress.set_Diamonds(ByDifficulty(EasyDiamond, MidiumDiamond, HardDiamond) +
+                        progress.Diamonds());
   progress.CheckAchivement(progress.Score() + GetScore());
 }
 
 void PlayerController::CreditCoin() {
   LevelProgressManager& progress = *gameController->levelProgressManager;
-  switch (ConstantVariable::gameDifficulty()) {
-    case GameDifficulty::EASY:
-      progress.set_Coins(EasyCoins + progress.Coins());
-      break;
-    case GameDifficulty::MEDIUM:
-      progress.set_Coins(MidiumCoins + progress.Coins());
-      break;
-    case GameDifficulty::HARD:
-      progress.set_Coins(HardCoins + progress.Coins());
-      break;
-    default:
-      break;
-  }
+  progress.set_Coins(ByDifficulty(EasyCoins, MidiumCoins, HardCoins) + progress.Coins());
   progress.CheckAchivement(progress.Score() + GetScore());
 }
 

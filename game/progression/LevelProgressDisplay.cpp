@@ -2,12 +2,11 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/tween/TweenSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiTweens.h"
 #include "game/core/ConstantVariable.h"
+#include "game/core/FloatingLabel.h"
 #include "game/core/NumberFormat.h"
 #include "game/flow/GameController.h"
 #include "game/progression/LevelProgressManager.h"
@@ -67,7 +66,6 @@ engine::GameObject* LevelProgressManager::CreateFloatingLabel(engine::GameObject
   engine::GameObject& label = engine().Instantiate(*tmpl, gameController->Canvas.get());
   label.transform().set_position(from.transform().position());
   label.GetComponent<engine::Text>()->text = Format00(value);
-  label.transform().set_localScale(glm::vec3(0.0f));
   return &label;
 }
 
@@ -77,24 +75,16 @@ void LevelProgressManager::ShowCoins(int value, glm::vec3 targetPos) {
   if (!label) return;
   label->GetComponent<engine::Text>()->color = {255 / 255.0f, 235 / 255.0f, 4 / 255.0f, 1.0f};
   CoinsCounter->text = "00";
-  auto& tweens = engine().tweens();
-  const engine::Ref<engine::GameObject> labelRef(label);
   const engine::Ref<LevelProgressManager> self(this);
-  tweens.Scale(label->transform(), glm::vec3(1.0f), 0.5f).OnComplete([=, &tweens] {
-    engine::GameObject* l = labelRef.get();
-    if (!l) return;
-    engine::FadeText(tweens, *l->GetComponent<engine::Text>(), 0.0f, 0.3f).SetDelay(0.3f);
-    tweens.Move(l->transform(), targetPos, 0.6f).OnComplete([=] {
-      LevelProgressManager* progress = self.get();
-      engine::GameObject* arrived = labelRef.get();
-      if (!progress || !arrived) return;
-      ConstantVariable::set_TotalCoins(ConstantVariable::TotalCoins() + progress->Coins());
-      progress->set_Coins(0);
-      if (engine::Text* balance = progress->gameController->CoinsTextInGame.get()) {
-        balance->text = std::to_string(ConstantVariable::TotalCoins());
-      }
-      progress->engine().Destroy(*arrived);
-    });
+  FlyLabel(engine(), *label, targetPos, [self] {
+    LevelProgressManager* progress = self.get();
+    if (!progress) return;
+    // The coins counted now, so coins credited while the label flew are banked with it.
+    ConstantVariable::set_TotalCoins(ConstantVariable::TotalCoins() + progress->Coins());
+    progress->set_Coins(0);
+    if (engine::Text* balance = progress->gameController->CoinsTextInGame.get()) {
+      balance->text = std::to_string(ConstantVariable::TotalCoins());
+    }
   });
 }
 
@@ -102,22 +92,13 @@ void LevelProgressManager::ShowDiamondScore(int value, glm::vec3 targetPos) {
   engine::GameObject* label = CreateFloatingLabel(DiamondCounter->gameObject(), value);
   engine().log().Print("ShowDiamondScore --------->", value);
   if (!label) return;
-  auto& tweens = engine().tweens();
-  const engine::Ref<engine::GameObject> labelRef(label);
   const engine::Ref<LevelProgressManager> self(this);
-  tweens.Scale(label->transform(), glm::vec3(1.0f), 0.5f).OnComplete([=, &tweens] {
-    engine::GameObject* l = labelRef.get();
-    if (!l) return;
-    engine::FadeText(tweens, *l->GetComponent<engine::Text>(), 0.0f, 0.3f).SetDelay(0.3f);
-    tweens.Move(l->transform(), targetPos, 0.6f).OnComplete([=] {
-      LevelProgressManager* progress = self.get();
-      engine::GameObject* arrived = labelRef.get();
-      if (!progress || !arrived) return;
-      progress->set_Diamonds(0);
-      progress->set_Score(value + progress->Score());
-      progress->ActiveContinueBtn();
-      progress->engine().Destroy(*arrived);
-    });
+  FlyLabel(engine(), *label, targetPos, [self, value] {
+    LevelProgressManager* progress = self.get();
+    if (!progress) return;
+    progress->set_Diamonds(0);
+    progress->set_Score(value + progress->Score());
+    progress->ActiveContinueBtn();
   });
 }
 
