@@ -6,6 +6,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/QuadStream.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -99,23 +100,7 @@ void ParticleRenderer::Draw(const std::vector<const ParticleSystem*>& systems,
     }
   }
   glBindVertexArray(vertexArray_.get());
-  const size_t quads = particles_.size();
-  if (quads > quadCapacity_) {
-    quadCapacity_ = quads * 2;
-    std::vector<uint32_t> index;
-    index.reserve(quadCapacity_ * 6);
-    for (uint32_t q = 0; q < quadCapacity_; ++q) {
-      for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) index.push_back(q * 4 + k);
-    }
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(index.size() * sizeof(uint32_t)),
-                 index.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity_ * 4 * sizeof(Vertex)),
-                 nullptr, GL_STREAM_DRAW);
-  }
-  glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload_.size() * sizeof(Vertex)),
-                  upload_.data());
+  StreamQuads(vertices_.get(), quadCapacity_, upload_);
 
   program_.Use();
   const glm::mat4 viewProjection = view.projection * view.view;
@@ -126,7 +111,7 @@ void ParticleRenderer::Draw(const std::vector<const ParticleSystem*>& systems,
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(upload_.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
   ++stats.drawCalls;
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

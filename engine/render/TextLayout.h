@@ -9,21 +9,9 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/FontLibrary.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
-
-// Where a label's lines sit in its rectangle (the same nine places as the UI's TextAlign).
-enum class TextAnchor {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight
-};
 
 struct LaidGlyph {
   FontLibrary::Face face;
@@ -40,7 +28,7 @@ struct TextRequest {
   std::string_view text;   // UTF-8; '\n' starts a new line
   float fontSize = 48.0f;  // the em size, in the rectangle's units
   bool bold = false;
-  TextAnchor anchor = TextAnchor::MiddleCenter;
+  TextAlign anchor = TextAlign::MiddleCenter;  // where the lines sit in the box
   glm::vec2 box{0.0f};  // rectangle size; lines wider than box.x wrap (when box.x > 0)
 };
 

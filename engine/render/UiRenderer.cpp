@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/Engine.h"
+#include "engine/render/QuadStream.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -20,10 +21,6 @@ namespace {
 // The fonts are opened before the atlas that rasterises from them.
 std::unique_ptr<FontLibrary> OpenFonts() {
   return std::make_unique<FontLibrary>();
-}
-
-TextAnchor AnchorOf(TextAlign align) {
-  return static_cast<TextAnchor>(static_cast<int>(align));
 }
 
 }  // namespace
@@ -92,7 +89,7 @@ void UiRenderer::AddText(const Text& text, glm::vec2 min, glm::vec2 max, glm::ve
   const TextBlock& block = layout_.Layout({.text = text.text,
                                            .fontSize = text.fontSize,
                                            .bold = text.bold,
-                                           .anchor = AnchorOf(text.alignment),
+                                           .anchor = text.alignment,
                                            .box = box});
   // Glyphs are rasterised at the label's size on screen; a scaled label (growing in, say)
   // stretches them instead of filling the atlas with every size it passes through.
@@ -148,23 +145,7 @@ void UiRenderer::Draw(Engine& engine, glm::ivec2 viewport, RenderStats& stats) {
   atlas_.Upload();
 
   glBindVertexArray(vertexArray_.get());
-  const size_t quads = upload_.size() / 4;
-  if (quads > quadCapacity_) {
-    quadCapacity_ = quads * 2;
-    std::vector<uint32_t> index;
-    index.reserve(quadCapacity_ * 6);
-    for (uint32_t q = 0; q < quadCapacity_; ++q) {
-      for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) index.push_back(q * 4 + k);
-    }
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(index.size() * sizeof(uint32_t)),
-                 index.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity_ * 4 * sizeof(Vertex)),
-                 nullptr, GL_STREAM_DRAW);
-  }
-  glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload_.size() * sizeof(Vertex)),
-                  upload_.data());
+  StreamQuads(vertices_.get(), quadCapacity_, upload_);
 
   glViewport(0, 0, viewport.x, viewport.y);
   program_.Use();
@@ -176,7 +157,7 @@ void UiRenderer::Draw(Engine& engine, glm::ivec2 viewport, RenderStats& stats) {
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(upload_.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
   ++stats.drawCalls;
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

@@ -54,11 +54,11 @@ TEST_F(TextLayoutTest, LongLinesWrapInsideTheirBox) {
 TEST_F(TextLayoutTest, AnchorsPlaceTheTextInItsRectangle) {
   const glm::vec2 box{600, 300};
   const TextBlock& left =
-      layout_.Layout({.text = "00", .anchor = TextAnchor::UpperLeft, .box = box});
+      layout_.Layout({.text = "00", .anchor = TextAlign::UpperLeft, .box = box});
   const TextBlock& centre =
-      layout_.Layout({.text = "00", .anchor = TextAnchor::MiddleCenter, .box = box});
+      layout_.Layout({.text = "00", .anchor = TextAlign::MiddleCenter, .box = box});
   const TextBlock& right =
-      layout_.Layout({.text = "00", .anchor = TextAnchor::LowerRight, .box = box});
+      layout_.Layout({.text = "00", .anchor = TextAlign::LowerRight, .box = box});
   ASSERT_EQ(left.glyphs.size(), 2u);
   EXPECT_NEAR(left.glyphs[0].pen.x, 0.0f, 0.5f);
   const float width = left.glyphs[1].pen.x * 2.0f;  // two digits of equal advance

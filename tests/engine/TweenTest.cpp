@@ -1,7 +1,5 @@
 #include "engine/tween/TweenSystem.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Engine.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -34,33 +33,11 @@ void ExpectSameRotation(const glm::quat& actual, const glm::quat& expected) {
 
 struct Probe : engine::Behaviour<Probe> {};
 
-// A fresh data folder per engine, removed after the engine that uses it.
-class TempDir {
- public:
-  explicit TempDir(uint32_t seed) {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            ("tessaro-tween-" + std::string(test->name()) + "-" + std::to_string(::getpid()) + "-" +
-             std::to_string(seed));
-    std::filesystem::remove_all(path_);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // An engine with an empty live scene "T".
 class World {
  public:
   explicit World(uint32_t seed = 1)
-      : dir_(seed), engine_({.dataDir = dir_.path(), .seed = seed, .logToStderr = false}) {
+      : engine_({.dataDir = dir_.path(), .seed = seed, .logToStderr = false}) {
     engine_.RegisterScene("T", [](engine::Scene&) {});
     engine_.LoadScene("T");
   }
@@ -78,7 +55,7 @@ class World {
   engine::TweenSystem& tweens() { return engine_.tweens(); }
 
  private:
-  TempDir dir_;
+  tessaro::test::TempDir dir_;
   engine::Engine engine_;
 };
 
