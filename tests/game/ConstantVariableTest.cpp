@@ -7,7 +7,12 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/ConstantVariable.h"
 #include "tests/support/TempDir.h"
 
@@ -79,6 +84,27 @@ TEST_F(ConstantVariableTest, PlaySoundPlaysOnlyWhileTheSoundSettingIsZero) {
   EXPECT_EQ(source.clip, other);
   EXPECT_TRUE(source.isPlaying());
   EXPECT_EQ(engine_->audio().silent()->events().back().clip, "pong");
+}
+
+TEST_F(ConstantVariableTest, ThePointerIsOverTheInterfaceOverAnyElementThatTakesHits) {
+  engine::Scene& scene = engine_->activeScene();
+  engine::GameObject& canvas = scene.CreateObject("Canvas");
+  canvas.AddComponent<engine::Canvas>().PlaceRoot();
+  engine::GameObject& label = scene.CreateObject("Label", &canvas.transform());
+  label.AddComponent<engine::RectTransform>().sizeDelta = {200.0f, 100.0f};
+  auto& text = label.AddComponent<engine::Text>();  // a label that does nothing when touched
+  const glm::vec2 centre = engine_->ui().canvasSize() / 2.0f;
+  const std::tuple<glm::vec2, bool, bool> cases[] = {
+      {centre, true, true},
+      {centre + glm::vec2(300.0f, 0.0f), true, false},
+      {centre, false, false},  // told not to take hits
+  };
+  for (const auto& [at, takesHits, over] : cases) {
+    text.raycastTarget = takesHits;
+    engine_->input().QueuePointerMove(at);
+    engine_->Tick(1.0f / 60.0f);
+    EXPECT_EQ(ConstantVariable::IsPointerOverUIObject(), over);
+  }
 }
 
 std::string PrintfG7(float v) {
