@@ -15,7 +15,7 @@ namespace engine {
 namespace {
 
 // The fields of a WAV file, so a test can spoil any one of them.
-struct WavSpec {
+struct WavFormat {
   std::string riff = "RIFF";
   uint16_t format = 1;
   uint16_t channels = 1;
@@ -48,7 +48,7 @@ void PutChunk(std::vector<uint8_t>& b, const char* id, const std::vector<uint8_t
   if (body.size() % 2) b.push_back(0);
 }
 
-std::vector<uint8_t> MakeWav(const WavSpec& s) {
+std::vector<uint8_t> MakeWav(const WavFormat& s) {
   std::vector<uint8_t> fmt;
   const uint16_t align = s.blockAlign ? s.blockAlign : uint16_t(s.channels * s.bits / 8);
   Put16(fmt, s.extensible ? 0xFFFE : s.format);
@@ -81,7 +81,7 @@ std::vector<uint8_t> MakeWav(const WavSpec& s) {
 
 struct WavCase {
   const char* name;
-  WavSpec spec;
+  WavFormat format;
 };
 
 TEST(AudioClipTest, ReadsSixteenBitPcmWav) {
@@ -96,14 +96,14 @@ TEST(AudioClipTest, ReadsSixteenBitPcmWav) {
   };
   for (const WavCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> bytes = MakeWav(c.spec);
+    const std::vector<uint8_t> bytes = MakeWav(c.format);
     const ClipRef clip = AudioClip::FromWav("jump", bytes);
     EXPECT_EQ(clip->name, "jump");
-    EXPECT_EQ(clip->sampleRate, static_cast<int>(c.spec.rate));
-    EXPECT_EQ(clip->channels, c.spec.channels);
-    EXPECT_EQ(clip->samples, c.spec.samples);
-    const double frames = double(c.spec.samples.size()) / c.spec.channels;
-    EXPECT_FLOAT_EQ(clip->length(), static_cast<float>(frames / c.spec.rate));
+    EXPECT_EQ(clip->sampleRate, static_cast<int>(c.format.rate));
+    EXPECT_EQ(clip->channels, c.format.channels);
+    EXPECT_EQ(clip->samples, c.format.samples);
+    const double frames = double(c.format.samples.size()) / c.format.channels;
+    EXPECT_FLOAT_EQ(clip->length(), static_cast<float>(frames / c.format.rate));
   }
 }
 
@@ -114,7 +114,7 @@ struct BadWavCase {
 };
 
 TEST(AudioClipTest, RejectsWhatIsNotSixteenBitPcmWithAClearMessage) {
-  auto wav = [](WavSpec s) { return [s] { return MakeWav(s); }; };
+  auto wav = [](WavFormat s) { return [s] { return MakeWav(s); }; };
   const std::vector<BadWavCase> cases = {
       {"empty", [] { return std::vector<uint8_t>{}; }, "not a RIFF/WAVE file"},
       {"another container", wav({.riff = "RIFX"}), "not a RIFF/WAVE file"},

@@ -19,7 +19,7 @@
 namespace engine {
 namespace {
 
-using testing::RectSpec;
+using testing::RectPlace;
 using testing::UiTestWorld;
 
 std::vector<std::string> Names(const std::vector<GameObject*>& objects) {
@@ -36,7 +36,7 @@ void ExpectVec(glm::vec2 actual, glm::vec2 expected) {
 struct CornerCase {
   const char* name;
   float parentScale;  // the parent sits at the canvas centre, 400 x 400, pivot at its lower left
-  RectSpec child;
+  RectPlace child;
   glm::vec2 min, max;
   glm::vec2 rectSize;
 };
@@ -119,7 +119,7 @@ struct HitWorld : UiTestWorld {
     label = &AddRect("Label", *canvas, {.size = {200, 100}, .position = {-300, 0}})
                  .gameObject()
                  .AddComponent<Text>();
-    const RectSpec stretched{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .size = {0, 0}};
+    const RectPlace stretched{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .size = {0, 0}};
     GameObject& outerObject = AddRect("Outer", *canvas, stretched).gameObject();
     outer = &outerObject.AddComponent<CanvasGroup>();
     GameObject& innerObject = AddRect("Inner", outerObject, stretched).gameObject();

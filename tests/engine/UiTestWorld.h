@@ -15,7 +15,7 @@
 namespace engine::testing {
 
 // Placement of a test element, in the order a scene builder sets it.
-struct RectSpec {
+struct RectPlace {
   glm::vec2 anchorMin{0.5f};
   glm::vec2 anchorMax{0.5f};
   glm::vec2 pivot{0.5f};
@@ -53,24 +53,24 @@ class UiTestWorld : private ScratchDir {
 
   Scene& scene() { return engine.activeScene(); }
 
-  RectTransform& AddRect(const std::string& name, GameObject& parent, const RectSpec& spec) {
+  RectTransform& AddRect(const std::string& name, GameObject& parent, const RectPlace& place) {
     GameObject& o = parent.scene().CreateObject(name, &parent.transform());
     auto& rect = o.AddComponent<RectTransform>();
-    rect.anchorMin = spec.anchorMin;
-    rect.anchorMax = spec.anchorMax;
-    rect.pivot = spec.pivot;
-    rect.sizeDelta = spec.size;
-    rect.set_anchoredPosition(spec.position);
+    rect.anchorMin = place.anchorMin;
+    rect.anchorMax = place.anchorMax;
+    rect.pivot = place.pivot;
+    rect.sizeDelta = place.size;
+    rect.set_anchoredPosition(place.position);
     return rect;
   }
   // An element that takes hits.
-  GameObject& AddImage(const std::string& name, GameObject& parent, const RectSpec& spec) {
-    GameObject& o = AddRect(name, parent, spec).gameObject();
+  GameObject& AddImage(const std::string& name, GameObject& parent, const RectPlace& place) {
+    GameObject& o = AddRect(name, parent, place).gameObject();
     o.AddComponent<Image>();
     return o;
   }
-  GameObject& AddImage(const std::string& name, const RectSpec& spec) {
-    return AddImage(name, *canvas, spec);
+  GameObject& AddImage(const std::string& name, const RectPlace& place) {
+    return AddImage(name, *canvas, place);
   }
 
   Engine engine;
