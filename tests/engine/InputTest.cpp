@@ -138,7 +138,7 @@ struct FreePointCase {
 };
 
 TEST(ScriptedPointerTest, FindFreePointAvoidsEveryElementThatTakesHits) {
-  const testing::RectSpec fullScreen{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .size = {0, 0}};
+  const testing::RectPlace fullScreen{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .size = {0, 0}};
   const std::vector<FreePointCase> cases = {
       {"no UI", [](UiTestWorld&) {}, true},
       {"a panel over the middle",
