@@ -111,7 +111,7 @@ void ParticleRenderer::Draw(const std::vector<const ParticleSystem*>& systems,
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(upload_.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+  DrawStreamedQuads(upload_.size());
   ++stats.drawCalls;
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

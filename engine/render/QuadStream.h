@@ -31,4 +31,9 @@ void StreamQuads(GLuint vertexBuffer, size_t& quadCapacity, const std::vector<Ve
                   vertices.data());
 }
 
+// Draws the quads last streamed: two triangles each, with the bound vertex array's indices.
+inline void DrawStreamedQuads(size_t vertexCount) {
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertexCount / 4 * 6), GL_UNSIGNED_INT, nullptr);
+}
+
 }  // namespace engine

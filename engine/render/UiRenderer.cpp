@@ -157,7 +157,7 @@ void UiRenderer::Draw(Engine& engine, glm::ivec2 viewport, RenderStats& stats) {
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(upload_.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+  DrawStreamedQuads(upload_.size());
   ++stats.drawCalls;
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

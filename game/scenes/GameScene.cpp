@@ -239,8 +239,7 @@ World BuildWorld(Scene& scene, const GameSceneData& data, const GameSounds& soun
 
 }  // namespace
 
-void BuildGameScene(Scene& scene) {
-  const GameSceneData data = LoadGameSceneData(DataDir());
+void BuildGameScene(Scene& scene, const GameSceneData& data) {
   const GameSounds& sounds = CachedGameSounds();
 
   GameObject& hub = scene.CreateObject("GameController");

@@ -16,7 +16,7 @@ inline constexpr glm::vec4 kInk{0.22f, 0.26f, 0.36f, 1.0f};      // main text
 inline constexpr glm::vec4 kSoftInk{0.40f, 0.44f, 0.52f, 1.0f};  // secondary text
 inline constexpr glm::vec4 kAccent{0.33f, 0.66f, 0.70f, 1.0f};   // buttons, progress
 inline constexpr glm::vec4 kTrack{0.86f, 0.88f, 0.90f, 0.9f};    // empty progress bar
-inline constexpr glm::vec4 kCard{0.99f, 0.98f, 0.96f, 1.0f};    // panels
+inline constexpr glm::vec4 kCard{0.99f, 0.98f, 0.96f, 1.0f};     // panels
 inline constexpr glm::vec4 kDim{0.10f, 0.12f, 0.18f, 0.45f};     // behind panels
 inline constexpr glm::vec4 kGold{0.98f, 0.78f, 0.25f, 1.0f};
 inline constexpr glm::vec4 kWarm{0.90f, 0.45f, 0.40f, 1.0f};  // warnings

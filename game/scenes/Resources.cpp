@@ -20,7 +20,7 @@ using engine::GameObject;
 
 // A pickup: a root whose first child carries the trigger, spins, and holds the mesh.
 void BuildPickup(GameObject& root, const char* tag, engine::MeshKind mesh, glm::vec4 color,
-                 glm::vec3 meshScale, glm::vec3 meshTilt, const GameSceneData& data) {
+                 glm::vec3 meshScale, glm::vec3 meshTilt, glm::vec3 spinAngle, float spinSpeed) {
   root.AddComponent<DiamondAndCoins>();
   engine::Scene& store = root.scene();
   GameObject& pickup = store.CreateObject("Pickup", &root.transform());
@@ -29,8 +29,8 @@ void BuildPickup(GameObject& root, const char* tag, engine::MeshKind mesh, glm::
   trigger.radius = 0.26f;
   trigger.isTrigger = true;
   auto& spin = pickup.AddComponent<ObjectRotate>();
-  spin.rotationAngle = data.pickupSpin;
-  spin.rotationSpeed = data.pickupSpinSpeed;
+  spin.rotationAngle = spinAngle;
+  spin.rotationSpeed = spinSpeed;
   GameObject& shape = store.CreateObject("Mesh", &pickup.transform());
   shape.transform().set_localScale(meshScale);
   shape.transform().set_localEulerAngles(meshTilt);
@@ -48,7 +48,9 @@ void BuildEffect(GameObject& root, engine::ParticleStyle style, float duration) 
 
 }  // namespace
 
-void DefineGameResources(engine::Engine& engine) {
+void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
+  const glm::vec3 spin = data.pickupSpin;
+  const float speed = data.pickupSpinSpeed;
   engine.DefineResource("scoreLable", [](GameObject& root) {
     auto& rect = root.AddComponent<engine::RectTransform>();
     rect.sizeDelta = {320.0f, 120.0f};
@@ -59,15 +61,13 @@ void DefineGameResources(engine::Engine& engine) {
     text.color = palette::kAccent;
     text.raycastTarget = false;
   });
-  engine.DefineResource("Diamond", [](GameObject& root) {
-    const GameSceneData data = LoadGameSceneData(DataDir());
+  engine.DefineResource("Diamond", [=](GameObject& root) {
     BuildPickup(root, "Diamond", engine::MeshKind::Diamond, palette::kDiamond, glm::vec3(0.34f),
-                glm::vec3(0.0f), data);
+                glm::vec3(0.0f), spin, speed);
   });
-  engine.DefineResource("Coin", [](GameObject& root) {
-    const GameSceneData data = LoadGameSceneData(DataDir());
+  engine.DefineResource("Coin", [=](GameObject& root) {
     BuildPickup(root, "Coin", engine::MeshKind::Coin, palette::kCoin, {0.36f, 0.36f, 0.36f},
-                {90.0f, 0.0f, 0.0f}, data);
+                {90.0f, 0.0f, 0.0f}, spin, speed);
   });
   engine.DefineResource("Star", [](GameObject& root) {
     root.AddComponent<engine::RectTransform>().sizeDelta = {110.0f, 110.0f};

@@ -1,20 +1,26 @@
 #include "game/scenes/Scenes.h"
 
+#include <memory>
+
 #include "engine/core/Engine.h"
 #include "game/core/ConstantVariable.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/SceneData.h"
 
 namespace tessaro {
 
 void RegisterScenes(engine::Engine& engine) {
   ConstantVariable::Bind(engine);
-  DefineGameResources(engine);
+  // Read and checked once, at start-up: a broken file stops the game before its first frame,
+  // and neither a reload nor a pickup reads the files again.
+  auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(DataDir()));
+  DefineGameResources(engine, *data);
   // Until the boot scene arrives, the game starts straight into play.
   engine.RegisterScene(kBootScene, [](engine::Scene& scene) {
     scene.CreateObject("Boot");
     scene.engine().LoadSceneAsync(kGameScene);
   });
-  engine.RegisterScene(kGameScene, BuildGameScene);
+  engine.RegisterScene(kGameScene, [data](engine::Scene& scene) { BuildGameScene(scene, *data); });
 }
 
 }  // namespace tessaro
