@@ -6,7 +6,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/core/Ref.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/Component.h"
 
 namespace engine {

@@ -13,7 +13,7 @@
 #include <limits>
 #include <optional>
 
-#include "engine/platform/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

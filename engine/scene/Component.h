@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/core/Ref.h"
-#include "engine/core/Routine.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Routine.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/core/Random.h"
+#include "engine/base/Random.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/Motion.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/core/Ref.h"
+#include "engine/base/Ref.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Motion.h"
 

@@ -7,8 +7,8 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/Random.h"
-#include "engine/core/Ref.h"
+#include "engine/base/Random.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"

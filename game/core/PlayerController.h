@@ -5,7 +5,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/core/Routine.h"
+#include "engine/base/Routine.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {

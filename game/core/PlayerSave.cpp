@@ -4,7 +4,7 @@
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
 #include "game/core/PlayerController.h"
-#include "game/flow/ContinueData.h"
+#include "game/core/ContinueData.h"
 #include "game/flow/GameController.h"
 #include "game/progression/LevelProgressManager.h"
 

@@ -7,7 +7,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/core/Routine.h"
+#include "engine/base/Routine.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/GameTypes.h"
 

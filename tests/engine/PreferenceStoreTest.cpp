@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Log.h"
+#include "engine/base/Log.h"
 #include "tests/support/TempDir.h"
 
 namespace engine {

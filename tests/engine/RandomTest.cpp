@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/core/Random.h"
+#include "engine/base/Random.h"
 
 namespace {
 

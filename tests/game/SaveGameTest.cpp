@@ -2,7 +2,7 @@
 #include <regex>
 
 #include "game/core/Block.h"
-#include "game/flow/ContinueData.h"
+#include "game/core/ContinueData.h"
 #include "tests/game/GameFixture.h"
 
 namespace tessaro::test {

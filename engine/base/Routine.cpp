@@ -1,9 +1,9 @@
-#include "engine/core/Routine.h"
+#include "engine/base/Routine.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "engine/platform/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "game/flow/ContinueData.h"
+#include "game/core/ContinueData.h"
 
 #include <limits>
 
