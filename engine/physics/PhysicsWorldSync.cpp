@@ -2,9 +2,9 @@
 #include <bit>
 #include <cstdint>
 
+#include "engine/base/Log.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/base/Log.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {

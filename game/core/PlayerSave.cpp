@@ -3,8 +3,8 @@
 #include "game/core/Block.h"
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
-#include "game/core/PlayerController.h"
 #include "game/core/ContinueData.h"
+#include "game/core/PlayerController.h"
 #include "game/flow/GameController.h"
 #include "game/progression/LevelProgressManager.h"
 
