@@ -36,6 +36,30 @@ TEST(Json, TextThatIsNotJsonNamesTheFile) {
   }
 }
 
+TEST(Json, ANumberTooLargeForADoubleNamesTheFileAndTheField) {
+  struct Case {
+    const char* text;
+    const char* field;
+  };
+  const Case cases[] = {
+      {R"({"PlayerController": {"EasyScore": 1, "jumpDuration": 1e400}})",
+       "PlayerController.jumpDuration"},
+      {R"({"levels": [{"Stars": [1, {"Blocks": -2e999}]}]})", "levels[0].Stars[1].Blocks"},
+      {R"([[1, 2], [3, {"a": []}, 1e400]])", "[1][2]"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseJson(c.text, kFile);
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const DataError& error) {
+      EXPECT_EQ(error.file(), kFile);
+      EXPECT_EQ(error.field(), c.field) << error.what();
+      EXPECT_NE(std::string(error.what()).find("range of a double"), std::string::npos)
+          << error.what();
+    }
+  }
+}
+
 const Json& Document() {
   static const Json document = ParseJson(R"({
     "PlayerController": {"EasyScore": 5, "Speed": 2.5, "Whole": 3, "Name": "Tessaro",
