@@ -1,5 +1,7 @@
 #include "game/scenes/DataReader.h"
 
+#include <array>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -9,11 +11,15 @@ namespace tessaro {
 
 namespace {
 
+// The shortest text that reads back as `value`: 4.6 rather than 4.5999999.
+std::string NumberText(float value, std::chars_format format) {
+  std::array<char, 64> buffer{};
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format);
+  return ec == std::errc() ? std::string(buffer.data(), end) : std::to_string(value);
+}
+
 std::string NumberText(double value) {
-  std::ostringstream text;
-  text.precision(9);
-  text << value;
-  return text.str();
+  return NumberText(static_cast<float>(value), std::chars_format::fixed);
 }
 
 std::string Describe(IntRange range) {
@@ -121,8 +127,13 @@ void DataReader::AtLeast(const std::string& field, float value, float minimum,
   }
 }
 
-void DataReader::Fail(const std::string& field, const std::string& expected, double found) const {
-  throw engine::DataError(file_, field, expected + ", found " + NumberText(found));
+void DataReader::Fail(const std::string& field, const std::string& expected, int found) const {
+  throw engine::DataError(file_, field, expected + ", found " + std::to_string(found));
+}
+
+void DataReader::Fail(const std::string& field, const std::string& expected, float found) const {
+  throw engine::DataError(file_, field,
+                          expected + ", found " + NumberText(found, std::chars_format::general));
 }
 
 void DataReader::Fail(const std::string& field, const std::string& expected,

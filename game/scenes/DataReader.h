@@ -53,7 +53,8 @@ class DataReader {
   // `value` read from `field` may not be below `minimum`, read from its sibling `minimumName`.
   void AtLeast(const std::string& field, float value, float minimum, const char* minimumName) const;
 
-  [[noreturn]] void Fail(const std::string& field, const std::string& expected, double found) const;
+  [[noreturn]] void Fail(const std::string& field, const std::string& expected, int found) const;
+  [[noreturn]] void Fail(const std::string& field, const std::string& expected, float found) const;
   [[noreturn]] void Fail(const std::string& field, const std::string& expected,
                          const engine::Json& found) const;
 
