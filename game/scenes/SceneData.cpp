@@ -169,7 +169,9 @@ std::vector<Leveldata> LoadLevelCatalogue(const engine::Json& root, const std::s
   return levels;
 }
 
-GameSceneData LoadGameSceneData(const std::filesystem::path& dir) {
+namespace {
+
+GameSceneData ReadGameSceneData(const std::filesystem::path& dir) {
   const engine::Json root = ReadDataFile(dir / "game.json");
   const DataReader in(root, (dir / "game.json").string());
   GameSceneData data{
@@ -193,6 +195,19 @@ GameSceneData LoadGameSceneData(const std::filesystem::path& dir) {
   CheckSchedule(in, "LevelProgressManager.BlocksConstant", p.BlocksConstant, p.DiamondDevider,
                 p.CoinsDevider);
   return data;
+}
+
+}  // namespace
+
+GameSceneData LoadGameSceneData(const std::filesystem::path& dir) {
+  try {
+    return ReadGameSceneData(dir);
+  } catch (const engine::Json::exception& error) {
+    // The checked readers leave the library nothing to throw; should one slip through, it
+    // still stops the game as broken data, not as a crash.
+    throw engine::DataError(dir.string(), "",
+                            std::string("readable scene data (") + error.what() + ")");
+  }
 }
 
 }  // namespace tessaro

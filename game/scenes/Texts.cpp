@@ -33,7 +33,12 @@ TextTable ReadTexts(const engine::Json& root, const std::string& file) {
 }
 
 TextTable LoadTexts(const std::filesystem::path& path) {
-  return ReadTexts(ReadDataFile(path), path.string());
+  try {
+    return ReadTexts(ReadDataFile(path), path.string());
+  } catch (const engine::Json::exception& error) {
+    throw engine::DataError(path.string(), "",
+                            std::string("readable texts (") + error.what() + ")");
+  }
 }
 
 }  // namespace tessaro
