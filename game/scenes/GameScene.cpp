@@ -30,12 +30,71 @@ void ApplyTuning(LevelProgressManager& m, const ProgressTuning& t) {
   m.CompleteStar = t.CompleteStar;
 }
 
+void ApplyTuning(BlockSpawner& s, const SpawnerTuning& t) {
+  s.DiamondMargin = t.DiamondMargin;
+  s.MaxCylinderRadiusRange = t.MaxCylinderRadiusRange;
+  s.MinCylinderRadiusRange = t.MinCylinderRadiusRange;
+  s.smallSizeProb = t.smallSizeProb;
+  s.mediumSizeProb = t.mediumSizeProb;
+  s.bigSizeProb = t.bigSizeProb;
+  s.smallSize = t.smallSize;
+  s.mediumSize = t.mediumSize;
+  s.bigSize = t.bigSize;
+  s.blockDir = t.blockDir;
+  s.MaxDistance = t.MaxDistance;
+  s.MinDistance = t.MinDistance;
+  s.MinScaleCube = t.MinScaleCube;
+  s.MaxScaleCube = t.MaxScaleCube;
+  s.MinScaleCylinder = t.MinScaleCylinder;
+  s.MaxScaleCylinder = t.MaxScaleCylinder;
+}
+
+void ApplyTuning(PlayerController& p, const PlayerTuning& t) {
+  p.EasyScore = t.EasyScore;
+  p.MidiumScore = t.MidiumScore;
+  p.HardScore = t.HardScore;
+  p.EasyCoins = t.EasyCoins;
+  p.MidiumCoins = t.MidiumCoins;
+  p.HardCoins = t.HardCoins;
+  p.EasyDiamond = t.EasyDiamond;
+  p.MidiumDiamond = t.MidiumDiamond;
+  p.HardDiamond = t.HardDiamond;
+  p.shrinkDevider = t.shrinkDevider;
+  p.increaseDevider = t.increaseDevider;
+  p.jumpPower = t.jumpPower;
+  p.jumpDuration = t.jumpDuration;
+}
+
+BlockSpawner& BuildSpawner(const Course& course, const SpawnerTuning& tuning) {
+  auto& spawner = course.spawner->AddComponent<BlockSpawner>();
+  ApplyTuning(spawner, tuning);
+  spawner.blockTemplates = course.templates;
+  spawner.CurrentBlock = *course.firstBlock;
+  return spawner;
+}
+
+PlayerController& BuildPlayer(const Character& character, const PlayerTuning& tuning,
+                              const GameSounds& sounds) {
+  auto& player = character.root->AddComponent<PlayerController>();
+  ApplyTuning(player, tuning);
+  player.ScaleObj = *character.scaleObj;
+  player.UpperPart = *character.upperPart;
+  player.JumpaudioSource = *character.jumpAudio;
+  player.hitClip = sounds.landing;
+  player.centerHitClip = sounds.landing;
+  player.failHitClip = sounds.fall;
+  player.longPressClip = sounds.press;
+  player.jumpClip = sounds.jump;
+  return player;
+}
+
 void BuildWorld(engine::Scene& scene, const GameSceneData& data, const GameSounds& sounds) {
-  const Course course =
-      BuildCourse(scene, data.spawner, BuildBlockTemplates(scene, data.blockTemplates));
-  PlayerController& player = BuildCharacter(scene, data.player, *course.firstBlock, sounds);
+  const Course course = BuildCourse(scene, data.blockTemplates);
+  const BlockSpawner& spawner = BuildSpawner(course, data.spawner);
+  const Character character = BuildCharacter(scene, *course.firstBlock);
+  PlayerController& player = BuildPlayer(character, data.player, sounds);
   engine::GameObject& camera =
-      BuildCamera(scene, data.camera, player.transform(), course.spawner->blockDir);
+      BuildCamera(scene, data.camera, character.root->transform(), spawner.blockDir);
   player.mainCam = *camera.GetComponent<engine::Camera>();
   BuildLight(scene, data.light);
   BuildGround(scene);

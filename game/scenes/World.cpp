@@ -12,10 +12,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/core/Block.h"
-#include "game/core/BlockSpawner.h"
 #include "game/core/CourseMotion.h"
-#include "game/core/GameSounds.h"
-#include "game/core/PlayerController.h"
 #include "game/scenes/Layout.h"
 #include "game/scenes/Palette.h"
 #include "game/scenes/SceneData.h"
@@ -86,44 +83,9 @@ GameObject& BuildBlockTemplate(Scene& store, const BlockTemplateData& data) {
   return root;
 }
 
-void ApplyTuning(BlockSpawner& s, const SpawnerTuning& t) {
-  s.DiamondMargin = t.DiamondMargin;
-  s.MaxCylinderRadiusRange = t.MaxCylinderRadiusRange;
-  s.MinCylinderRadiusRange = t.MinCylinderRadiusRange;
-  s.smallSizeProb = t.smallSizeProb;
-  s.mediumSizeProb = t.mediumSizeProb;
-  s.bigSizeProb = t.bigSizeProb;
-  s.smallSize = t.smallSize;
-  s.mediumSize = t.mediumSize;
-  s.bigSize = t.bigSize;
-  s.blockDir = t.blockDir;
-  s.MaxDistance = t.MaxDistance;
-  s.MinDistance = t.MinDistance;
-  s.MinScaleCube = t.MinScaleCube;
-  s.MaxScaleCube = t.MaxScaleCube;
-  s.MinScaleCylinder = t.MinScaleCylinder;
-  s.MaxScaleCylinder = t.MaxScaleCylinder;
-}
-
-void ApplyTuning(PlayerController& p, const PlayerTuning& t) {
-  p.EasyScore = t.EasyScore;
-  p.MidiumScore = t.MidiumScore;
-  p.HardScore = t.HardScore;
-  p.EasyCoins = t.EasyCoins;
-  p.MidiumCoins = t.MidiumCoins;
-  p.HardCoins = t.HardCoins;
-  p.EasyDiamond = t.EasyDiamond;
-  p.MidiumDiamond = t.MidiumDiamond;
-  p.HardDiamond = t.HardDiamond;
-  p.shrinkDevider = t.shrinkDevider;
-  p.increaseDevider = t.increaseDevider;
-  p.jumpPower = t.jumpPower;
-  p.jumpDuration = t.jumpDuration;
-}
-
 // The pawn: a base and a head under "ScaleObj", which squashes from the character's feet.
-void BuildPawn(Scene& scene, GameObject& character, PlayerController& player) {
-  GameObject& scaleObj = scene.CreateObject("ScaleObj", &character.transform());
+void BuildPawn(Scene& scene, Character& character) {
+  GameObject& scaleObj = scene.CreateObject("ScaleObj", &character.root->transform());
   scaleObj.transform().set_localPosition({0.0f, -0.5f * kCharacterHeight, 0.0f});
   Mesh(scene, scaleObj.transform(), "Base", engine::MeshKind::PawnBase, palette::kCharacter,
        {0, 0.31f, 0}, {0.52f, 0.62f, 0.52f});
@@ -131,8 +93,8 @@ void BuildPawn(Scene& scene, GameObject& character, PlayerController& player) {
   upper.transform().set_localPosition({0.0f, 0.62f, 0.0f});
   Mesh(scene, upper.transform(), "Head", engine::MeshKind::PawnHead, palette::kCharacter,
        {0, 0.2f, 0}, glm::vec3(0.4f));
-  player.ScaleObj = scaleObj.transform();
-  player.UpperPart = upper.transform();
+  character.scaleObj = &scaleObj.transform();
+  character.upperPart = &upper.transform();
 }
 
 void BuildChargeEffect(Scene& scene, GameObject& character) {
@@ -143,17 +105,6 @@ void BuildChargeEffect(Scene& scene, GameObject& character) {
   charge.duration = 1.0f;
   charge.colors = {palette::kChargeA, palette::kChargeB};
   effect.SetActive(false);
-}
-
-void AddJumpSounds(Scene& scene, GameObject& character, PlayerController& player,
-                   const GameSounds& sounds) {
-  GameObject& jumpAudio = scene.CreateObject("JumpAudio", &character.transform());
-  player.JumpaudioSource = jumpAudio.AddComponent<engine::AudioSource>();
-  player.hitClip = sounds.landing;
-  player.centerHitClip = sounds.landing;
-  player.failHitClip = sounds.fall;
-  player.longPressClip = sounds.press;
-  player.jumpClip = sounds.jump;
 }
 
 // Flying pickups end in front of the camera, over their counters at the screen's top left.
@@ -171,46 +122,37 @@ void AddPickupTargets(Scene& scene, GameObject& camera, float fieldOfView) {
 
 }  // namespace
 
-std::vector<engine::Ref<GameObject>> BuildBlockTemplates(
-    Scene& scene, const std::vector<BlockTemplateData>& templates) {
-  std::vector<engine::Ref<GameObject>> refs;
+Course BuildCourse(Scene& scene, const std::vector<BlockTemplateData>& templates) {
+  Course course;
   for (const BlockTemplateData& t : templates) {
-    refs.emplace_back(BuildBlockTemplate(scene.templates(), t));
+    course.templates.emplace_back(BuildBlockTemplate(scene.templates(), t));
   }
-  return refs;
+  course.spawner = &scene.CreateObject("BlockSpawner");
+  course.firstBlock =
+      &scene.engine().Instantiate(*course.templates.front(), &course.spawner->transform());
+  return course;
 }
 
-Course BuildCourse(Scene& scene, const SpawnerTuning& tuning,
-                   const std::vector<engine::Ref<GameObject>>& templates) {
-  GameObject& spawnerObject = scene.CreateObject("BlockSpawner");
-  auto& spawner = spawnerObject.AddComponent<BlockSpawner>();
-  ApplyTuning(spawner, tuning);
-  spawner.blockTemplates = templates;
-  GameObject& first = scene.engine().Instantiate(*templates.front(), &spawnerObject.transform());
-  spawner.CurrentBlock = first;
-  return {.spawner = &spawner, .firstBlock = &first};
-}
-
-PlayerController& BuildCharacter(Scene& scene, const PlayerTuning& tuning, GameObject& block,
-                                 const GameSounds& sounds) {
+Character BuildCharacter(Scene& scene, GameObject& block) {
   const float top = block.transform().Find("TopPos")->position().y;
-  GameObject& character = scene.CreateObject("Player");
-  character.set_tag("Player");
-  character.transform().set_position({0.0f, top + 0.5f * kCharacterHeight, 0.0f});
-  auto& player = character.AddComponent<PlayerController>();
-  ApplyTuning(player, tuning);
-  character.AddComponent<engine::AudioSource>();
-  auto& body = character.AddComponent<engine::Rigidbody>();
+  Character character;
+  GameObject& root = scene.CreateObject("Player");
+  character.root = &root;
+  root.set_tag("Player");
+  root.transform().set_position({0.0f, top + 0.5f * kCharacterHeight, 0.0f});
+  root.AddComponent<engine::AudioSource>();
+  auto& body = root.AddComponent<engine::Rigidbody>();
   body.set_constraints(engine::RigidbodyConstraints::FreezePositionX |
                        engine::RigidbodyConstraints::FreezePositionZ |
                        engine::RigidbodyConstraints::FreezeRotation);
-  auto& capsule = character.AddComponent<engine::CapsuleCollider>();
+  auto& capsule = root.AddComponent<engine::CapsuleCollider>();
   capsule.radius = kCharacterRadius;
   capsule.height = kCharacterHeight;
-  BuildPawn(scene, character, player);
-  BuildChargeEffect(scene, character);
-  AddJumpSounds(scene, character, player, sounds);
-  return player;
+  BuildPawn(scene, character);
+  BuildChargeEffect(scene, root);
+  GameObject& jumpAudio = scene.CreateObject("JumpAudio", &root.transform());
+  character.jumpAudio = &jumpAudio.AddComponent<engine::AudioSource>();
+  return character;
 }
 
 GameObject& BuildCamera(Scene& scene, const CameraTuning& tuning, const Transform& character,

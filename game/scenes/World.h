@@ -6,34 +6,39 @@
 #include "engine/scene/GameObject.h"
 #include "game/core/GameTypes.h"
 
+namespace engine {
+class AudioSource;
+}
+
 namespace tessaro {
 
-class BlockSpawner;
-class PlayerController;
 struct BlockTemplateData;
 struct CameraTuning;
-struct GameSounds;
 struct LightTuning;
-struct PlayerTuning;
-struct SpawnerTuning;
 
 // The pieces of a playable world, for the game and for the tutorial: each builds one thing in
 // `scene` from its checked tuning and reads no file.
 
 struct Course {
-  BlockSpawner* spawner = nullptr;
+  engine::GameObject* spawner = nullptr;     // the parent of every placed block
   engine::GameObject* firstBlock = nullptr;  // a child of the spawner, so a saved run holds it
+  std::vector<engine::Ref<engine::GameObject>> templates;
 };
 
-// The block templates, kept in the scene's template store.
-std::vector<engine::Ref<engine::GameObject>> BuildBlockTemplates(
-    engine::Scene& scene, const std::vector<BlockTemplateData>& templates);
-// The spawner with its templates and the starting block (a copy of the first template).
-Course BuildCourse(engine::Scene& scene, const SpawnerTuning& tuning,
-                   const std::vector<engine::Ref<engine::GameObject>>& templates);
-// The character standing on `block`, with its body, its parts, its charge effect and sounds.
-PlayerController& BuildCharacter(engine::Scene& scene, const PlayerTuning& tuning,
-                                 engine::GameObject& block, const GameSounds& sounds);
+// The spawner's scene object "BlockSpawner", the block templates (kept in the scene's template
+// store) and the starting block, a copy of the first template. The scene adds its own spawner.
+Course BuildCourse(engine::Scene& scene, const std::vector<BlockTemplateData>& templates);
+
+struct Character {
+  engine::GameObject* root = nullptr;  // "Player": body, collider and audio source
+  engine::Transform* scaleObj = nullptr;
+  engine::Transform* upperPart = nullptr;
+  engine::AudioSource* jumpAudio = nullptr;
+};
+
+// The pawn standing on `block`, with its body, its parts "ScaleObj" and "UpperPart", its charge
+// effect "Effect" and its jump audio. The scene adds its own controller.
+Character BuildCharacter(engine::Scene& scene, engine::GameObject& block);
 // The camera behind `character`, placed for the next jump toward `next`, with the markers the
 // flying pickups end on.
 engine::GameObject& BuildCamera(engine::Scene& scene, const CameraTuning& tuning,
