@@ -82,16 +82,7 @@ void BuildReadOuts(Scene& scene, Transform& canvas, GameController& gc,
   progress.CoinsLableInGame = balance;
 }
 
-// The texts of this screen in the language chosen at boot.
-struct ScreenTexts {
-  const TextTable& table;
-  std::string operator()(std::string_view key) const {
-    return table.Get(key, ConstantVariable::getLanguage);
-  }
-};
-
-void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc,
-                        const ScreenTexts& text) {
+void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc, const TextsIn& text) {
   GameObject& panel =
       ui::Picture(scene, "GameOverPanel", canvas, ui::Stretch(), "", palette::kDim).gameObject();
   engine::Image& card =
@@ -116,7 +107,7 @@ void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc,
 }
 
 void BuildContinueScreen(Scene& scene, Transform& canvas, LevelProgressManager& progress,
-                         const ScreenTexts& text) {
+                         const TextsIn& text) {
   GameObject& screen =
       ui::Picture(scene, "ContinueScreen", canvas, ui::Stretch(), "", palette::kDim).gameObject();
   auto& group = screen.AddComponent<engine::CanvasGroup>();
@@ -172,7 +163,8 @@ void BuildContinueScreen(Scene& scene, Transform& canvas, LevelProgressManager& 
 
 void BuildPlayScreen(Scene& scene, GameController& gc, LevelProgressManager& progress,
                      const TextTable& texts) {
-  const ScreenTexts text{texts};
+  // In the language chosen at boot.
+  const TextsIn text{texts, ConstantVariable::getLanguage};
   GameObject& root = scene.CreateObject("Canvas");
   root.AddComponent<engine::Canvas>().PlaceRoot();
   gc.Canvas = root.transform();

@@ -33,6 +33,14 @@ class TextTable {
   std::map<std::string, Entry, std::less<>> entries_;
 };
 
+// The texts of one language, for a screen that builds its labels at once:
+// `const TextsIn text{texts, ConstantVariable::getLanguage};` then `text("GameOver")`.
+struct TextsIn {
+  const TextTable& table;
+  int language;
+  std::string operator()(std::string_view key) const { return table.Get(key, language); }
+};
+
 // The texts file: an object whose members are the keys, each an object with one non-empty text
 // per language ({"en": "Game Over", "zh": "游戏结束"}). Members whose names begin with '_' are
 // notes for whoever edits the file. Throws engine::DataError naming the file, the key and the
