@@ -9,6 +9,7 @@
 
 #include "engine/data/DataError.h"
 #include "game/scenes/SceneData.h"
+#include "tests/game/GameFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace tessaro::test {
@@ -368,6 +369,31 @@ TEST_F(SceneDataTest, TheShippedNotesNameTheFieldsNoRuleReads) {
                             "mediumSizeProb", "bigSizeProb", "MaxDistance", "MinDistance"}) {
     EXPECT_NE(text.find(field), std::string::npos) << field;
     EXPECT_TRUE(files_["game.json"]["BlockSpawner"].contains(field)) << field;
+  }
+}
+
+// The data is read when the scenes are registered; building and rebuilding the scene reads no
+// file, so a reload can neither fail on nor see an edited data folder.
+class SceneBuildTest : public GameFixture {};
+
+TEST_F(SceneBuildTest, BuildingTheSceneReadsNoFile) {
+  const GameSceneData data = LoadGameSceneData(DataDir());
+  const char* was = std::getenv("TESSARO_DATA_DIR");
+  const std::string previous = was ? was : "";
+  TempDir empty;
+  ::setenv("TESSARO_DATA_DIR", empty.path().c_str(), 1);
+  for (int load = 0; load < 2; ++load) {
+    LoadGame();
+    EXPECT_EQ(player().jumpDuration, data.player.jumpDuration);
+    EXPECT_EQ(player().HardScore, data.player.HardScore);
+    EXPECT_EQ(progress().BlocksConstant, data.progress.BlocksConstant);
+    EXPECT_EQ(engine_->FindObjectOfType<BlockSpawner>()->MaxScaleCube, data.spawner.MaxScaleCube);
+    EXPECT_EQ(player().mainCam->fieldOfView, data.camera.fieldOfView);
+  }
+  if (was) {
+    ::setenv("TESSARO_DATA_DIR", previous.c_str(), 1);
+  } else {
+    ::unsetenv("TESSARO_DATA_DIR");
   }
 }
 
