@@ -35,17 +35,17 @@ struct PlayerTuning {  // "PlayerController"
 
 struct SpawnerTuning {  // "BlockSpawner"
   float DiamondMargin = 0.0f;
-  float MaxCylinderRadiusRange = 0.0f;  // read by no rule
-  float MinCylinderRadiusRange = 0.0f;  // read by no rule
-  float smallSizeProb = 0.0f;           // read by no rule
-  float mediumSizeProb = 0.0f;          // read by no rule
-  float bigSizeProb = 0.0f;             // read by no rule
+  float MaxCylinderRadiusRange = 0.0f;
+  float MinCylinderRadiusRange = 0.0f;
+  float smallSizeProb = 0.0f;
+  float mediumSizeProb = 0.0f;
+  float bigSizeProb = 0.0f;
   float smallSize = 1.0f;
   float mediumSize = 1.0f;
   float bigSize = 1.0f;
   BlockDir blockDir = BlockDir::Forward;
-  float MaxDistance = 0.0f;  // read by no rule
-  float MinDistance = 0.0f;  // read by no rule
+  float MaxDistance = 0.0f;
+  float MinDistance = 0.0f;
   float MinScaleCube = 1.0f;
   float MaxScaleCube = 1.0f;
   float MinScaleCylinder = 1.0f;
