@@ -202,4 +202,14 @@ std::optional<glm::vec2> UiSystem::FindFreePoint() const {
   return std::nullopt;
 }
 
+void UiSystem::RegisterSprite(std::string name, SpriteShape shape) {
+  sprites_[std::move(name)] = shape;
+}
+
+std::optional<SpriteShape> UiSystem::FindSprite(std::string_view name) const {
+  const auto it = sprites_.find(name);
+  if (it == sprites_.end()) return std::nullopt;
+  return it->second;
+}
+
 }  // namespace engine

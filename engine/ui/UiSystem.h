@@ -1,11 +1,15 @@
 #pragma once
 
+#include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/base/Ref.h"
+#include "engine/ui/SpriteShape.h"
 
 namespace engine {
 
@@ -69,6 +73,13 @@ class UiSystem {
   // middle of the screen; nullopt when the UI covers every point tried.
   std::optional<glm::vec2> FindFreePoint() const;
 
+  // Sprite names: an image whose sprite is `name` shows `shape`. A later registration of the
+  // same name replaces the earlier one.
+  void RegisterSprite(std::string name, SpriteShape shape);
+  // The shape of a sprite name; none for "" and for a name never registered (the image is
+  // then a plain rectangle).
+  std::optional<SpriteShape> FindSprite(std::string_view name) const;
+
  private:
   // The first enabled button at or above the topmost element at a point.
   Button* ButtonAt(glm::vec2 canvasPos) const;
@@ -76,6 +87,7 @@ class UiSystem {
   SceneHost* host_;
   const Input* input_;
   glm::ivec2 screen_ = kDefaultScreenSize;
+  std::map<std::string, SpriteShape, std::less<>> sprites_;
   Ref<Button> pressed_;  // the button the primary pointer went down on, until it comes up
 };
 
