@@ -34,11 +34,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   tweens_ = std::make_unique<TweenSystem>(random_);
   ui_ = std::make_unique<UiSystem>(*this, *input_);
   audio_ = std::make_unique<AudioSystem>();
-  Offer(*prefs_);
-  Offer(*device_);
-  Offer(*input_);
+  // What the engine's own components reach: colliders and bodies their physics, audio
+  // sources the sound backend, canvases the screen size.
   Offer(*physics_);
-  Offer(*tweens_);
   Offer(*ui_);
   Offer(*audio_);
   active_ = std::make_unique<Scene>(*this, "", true);

@@ -43,8 +43,8 @@ class FrameDrawer {
 using SceneBuilder = std::function<void(Scene&)>;
 using TemplateBuilder = std::function<void(GameObject& root)>;
 
-// The top of the engine: owns the subsystems, the scenes and the frame loop, and offers
-// physics, tweens, UI, audio, input and the preference store to components as services.
+// The top of the engine: owns the subsystems, the scenes and the frame loop, and offers the
+// subsystems its own components need (physics, UI, audio) through the scene host.
 class Engine final : public SceneHost {
  public:
   explicit Engine(EngineConfig config);
