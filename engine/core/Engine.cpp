@@ -114,6 +114,7 @@ void Engine::Tick(float dt) {
   scheduler_.set_now(time_.time);
 }
 
+// The engine is the only scene host, so every scene's host is an engine.
 Engine& Scene::engine() const {
   return static_cast<Engine&>(*host_);
 }

@@ -53,7 +53,7 @@ class Engine final : public SceneHost {
   ~Engine() override;
 
   // One frame, in this order:
-  //   1 input is sampled;
+  //   1 input is sampled: the pointer and the back event (Esc, the phone's back key);
   //   2 a pending asynchronous load completes; Start runs for the components that are
   //     enabled on active objects and have not started (not those created during Start);
   //   3 physics steps, new trigger contacts are delivered;
