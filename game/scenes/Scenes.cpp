@@ -8,6 +8,7 @@
 #include "game/scenes/GameScene.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/Texts.h"
+#include "game/scenes/TutorialScene.h"
 
 namespace tessaro {
 
@@ -19,10 +20,14 @@ void RegisterScenes(engine::Engine& engine) {
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(DataDir()));
   auto texts = std::make_shared<const TextTable>(LoadTexts(DataDir() / "texts.json"));
   DefineGameResources(engine, *data);
-  // Until the boot scene arrives, the game starts straight into play.
+  // Until the boot scene arrives, a first launch is taught the jump, later ones play at once.
   engine.RegisterScene(kBootScene, [](engine::Scene& scene) {
     scene.CreateObject("Boot");
-    scene.engine().LoadSceneAsync(kGameScene);
+    scene.engine().LoadSceneAsync(ConstantVariable::tutorialComplete() == 0 ? kTutorialScene
+                                                                            : kGameScene);
+  });
+  engine.RegisterScene(kTutorialScene, [data, texts](engine::Scene& scene) {
+    BuildTutorialScene(scene, *data, *texts);
   });
   engine.RegisterScene(
       kGameScene, [data, texts](engine::Scene& scene) { BuildGameScene(scene, *data, *texts); });

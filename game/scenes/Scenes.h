@@ -1,14 +1,12 @@
 #pragma once
 
+#include "game/core/SceneNames.h"
+
 namespace engine {
 class Engine;
 }
 
 namespace tessaro {
-
-inline constexpr const char* kBootScene = "Boot";
-inline constexpr const char* kGameScene = "Game";
-inline constexpr const char* kTutorialScene = "Tutorial";
 
 // Registers the builders of the game's scenes and its resource templates.
 void RegisterScenes(engine::Engine& engine);
