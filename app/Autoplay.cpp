@@ -19,11 +19,12 @@ namespace {
 constexpr int kPauseFrames = 12;  // a short look before each press
 }
 
-Autoplay::Autoplay(engine::Engine& engine, float skill, uint32_t seed)
+Autoplay::Autoplay(engine::Engine& engine, float skill, uint32_t seed, bool skipTutorial)
     : engine_(engine),
       skill_(std::clamp(skill, 0.0f, 1.0f)),
       random_(seed),
-      pointer_(std::make_unique<engine::ScriptedPointer>(engine)) {}
+      pointer_(std::make_unique<engine::ScriptedPointer>(engine)),
+      tutorial_(engine, *pointer_, skipTutorial) {}
 
 Autoplay::~Autoplay() = default;
 
@@ -50,6 +51,7 @@ bool Autoplay::NextBlockSettled() {
 }
 
 void Autoplay::Step() {
+  if (tutorial_.Step()) return;
   // The scene's components change with every reload: look them up again when they are gone.
   if (!gc_) gc_ = engine_.FindObjectOfType<GameController>();
   if (!player_) player_ = engine_.FindObjectOfType<PlayerController>();
@@ -161,8 +163,9 @@ void Autoplay::Observe() {
   stats_.bestScore = std::max(stats_.bestScore, progress->Score());
 }
 
-std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed) {
-  auto bot = std::make_shared<Autoplay>(engine, skill, seed);
+std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed,
+                                        bool skipTutorial) {
+  auto bot = std::make_shared<Autoplay>(engine, skill, seed, skipTutorial);
   engine.persistentScene().CreateObject("Autoplay").AddComponent<AutoplayDriver>().bot = bot;
   return bot;
 }

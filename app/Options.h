@@ -14,6 +14,7 @@ struct Options {
   std::filesystem::path dataDir;
   bool autoplay = false;
   float autoplaySkill = 0.8f;
+  bool autoplaySkipTutorial = false;  // the bot presses the tutorial's Skip
   std::filesystem::path screenshot;
 };
 

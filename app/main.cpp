@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   cli.add_flag("--autoplay", options.autoplay, "A bot plays through the pointer");
   cli.add_option("--autoplay-skill", options.autoplaySkill, "How exactly the bot aims, 0 to 1")
       ->check(CLI::Range(0.0f, 1.0f));
+  cli.add_flag("--autoplay-skip-tutorial", options.autoplaySkipTutorial,
+               "The bot skips the tutorial instead of playing it");
   cli.add_option("--screenshot", options.screenshot, "Draw off screen and write a PNG");
   CLI11_PARSE(cli, argc, argv);
   if (options.dataDir.empty()) options.dataDir = tessaro::app::DefaultDataDir();
