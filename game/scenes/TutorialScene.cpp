@@ -121,18 +121,18 @@ void BuildCongratulations(Scene& scene, Transform& canvas, Screen& screen, const
       ui::Picture(scene, "CongratulationsScreen", canvas, ui::Stretch(), "", palette::kDim)
           .gameObject();
   engine::Image& card =
-      ui::Picture(scene, "Card", dim.transform(), {.offset = {0, 40}, .size = {860, 860}}, "",
+      ui::Picture(scene, "Card", dim.transform(), {.offset = {0, -200}, .size = {860, 760}}, "",
                   palette::kCard, 48);
   Transform& c = card.transform();
-  ui::Picture(scene, "Star", c, {.offset = {0, 250}, .size = {230, 230}}, "star", palette::kGold)
+  ui::Picture(scene, "Star", c, {.offset = {0, 210}, .size = {210, 210}}, "star", palette::kGold)
       .raycastTarget = false;
-  ui::Label(scene, "Title", c, {.offset = {0, 60}, .size = {780, 110}}, text("TutorialWellDone"),
+  ui::Label(scene, "Title", c, {.offset = {0, 40}, .size = {780, 110}}, text("TutorialWellDone"),
             84, palette::kInk)
       .bold = true;
-  ui::Label(scene, "Message", c, {.offset = {0, -60}, .size = {780, 100}}, text("TutorialReady"),
-            42, palette::kSoftInk);
+  ui::Label(scene, "Message", c, {.offset = {0, -70}, .size = {800, 80}}, text("TutorialReady"), 38,
+            palette::kSoftInk);
   screen.continueBtn =
-      ui::PushButton(scene, "ContinueBtn", c, {.offset = {0, -280}, .size = {480, 124}},
+      ui::PushButton(scene, "ContinueBtn", c, {.offset = {0, -250}, .size = {480, 124}},
                      text("Continue"), palette::kAccent, {});
   screen.continueBtn->SetActive(false);
   dim.SetActive(false);
@@ -147,14 +147,6 @@ Screen BuildScreen(Scene& scene, const TextsIn& text) {
   Transform& canvas = root.transform();
   screen.canvas = &canvas;
 
-  ui::Label(scene, "Caption", canvas, {.anchor = kTop, .offset = {0, -80}, .size = {800, 56}},
-            text("TutorialCaption"), 38, palette::kSoftInk);
-  engine::Text& score = ui::Label(scene, "ScoreText", canvas,
-                                  {.anchor = kTop, .offset = {0, -178}, .size = {900, 140}}, "00",
-                                  118, palette::kInk);
-  score.bold = true;
-  screen.scoreText = score;
-
   GameObject& skip = ui::PushButton(scene, "SkipBtn", canvas,
                                     {.anchor = kTopRight, .offset = {-150, -80}, .size = {220, 92}},
                                     text("TutorialSkip"), palette::kSoftInk, {});
@@ -164,6 +156,14 @@ Screen BuildScreen(Scene& scene, const TextsIn& text) {
   screen.hint = BuildHint(scene, canvas);
   BuildInstruction(scene, canvas, screen, text);
   BuildCongratulations(scene, canvas, screen, text);
+  // Drawn over the congratulations screen: the last point lands on a score in plain view.
+  ui::Label(scene, "Caption", canvas, {.anchor = kTop, .offset = {0, -80}, .size = {800, 56}},
+            text("TutorialCaption"), 38, palette::kSoftInk);
+  engine::Text& score = ui::Label(scene, "ScoreText", canvas,
+                                  {.anchor = kTop, .offset = {0, -178}, .size = {900, 140}}, "00",
+                                  118, palette::kInk);
+  score.bold = true;
+  screen.scoreText = score;
   return screen;
 }
 
