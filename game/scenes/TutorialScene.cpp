@@ -157,10 +157,11 @@ Screen BuildScreen(Scene& scene, const TextsIn& text) {
   BuildInstruction(scene, canvas, screen, text);
   BuildCongratulations(scene, canvas, screen, text);
   // Drawn over the congratulations screen: the last point lands on a score in plain view.
-  ui::Label(scene, "Caption", canvas, {.anchor = kTop, .offset = {0, -80}, .size = {800, 56}},
-            text("TutorialCaption"), 38, palette::kSoftInk);
+  ui::Label(scene, "Caption", canvas, {.anchor = kTop, .offset = {0, -80}, .size = {500, 56}},
+            text("TutorialCaption"), 38, palette::kSoftInk)
+      .raycastTarget = false;
   engine::Text& score = ui::Label(scene, "ScoreText", canvas,
-                                  {.anchor = kTop, .offset = {0, -178}, .size = {900, 140}}, "00",
+                                  {.anchor = kTop, .offset = {0, -178}, .size = {560, 140}}, "00",
                                   118, palette::kInk);
   score.bold = true;
   screen.scoreText = score;
