@@ -243,6 +243,9 @@ class Worker {
  public:
   Worker(fs::path file, bool makeBackup) : file_(std::move(file)), makeBackup_(makeBackup) {
     thread_ = std::thread([this] { Run(); });
+    // The backup is of the database as it was opened, whatever the game writes meanwhile.
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return started_; });
   }
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
@@ -284,6 +287,16 @@ class Worker {
   void Run() {
     int rc = SQLITE_OK;
     Database db = Open(file_.string(), SQLITE_OPEN_READWRITE, rc);
+    // A read transaction holds on to the database as it is now, for the backup below.
+    if (rc == SQLITE_OK && makeBackup_) {
+      rc = sqlite3_exec(db.get(), "BEGIN; SELECT count(*) FROM preferences", nullptr, nullptr,
+                        nullptr);
+    }
+    {
+      std::lock_guard lock(mutex_);
+      started_ = true;
+    }
+    wake_.notify_all();
     if (rc != SQLITE_OK) {
       Say("Preferences: cannot open a second connection to " + file_.string() + " (" +
           Describe(db.get(), rc) + "); the journal is moved into the database at exit only");
@@ -291,7 +304,10 @@ class Worker {
     }
     sqlite3_busy_timeout(db.get(), 200);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    if (makeBackup_) Backup(db.get());
+    if (makeBackup_) {
+      Backup(db.get());
+      sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
+    }
     bool complained = false;
     for (;;) {
       {
@@ -353,6 +369,7 @@ class Worker {
   const bool makeBackup_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  bool started_ = false;
   bool stop_ = false;
   bool due_ = false;
   std::vector<std::string> messages_;
@@ -604,11 +621,14 @@ void PreferenceStore::State::OpenFile() {
               aside.string(), "-wal");
   }
   const uintmax_t size = fs::file_size(file, ec);
-  if (ec || size == 0) {
+  const bool missing = static_cast<bool>(ec);
+  if (missing || size == 0) {
     const bool anyBackup =
         fs::exists(BackupPath(file), ec) || fs::exists(PreviousBackupPath(file), ec);
-    if (anyBackup) {
-      RestoreBackup(file.string() + (ec ? " is missing" : " is empty"));
+    const std::string what = file.string() + (missing ? " is missing" : " is empty");
+    // A missing file without backups is a first start; an empty one is a start cut short.
+    if (!(anyBackup && RestoreBackup(what)) && !missing) {
+      log.Print("Preferences: ", what, "; starting a fresh one");
     }
   }
 

@@ -227,9 +227,8 @@ JournalFinding InspectJournal(const fs::path& file) {
   if (ec || size == 0) return {};
   const uintmax_t mainSize = fs::file_size(file, ec);
   if (ec || mainSize == 0) {
-    return {JournalVerdict::kStray,
-            "a journal of " + Bytes(size) + " next to " +
-                (ec ? std::string("no database") : std::string("an empty database"))};
+    return {JournalVerdict::kStray, "a journal of " + Bytes(size) + " whose database is " +
+                                        (ec ? std::string("missing") : std::string("empty"))};
   }
   if (size > (uintmax_t{64} << 20)) {
     return {JournalVerdict::kDamaged, "a journal of " + Bytes(size) + ", far more than we write"};
