@@ -121,6 +121,8 @@ run_job() {
       local said
       said=$(tail -n +$((logLines + 1)) "$data/tessaro.log" 2>/dev/null |
         grep -E '^Preferences: ' | head -n 3 || true)
+      # Killed before the first launch had made its table: nothing existed that could be lost.
+      [[ -s $snap/preferences.db || $said != *"is empty; starting a fresh one" ]] || said=""
       [[ -z $said ]] || problem="the store reported: $said"
     fi
     if [[ -n $problem ]]; then
