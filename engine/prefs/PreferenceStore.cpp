@@ -287,6 +287,7 @@ class Worker {
   void Run() {
     int rc = SQLITE_OK;
     Database db = Open(file_.string(), SQLITE_OPEN_READWRITE, rc);
+    if (rc == SQLITE_OK) sqlite3_busy_timeout(db.get(), 200);
     // A read transaction holds on to the database as it is now, for the backup below.
     if (rc == SQLITE_OK && makeBackup_) {
       rc = sqlite3_exec(db.get(), "BEGIN; SELECT count(*) FROM preferences", nullptr, nullptr,
@@ -302,7 +303,6 @@ class Worker {
           Describe(db.get(), rc) + "); the journal is moved into the database at exit only");
       return;
     }
-    sqlite3_busy_timeout(db.get(), 200);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (makeBackup_) {
       Backup(db.get());
@@ -737,31 +737,37 @@ void PreferenceStore::State::OpenInMemory(std::string_view reason) {
 std::optional<Stored> PreferenceStore::State::Lookup(std::string_view key, int64_t& type) {
   if (worker) worker->PassMessages(log);
   for (int attempt = 0; attempt < 2 && select; ++attempt) {
-    sqlite3_stmt* statement = select.get();
-    StatementUse use(statement);
-    if (sqlite3_bind_text64(statement, 1, TextOf(key), key.size(), SQLITE_STATIC, SQLITE_UTF8) !=
-        SQLITE_OK) {
-      return std::nullopt;
-    }
-    const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE) return std::nullopt;
-    if (rc != SQLITE_ROW) {
-      log.Print("Preferences: cannot read \"", key, "\": ", Describe(db.get(), rc));
-      if (!IsDamage(rc) || !onDisk || attempt > 0) return std::nullopt;
-    } else {
-      Stored value = ReadStored(statement, 1);
-      if (ChecksumMatches(statement, 0, identity, key, value)) {
-        type = sqlite3_column_int64(statement, 0);
-        return value;
+    std::string damage;
+    {
+      sqlite3_stmt* statement = select.get();
+      StatementUse use(statement);
+      if (sqlite3_bind_text64(statement, 1, TextOf(key), key.size(), SQLITE_STATIC, SQLITE_UTF8) !=
+          SQLITE_OK) {
+        return std::nullopt;
       }
-      log.Print("Preferences: the checksum of \"", key, "\" does not match its value in ",
-                onDisk ? file.string() : std::string("memory"));
-      if (!onDisk || attempt > 0) return std::nullopt;
+      const int rc = sqlite3_step(statement);
+      if (rc == SQLITE_DONE) return std::nullopt;
+      if (rc == SQLITE_ROW) {
+        Stored value = ReadStored(statement, 1);
+        if (ChecksumMatches(statement, 0, identity, key, value)) {
+          type = sqlite3_column_int64(statement, 0);
+          return value;
+        }
+        damage = "the checksum of \"" + std::string(key) + "\" does not match its value";
+      } else {
+        damage = Describe(db.get(), rc);
+        if (!IsDamage(rc)) damage.clear();
+      }
+      log.Print("Preferences: cannot read \"", key, "\" from ",
+                onDisk ? file.string() : std::string("memory"), ": ",
+                damage.empty() ? Describe(db.get(), rc) : damage);
     }
-    // Damage found while playing: the same as at open, the file goes aside for its backup.
-    sqlite3_reset(statement);
+    if (damage.empty() || !onDisk || attempt > 0) return std::nullopt;
+    // Damage found while playing is met as at open: the file goes aside for its newest backup,
+    // kept as it lies (its journal is not moved in).
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     Close();
-    SetAsideAndRestore(rc == SQLITE_ROW ? "a checksum does not match" : Describe(nullptr, rc));
+    SetAsideAndRestore(damage);
     OpenFile();
   }
   return std::nullopt;

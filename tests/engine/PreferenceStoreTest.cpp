@@ -627,8 +627,7 @@ TEST_F(PreferenceStoreTest, DamageFoundWhilePlayingRestoresTheBackup) {
   Raw(file_).Exec("UPDATE preferences SET value = 5000 WHERE key = 'TotalCoins'");
 
   EXPECT_EQ(store.GetInt("TotalCoins", -1), 100);
-  EXPECT_NE(LogText().find("checksum of \"TotalCoins\" does not match"), std::string::npos)
-      << LogText();
+  EXPECT_NE(LogText().find("the checksum of \"TotalCoins\" does not match"), std::string::npos) << LogText();
   EXPECT_EQ(SetAsideFiles(dir_.path()).size(), 1u);
   store.SetInt("TotalCoins", 300);
   EXPECT_EQ(store.GetInt("TotalCoins", -1), 300);
