@@ -234,6 +234,20 @@ Database CopyIntoMemory(sqlite3* source, std::string& error) {
   return memory;
 }
 
+// Reads a whole database file into memory; `asItLies` reads the file alone, without its
+// journal and without creating anything next to it.
+Database ReadIntoMemory(const fs::path& file, bool asItLies, std::string& error, int& rc) {
+  Database source = asItLies ? Open(ImmutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, rc)
+                             : Open(file.string(), SQLITE_OPEN_READONLY, rc);
+  if (rc != SQLITE_OK) {
+    error = Describe(source.get(), rc);
+    return nullptr;
+  }
+  Database copy = CopyIntoMemory(source.get(), error);
+  if (!copy) rc = sqlite3_errcode(source.get());
+  return copy;
+}
+
 enum class Verdict { kOk, kDamaged, kUnusable };
 
 // Copies the database to a backup once, then moves the journal into the database whenever the
@@ -558,9 +572,7 @@ std::optional<fs::path> PreferenceStore::State::GoodBackup() {
     if (!fs::is_regular_file(candidate, ec)) continue;
     int rc = SQLITE_OK;
     std::string error;
-    Database source = Open(ImmutableUri(candidate), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, rc);
-    Database copy = rc == SQLITE_OK ? CopyIntoMemory(source.get(), error) : nullptr;
-    if (rc != SQLITE_OK) error = Describe(source.get(), rc);
+    Database copy = ReadIntoMemory(candidate, true, error, rc);
     // Checked like the database itself, on a copy that nothing else will see.
     State probe(log);
     if (copy && probe.Adopt(std::move(copy), false, error) == Verdict::kOk) return candidate;
@@ -682,14 +694,10 @@ void PreferenceStore::State::OpenReadOnly() {
     for (int round = 0; round < 2 && verdict == Verdict::kUnusable; ++round) {
       int rc = SQLITE_OK;
       // Without a journal the file is read exactly as it lies: nothing is created next to it.
-      Database source = useJournal
-                            ? Open(file.string(), SQLITE_OPEN_READONLY, rc)
-                            : Open(ImmutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, rc);
-      Database copy = rc == SQLITE_OK ? CopyIntoMemory(source.get(), error) : nullptr;
-      if (rc != SQLITE_OK) error = Describe(source.get(), rc);
+      Database copy = ReadIntoMemory(file, !useJournal, error, rc);
       if (copy) {
         verdict = Adopt(std::move(copy), false, error);
-      } else if (IsDamage(rc) || IsDamage(sqlite3_errcode(source.get()))) {
+      } else if (IsDamage(rc)) {
         verdict = Verdict::kDamaged;
       }
       useJournal = false;
@@ -713,8 +721,7 @@ bool PreferenceStore::State::LoadBackupIntoMemory() {
   if (!backup) return false;
   int rc = SQLITE_OK;
   std::string error;
-  Database source = Open(ImmutableUri(*backup), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, rc);
-  Database copy = rc == SQLITE_OK ? CopyIntoMemory(source.get(), error) : nullptr;
+  Database copy = ReadIntoMemory(*backup, true, error, rc);
   if (!copy || Adopt(std::move(copy), false, error) != Verdict::kOk) return false;
   log.Print("Preferences: showing the values of the backup ", backup->string(),
             "; changes are kept until the game closes");

@@ -627,7 +627,8 @@ TEST_F(PreferenceStoreTest, DamageFoundWhilePlayingRestoresTheBackup) {
   Raw(file_).Exec("UPDATE preferences SET value = 5000 WHERE key = 'TotalCoins'");
 
   EXPECT_EQ(store.GetInt("TotalCoins", -1), 100);
-  EXPECT_NE(LogText().find("the checksum of \"TotalCoins\" does not match"), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("the checksum of \"TotalCoins\" does not match"), std::string::npos)
+      << LogText();
   EXPECT_EQ(SetAsideFiles(dir_.path()).size(), 1u);
   store.SetInt("TotalCoins", 300);
   EXPECT_EQ(store.GetInt("TotalCoins", -1), 300);
@@ -689,6 +690,7 @@ TEST_F(PreferenceStoreTest, TheJournalIsMovedIntoTheDatabaseWhileTheGamePlays) {
 struct ReadOnlyCase {
   const char* name;
   bool folderWritable;
+  bool damaged;  // then the backup is what shows
 };
 
 void PrintTo(const ReadOnlyCase& c, std::ostream* out) {
@@ -705,10 +707,13 @@ TEST_P(PreferenceStoreReadOnlyTest, ShowsTheStoredValuesAndKeepsChangesInMemory)
   fs::create_directories(logs);
   { PreferenceStore(file, log_).SetInt("TotalCoins", 70); }
   { PreferenceStore(file, log_).SetInt("TotalCoins", 77); }
+  if (GetParam().damaged) WriteGarbage(file);
   const std::string bytes = ReadFile(file);
+  const int want = GetParam().damaged ? 70 : 77;
   ::chmod(dir_.path().c_str(), 0755);
   ::chmod(logs.c_str(), 0777);
   ::chmod(file.c_str(), GetParam().folderWritable ? 0444 : 0644);
+  ::chmod(PreferenceStore::BackupPath(file).c_str(), 0644);  // readable by the child below
   ::chmod(folder.c_str(), GetParam().folderWritable ? 0777 : 0555);
 
   int out[2];
@@ -745,7 +750,7 @@ TEST_P(PreferenceStoreReadOnlyTest, ShowsTheStoredValuesAndKeepsChangesInMemory)
   ::chmod(folder.c_str(), 0700);
   ::chmod(file.c_str(), 0600);
 
-  EXPECT_EQ(report, "77 5 9 today");
+  EXPECT_EQ(report, std::to_string(want) + " 5 9 today");
   const std::string said = ReadFile(logs / "child.log");
   size_t unsaved = 0;
   for (size_t at = said.find("cannot save"); at != std::string::npos;
@@ -755,12 +760,13 @@ TEST_P(PreferenceStoreReadOnlyTest, ShowsTheStoredValuesAndKeepsChangesInMemory)
   EXPECT_EQ(unsaved, 1u) << said;
   EXPECT_TRUE(ReadFile(file) == bytes) << "a read-only file was changed";
   EXPECT_TRUE(SetAsideFiles(folder).empty());
-  EXPECT_EQ(PreferenceStore(file, log_).GetInt("TotalCoins"), 77);
+  EXPECT_EQ(PreferenceStore(file, log_).GetInt("TotalCoins"), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PreferenceStoreReadOnlyTest,
-                         ::testing::Values(ReadOnlyCase{"File", true},
-                                           ReadOnlyCase{"Folder", false}),
+                         ::testing::Values(ReadOnlyCase{"File", true, false},
+                                           ReadOnlyCase{"Folder", false, false},
+                                           ReadOnlyCase{"DamagedInFolder", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
