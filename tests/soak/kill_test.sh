@@ -36,8 +36,10 @@ cleanup() { [[ $keep == 1 ]] && echo "kill_test: folders kept in $work" || rm -r
 trap cleanup EXIT
 
 # One line of the values that may only grow, plus the state of the saved run.
+# $2 may be -readonly; the copy made at the kill is opened for writing, as replaying the journal
+# of a killed process may need.
 read_state() {
-  sqlite3 -readonly -batch -noheader -separator ' ' "$1" "
+  sqlite3 ${2:-} -batch -noheader -separator ' ' "$1" "
     SELECT
       (SELECT coalesce(max(value), 0) FROM preferences WHERE key = 'HighScore'),
       (SELECT coalesce(max(value), 0) FROM preferences WHERE key = 'TotalCoins'),
@@ -97,10 +99,13 @@ run_job() {
     rm -f "$snap"/*
     cp -p "$data"/preferences.db* "$snap"/ 2>/dev/null || true
     local atKill="0 0 0 0 0 0 empty"
-    if [[ -s $snap/preferences.db ]]; then atKill=$(read_state "$snap/preferences.db"); fi
+    local problem=""
+    if [[ -s $snap/preferences.db ]] && ! atKill=$(read_state "$snap/preferences.db" 2>&1); then
+      problem="cannot read the store as it was at the kill: $atKill"
+      atKill="0 0 0 0 0 0 empty"
+    fi
 
     # Started again on the same folder: the store opens, checks and recovers, then the game exits.
-    local problem=""
     if ! "$binary" --headless --frames 0 --data-dir "$data" >/dev/null 2>"$work/job$job/stderr"; then
       problem="the relaunch failed: $(tail -n 3 "$work/job$job/stderr" | tr '\n' ' ')"
     fi
@@ -110,9 +115,11 @@ run_job() {
       [[ $integrity == ok ]] || problem="integrity check: $integrity"
     fi
     if [[ -z $problem ]]; then
-      after=$(read_state "$data/preferences.db")
       local back
-      if back=$(went_back "$atKill" "$after"); then problem="went back after the relaunch: $back"
+      if ! after=$(read_state "$data/preferences.db" -readonly 2>&1); then
+        problem="cannot read the store after the relaunch: $after"
+        after=""
+      elif back=$(went_back "$atKill" "$after"); then problem="went back after the relaunch: $back"
       elif back=$(went_back "$previous" "$atKill"); then problem="went back during the run: $back"
       elif [[ $after == *broken ]]; then problem="the saved run is incomplete"
       fi
@@ -128,7 +135,7 @@ run_job() {
     if [[ -n $problem ]]; then
       failed=$((failed + 1))
       echo "job $job trial $t (seed $seed, kill after ${delay}s): $problem" >>"$report"
-      mkdir -p "$work/job$job/failed-$t" && cp -rp "$data"/. "$work/job$job/failed-$t"/
+      mkdir -p "$work/job$job/failed-$t" && cp -rp "$data"/. "$work/job$job/failed-$t"/ || true
       keep=1
     fi
     previous=${after:-$atKill}
@@ -146,8 +153,13 @@ done
 wait
 
 killed=0 finished=0 failed=0
-for counts in "$work"/job*/counts; do
-  read -r k f x <"$counts"
+for ((j = 0; j < jobs && j * per < trials; j++)); do
+  if [[ ! -f $work/job$j/counts ]]; then
+    echo "job $j stopped before its trials were done" >>"$work/job$j/report"
+    failed=$((failed + 1)) keep=1
+    continue
+  fi
+  read -r k f x <"$work/job$j/counts"
   killed=$((killed + k)) finished=$((finished + f)) failed=$((failed + x))
 done
 cat "$work"/job*/report
