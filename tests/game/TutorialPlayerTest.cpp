@@ -171,6 +171,23 @@ TEST_F(TutorialPlayerTest, ALandingOnTheSameBlockScoresNothingAndTakesInputAgain
   EXPECT_EQ(scoreText(), "00");
 }
 
+TEST_F(TutorialPlayerTest, AJumpThatMeetsNoBlockLeavesTheTutorialWaiting) {
+  // Between the two blocks: a course the start-up check refuses, set here by hand.
+  LoadTutorial([&] { tutor().chargerMax = 1.6f; });
+  Seconds(0.6f);
+  HoldFrames(FullChargeFrames());
+  const size_t clips = ClipsPlayed().size();
+  Seconds(3.0f);
+  EXPECT_FALSE(tutor().canJump);
+  EXPECT_FALSE(finished());
+  EXPECT_EQ(ClipsPlayed().size(), clips) << "no landing sound, no fall sound";
+  EXPECT_EQ(course().blockCounter, 1);
+  HoldFrames(FullChargeFrames());
+  EXPECT_FALSE(charging());
+  EXPECT_EQ(scoreText(), "00");
+  EXPECT_EQ(engine_->activeScene().name(), kTutorialScene);
+}
+
 TEST_F(TutorialPlayerTest, TheFifthLandingEndsTheTutorial) {
   LoadTutorial();
   for (int landing = 1; landing <= 4; ++landing) {
