@@ -113,6 +113,7 @@ void BuildGameScene(engine::Scene& scene, const GameSceneData& data, const TextT
   auto& progress = progressObject.AddComponent<LevelProgressManager>();
   ApplyTuning(progress, data.progress);
   progress.gameController = gc;
+  progress.ListenTo(gc.playEvents);
   progress.levelCompleteAudioSource = progressObject.AddComponent<engine::AudioSource>();
   progress.levelCompleteAudioClip = sounds.levelComplete;
   gc.levelProgressManager = progress;
