@@ -8,10 +8,15 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 AUTOPLAY_FRAMES ?= 100000
 
-SUPPRESSIONS := $(CURDIR)/scripts/sanitizers
-SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(SUPPRESSIONS)/ubsan.supp \
-  LSAN_OPTIONS=suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions=0
+ASAN_CHECKS := halt_on_error=1:detect_stack_use_after_return=1
+SANITIZER_ENV := ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp:print_suppressions=0
+# Tests that draw through the GL driver (Mesa's software rasteriser here). Its allocations are
+# made in a driver that is unloaded before the leak check, so they show as "<unknown module>"
+# and no suppression can name them, and LeakSanitizer's tracer itself can crash on the driver's
+# threads. These tests run with every ASan and UBSan check but the leak check.
+GL_TESTS := ^(WindowedTest|RenderTest|Cases/RenderImageTest|GameSceneLookTest)[.]
 
 .PHONY: setup build play check test sanitize fuzz bench package clean
 
@@ -32,7 +37,9 @@ sanitize: setup
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_WERROR=ON \
 	  -DTESSARO_SANITIZE=address,undefined -DTESSARO_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -E '$(GL_TESTS)'
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=0 \
+	  ctest --output-on-failure -j $(JOBS) -R '$(GL_TESTS)'
 	@rm -rf $(ASAN_BUILD)/autoplay-data
 	$(SANITIZER_ENV) ./$(ASAN_BUILD)/tessaro --headless --autoplay --frames $(AUTOPLAY_FRAMES) \
 	  --seed 1 --data-dir $(ASAN_BUILD)/autoplay-data | grep "landings on a new block"
