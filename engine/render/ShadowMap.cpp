@@ -52,6 +52,15 @@ void ShadowMap::Bind(GLuint compareUnit, GLuint depthUnit) const {
   glActiveTexture(GL_TEXTURE0);
 }
 
+void ShadowMap::Unbind(GLuint compareUnit, GLuint depthUnit) {
+  for (GLuint unit : {compareUnit, depthUnit}) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindSampler(unit, 0);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
 void ShadowMap::BeginPass() const {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
   glViewport(0, 0, resolution_, resolution_);

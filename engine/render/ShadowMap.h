@@ -16,6 +16,10 @@ class ShadowMap {
   // The map on two texture units: compared against (for PCF) and as raw depth (to tell how
   // far below its caster a receiver lies).
   void Bind(GLuint compareUnit, GLuint depthUnit) const;
+  // Takes the map's samplers off those units again: a sampler bound to a unit overrides the
+  // filtering of whatever texture is bound there next, and a depth-compare one turns every
+  // glyph of the atlas into a solid box under WebGL.
+  static void Unbind(GLuint compareUnit, GLuint depthUnit);
   int resolution() const { return resolution_; }
 
  private:

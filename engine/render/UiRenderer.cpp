@@ -152,6 +152,8 @@ void UiRenderer::Draw(Engine& engine, glm::ivec2 viewport, RenderStats& stats) {
   glUniform2f(program_.Uniform("uCanvasSize"), canvasSize.x, canvasSize.y);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas_.texture());
+  // The atlas filters by its own settings, whatever sampler an earlier pass left on the unit.
+  glBindSampler(0, 0);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);

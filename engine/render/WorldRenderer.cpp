@@ -411,6 +411,7 @@ void WorldRenderer::Draw(const std::vector<const MeshRenderer*>& meshes, const C
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
+  ShadowMap::Unbind(0, 1);
 }
 
 }  // namespace engine
