@@ -115,7 +115,7 @@ int RunScreenshot(const Options& options, engine::Engine& engine) {
   engine::RgbaImage image;
   for (uint64_t i = 0; i < frames; ++i) {
     engine.Tick(kScreenshotFrameTime);
-    cpu.push_back(renderer.lastFrame().cpuSeconds);
+    cpu.push_back(renderer.lastFrame().mainThreadSeconds);
     draws.push_back(renderer.lastFrame().drawCalls);
     if (i == 0) {
       glFinish();

@@ -191,7 +191,7 @@ int Run(const Args& args) {
       if (i < kWarmUp) continue;
       wall.push_back(std::chrono::duration<double>(end - start).count());
       cpu.push_back(cpuAfter - cpuBefore);
-      mainThread.push_back(renderer.lastFrame().cpuSeconds);
+      mainThread.push_back(renderer.lastFrame().mainThreadSeconds);
       draws.push_back(renderer.lastFrame().drawCalls);
       allocations.push_back(gAllocations.load() - allocBefore);
     }

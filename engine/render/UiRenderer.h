@@ -27,7 +27,10 @@ class UiRenderer {
  public:
   UiRenderer();
 
-  void Draw(Engine& engine, glm::ivec2 viewport, RenderStats& stats);
+  // Lays every visible element out into quads and uploads them with any new glyphs.
+  void Prepare(Engine& engine, glm::ivec2 viewport);
+  // Draws what Prepare uploaded, over the bound framebuffer.
+  void Draw(glm::ivec2 viewport, RenderStats& stats);
 
  private:
   struct Vertex {
@@ -54,6 +57,8 @@ class UiRenderer {
   size_t quadCapacity_ = 0;
   std::vector<Vertex> upload_;
   float pixelsPerUnit_ = 1.0f;
+  glm::vec2 canvasSize_{0.0f};
+  GLint canvasSizeUniform_ = -1;
 };
 
 }  // namespace engine
