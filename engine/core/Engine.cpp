@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Device.h"
@@ -103,6 +104,23 @@ void Engine::Tick(float dt) {
   scheduler_.ResumeEndOfFrame();
   time_.time += dt;
   scheduler_.set_now(time_.time);
+}
+
+Activity Engine::activity() const {
+  Activity a;
+  a.nextTimedEvent = scheduler_.nextWakeTime();
+  a.moving = pendingLoad_ || pendingSwap_ || tweens_->activeCount() > 0 ||
+             scheduler_.waitsForAFrame() || input_->GetMouseButton(0) ||
+             input_->GetMouseButton(1) || input_->GetMouseButton(2) || physics_->anyBodyMoving();
+  if (a.moving) return a;
+  for (const Component* c : components_) {
+    const auto* particles = dynamic_cast<const ParticleSystem*>(c);
+    if (particles && particles->isPlaying() && particles->isActiveAndEnabled()) {
+      a.moving = true;
+      break;
+    }
+  }
+  return a;
 }
 
 void Engine::RegisterScene(std::string name, SceneBuilder builder) {

@@ -33,6 +33,18 @@ struct Time {
   uint64_t frameCount = 0;  // frames ticked so far, this one included
 };
 
+// What the coming frames hold, for a loop that lets the machine sleep while nothing moves.
+struct Activity {
+  // True when the next frame may look different even without input: a tween runs, a routine
+  // resumes at the end of every frame, a particle effect plays, a pointer button is held, a
+  // body that physics moves is in motion, or a scene load is pending.
+  bool moving = false;
+  // The frame time (Time::time) at which the earliest routine waiting for seconds resumes;
+  // none when no routine waits for time. The first frame that starts at or after it resumes
+  // the routine (so a frame as long as the wait, then one more).
+  std::optional<double> nextTimedEvent;
+};
+
 struct EngineConfig {
   std::filesystem::path dataDir;  // the preference database and the log live here
   uint32_t seed = 1;
@@ -72,6 +84,13 @@ class Engine {
   // A negative or not-a-number dt counts as 0.
   void Tick(float dt);
   const Time& time() const { return time_; }
+
+  // Asked between frames. When nothing is `moving`, ticking again only changes the picture
+  // through input or at `nextTimedEvent`, so the caller may sleep until one of them comes.
+  // Motion a component makes in Update on its own (a spin driven by the frame time) is not
+  // seen here: a caller that draws compares the pictures too. A body resting with no speed
+  // reads as still even when it is about to fall, so a caller waits for two still frames.
+  Activity activity() const;
 
   // Scenes. Every load throws std::invalid_argument at the call for a name never registered.
   void RegisterScene(std::string name, SceneBuilder builder);

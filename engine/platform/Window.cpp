@@ -47,7 +47,9 @@ Window::Window(const WindowDesc& desc) : offscreen_(desc.offscreen) {
   }
   SDL_GL_MakeCurrent(window_, context_);
   // Adaptive vsync where the driver has it, plain vsync otherwise.
-  if (!offscreen_ && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  if (!offscreen_) {
+    vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  }
 }
 
 Window::~Window() {
@@ -86,6 +88,12 @@ void Window::ToggleFullscreen() {
   if (offscreen_) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+int Window::refreshRate() const {
+  SDL_DisplayMode mode{};
+  if (offscreen_ || SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 glm::ivec2 Window::size() const {

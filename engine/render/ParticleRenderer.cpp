@@ -123,4 +123,8 @@ void ParticleRenderer::Draw(const ViewSetup& view, RenderStats& stats) {
   glBindVertexArray(0);
 }
 
+uint64_t ParticleRenderer::Fingerprint(uint64_t seed) const {
+  return HashBytes(upload_.data(), upload_.size() * sizeof(Vertex), seed);
+}
+
 }  // namespace engine

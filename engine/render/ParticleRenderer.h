@@ -20,6 +20,8 @@ class ParticleRenderer {
   void Prepare(const std::vector<const ParticleSystem*>& systems, const ViewSetup& view);
   // Draws what Prepare uploaded, into the bound framebuffer.
   void Draw(const ViewSetup& view, RenderStats& stats);
+  // Fingerprint of the quads the last Prepare uploaded.
+  uint64_t Fingerprint(uint64_t seed) const;
 
  private:
   struct Vertex {

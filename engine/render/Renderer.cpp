@@ -78,6 +78,10 @@ void Renderer::DrawFrame(Engine& engine) {
   world_->DrawShadows(stats_);
   particles_->Prepare(world_->hasCamera() ? contents_.particles : kNoParticles, world_->lastView());
   ui_->Prepare(engine, viewport_);
+  uint64_t picture = HashBytes(&viewport_, sizeof(viewport_), 14695981039346656037ull);
+  picture = ui_->Fingerprint(particles_->Fingerprint(world_->Fingerprint(picture)));
+  stats_.pictureChanged = picture != lastPicture_;
+  lastPicture_ = picture;
   smoothing_->BeginWorld(viewport_);
   world_->Draw(stats_);
   particles_->Draw(world_->lastView(), stats_);

@@ -60,6 +60,7 @@ class Renderer : public FrameDrawer {
   glm::ivec2 viewport_{540, 960};
   RenderStats stats_;
   FrameContents contents_;
+  uint64_t lastPicture_ = 0;
   std::unique_ptr<WorldRenderer> world_;
   std::unique_ptr<ParticleRenderer> particles_;
   std::unique_ptr<UiRenderer> ui_;

@@ -171,4 +171,8 @@ void UiRenderer::Draw(glm::ivec2 viewport, RenderStats& stats) {
   glBindVertexArray(0);
 }
 
+uint64_t UiRenderer::Fingerprint(uint64_t seed) const {
+  return HashBytes(upload_.data(), upload_.size() * sizeof(Vertex), seed);
+}
+
 }  // namespace engine

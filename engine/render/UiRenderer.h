@@ -31,6 +31,8 @@ class UiRenderer {
   void Prepare(Engine& engine, glm::ivec2 viewport);
   // Draws what Prepare uploaded, over the bound framebuffer.
   void Draw(glm::ivec2 viewport, RenderStats& stats);
+  // Fingerprint of the quads the last Prepare uploaded.
+  uint64_t Fingerprint(uint64_t seed) const;
 
  private:
   struct Vertex {

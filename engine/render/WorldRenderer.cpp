@@ -483,4 +483,14 @@ void WorldRenderer::Draw(RenderStats& stats) {
   ShadowMap::Unbind(kShadowCompareUnit, kShadowDepthUnit);
 }
 
+uint64_t WorldRenderer::Fingerprint(uint64_t seed) const {
+  uint64_t h = HashBytes(&view_.view, sizeof(view_.view), seed);
+  h = HashBytes(&view_.projection, sizeof(view_.projection), h);
+  h = HashBytes(&lightMatrix_, sizeof(lightMatrix_), h);
+  h = HashBytes(&skyTopColor_, sizeof(skyTopColor_), h);
+  h = HashBytes(&skyBottomColor_, sizeof(skyBottomColor_), h);
+  for (const Range& r : ranges_) h = HashBytes(&r, sizeof(r), h);
+  return HashBytes(upload_.data(), upload_.size() * sizeof(Instance), h);
+}
+
 }  // namespace engine

@@ -47,6 +47,8 @@ class WorldRenderer {
   // Draws into the bound framebuffer.
   void Draw(RenderStats& stats);
   const ViewSetup& lastView() const { return view_; }
+  // Fingerprint of everything the last Prepare will draw.
+  uint64_t Fingerprint(uint64_t seed) const;
   bool hasCamera() const { return hasCamera_; }
   // The square of the light's view the shadow map covers, in world units (for tests).
   glm::vec2 shadowExtent() const { return shadowExtent_; }
