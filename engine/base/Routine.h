@@ -103,8 +103,6 @@ class Scheduler {
   bool waitsForAFrame() const;
   // The earliest time a live routine waiting for seconds resumes from; none if none waits.
   std::optional<double> nextWakeTime() const;
-  // Routines on the call stack right now.
-  int depth() const { return depth_; }
 
  private:
   struct Entry {
@@ -120,7 +118,7 @@ class Scheduler {
   Log* log_;
   std::vector<std::unique_ptr<Entry>> entries_;
   double now_ = 0.0;
-  int depth_ = 0;
+  int depth_ = 0;  // routines on the call stack right now
   uint64_t pass_ = 1;
 };
 

@@ -31,10 +31,15 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
       config_.dataDir.empty() ? std::filesystem::path() : config_.dataDir / "preferences.db", log_);
   device_ = std::make_unique<Device>(log_);
   input_ = std::make_unique<Input>();
-  physics_ = std::make_unique<PhysicsWorld>(*this);
+  physics_ = std::make_unique<PhysicsWorld>(log_);
   tweens_ = std::make_unique<TweenSystem>(random_);
-  ui_ = std::make_unique<UiSystem>(*this);
+  ui_ = std::make_unique<UiSystem>(*this, *input_);
   audio_ = std::make_unique<AudioSystem>();
+  // What the engine's own components reach: colliders and bodies their physics, audio
+  // sources the sound backend, canvases the screen size.
+  Offer(*physics_);
+  Offer(*ui_);
+  Offer(*audio_);
   active_ = std::make_unique<Scene>(*this, "", true);
   persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", true);
   resources_ = std::make_unique<Scene>(*this, "Resources", false);
@@ -57,7 +62,10 @@ Engine::~Engine() {
 void Engine::Tick(float dt) {
   if (!(dt >= 0.0f)) dt = 0.0f;
   HookScope frame(*this);
-  time_.deltaTime = dt;
+  const bool paused = paused_;
+  time_.paused = paused;
+  time_.unscaledDeltaTime = dt;
+  time_.deltaTime = paused ? 0.0f : dt;
   ++time_.frameCount;
   scheduler_.set_now(time_.time);
 
@@ -77,7 +85,7 @@ void Engine::Tick(float dt) {
     c->Start();
   }
 
-  physics_->Step(dt);
+  if (!paused) physics_->Step(dt);
 
   ui_->DispatchPointer();
   const size_t toUpdate = components_.size();
@@ -87,8 +95,8 @@ void Engine::Tick(float dt) {
     c->Update();
   }
 
-  scheduler_.ResumeElapsed();
-  tweens_->Advance(dt);
+  if (!paused) scheduler_.ResumeElapsed();
+  tweens_->Advance(dt, paused);
   audio_->Advance(dt);
 
   FlushDestroyed();
@@ -101,17 +109,21 @@ void Engine::Tick(float dt) {
   ui_->Layout();
   if (drawer_) drawer_->DrawFrame(*this);
 
-  scheduler_.ResumeEndOfFrame();
-  time_.time += dt;
+  if (!paused) scheduler_.ResumeEndOfFrame();
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += dt;
   scheduler_.set_now(time_.time);
 }
 
 Activity Engine::activity() const {
   Activity a;
+  const bool held =
+      input_->GetMouseButton(0) || input_->GetMouseButton(1) || input_->GetMouseButton(2);
+  a.moving = pendingLoad_ || pendingSwap_ || held || tweens_->anyAdvancing(paused_);
+  // A pause holds routines, bodies and particles where they stand.
+  if (a.moving || paused_) return a;
   a.nextTimedEvent = scheduler_.nextWakeTime();
-  a.moving = pendingLoad_ || pendingSwap_ || tweens_->activeCount() > 0 ||
-             scheduler_.waitsForAFrame() || input_->GetMouseButton(0) ||
-             input_->GetMouseButton(1) || input_->GetMouseButton(2) || physics_->anyBodyMoving();
+  a.moving = scheduler_.waitsForAFrame() || physics_->anyBodyMoving();
   if (a.moving) return a;
   for (const Component* c : components_) {
     const auto* particles = dynamic_cast<const ParticleSystem*>(c);
@@ -121,6 +133,19 @@ Activity Engine::activity() const {
     }
   }
   return a;
+}
+
+// The engine is the only scene host, so every scene's host is an engine.
+Engine& Scene::engine() const {
+  return static_cast<Engine&>(*host_);
+}
+
+Engine& GameObject::engine() const {
+  return scene().engine();
+}
+
+Engine& Component::engine() const {
+  return gameObject().engine();
 }
 
 void Engine::RegisterScene(std::string name, SceneBuilder builder) {

@@ -78,7 +78,8 @@ void UiRenderer::AddImage(const Image& image, glm::vec2 min, glm::vec2 max, glm:
     localMax.x = -half.x + 2.0f * half.x * fill;
   }
   const float radius = image.cornerRadius * std::min(scale.x, scale.y);
-  AddQuad(min, max, -half, localMax, half, color, SpriteShape(image.sprite), radius);
+  AddQuad(min, max, -half, localMax, half, color, QuadShape(sprites_->FindSprite(image.sprite)),
+          radius);
 }
 
 void UiRenderer::AddText(const Text& text, glm::vec2 min, glm::vec2 max, glm::vec2 scale,
@@ -133,6 +134,7 @@ void UiRenderer::Visit(const GameObject& object) {
 }
 
 void UiRenderer::Prepare(Engine& engine, glm::ivec2 viewport) {
+  sprites_ = &engine.ui();
   upload_.clear();
   canvasSize_ = engine.ui().canvasSize();
   if (canvasSize_.x <= 0.0f || canvasSize_.y <= 0.0f) return;

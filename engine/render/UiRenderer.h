@@ -19,6 +19,7 @@ class Engine;
 class GameObject;
 class Image;
 class Text;
+class UiSystem;
 
 // The UI over the 3D world: every active canvas, depth first in tree order, gathered into one
 // vertex buffer of quads and drawn in one call (sprites are shader shapes and every glyph
@@ -61,6 +62,7 @@ class UiRenderer {
   float pixelsPerUnit_ = 1.0f;
   glm::vec2 canvasSize_{0.0f};
   GLint canvasSizeUniform_ = -1;
+  const UiSystem* sprites_ = nullptr;  // the sprite names of the frame being drawn
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -58,7 +59,6 @@ class WorldRenderer {
   static constexpr GLuint kShadowDepthUnit = 2;
 
  private:
-  static constexpr int kKinds = 8;
   struct Instance {
     glm::mat4 model;
     glm::vec4 normal[3];  // columns of the inverse transpose, for scaled and squashed shapes
@@ -79,6 +79,9 @@ class WorldRenderer {
         lightMatrix, viewProjection, exposure, shadowDepthRange, normalOffset;
   };
 
+  // The slot of a shape in the mesh buffer, given one (and the buffer sent again) when the
+  // shape is first seen.
+  size_t SlotOf(const Mesh& shape);
   void Gather(const std::vector<const MeshRenderer*>& meshes);
   void FitLight(const Light& light);
   bool CastersMoved() const;
@@ -97,9 +100,14 @@ class WorldRenderer {
   GlBuffer meshBuffer_;
   GlBuffer instanceBuffer_;
   size_t instanceCapacity_ = 0;
-  std::array<Range, kKinds> ranges_{};
-  std::array<glm::vec3, kKinds> halfSizes_{};  // of each shape's bounding box
-  std::array<std::array<std::vector<Instance>, 3>, kKinds> sorted_;
+  // Per shape slot. The shapes are kept so that a slot's key is never the address of another.
+  std::vector<Mesh> shapes_;
+  std::unordered_map<const MeshShape*, size_t> slots_;
+  std::vector<MeshVertex> vertices_;  // of every slot, as sent to the mesh buffer
+  bool verticesChanged_ = false;
+  std::vector<Range> ranges_;
+  std::vector<glm::vec3> halfSizes_;  // of each slot's bounding box
+  std::vector<std::array<std::vector<Instance>, 3>> sorted_;
   std::vector<Instance> upload_;
   // What the shadow map was last drawn from, to tell whether it must be drawn again.
   std::vector<glm::mat4> shadowCasters_;
