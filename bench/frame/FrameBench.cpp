@@ -3,10 +3,14 @@
 // threads included. Runs in a window (under Xvfb when there is no display) or off screen.
 //
 //   tessaro_frame_bench [--offscreen] [--size 540x960] [--frames 600] [--seed 1]
-//                       [--png out.png] [--assert-no-alloc]
+//                       [--png out.png] [--assert-no-alloc] [--trace-alloc]
+//
+// --trace-alloc prints the call stack of every heap allocation after the warm-up to stderr
+// (addresses for addr2line -e tessaro_frame_bench).
 //
 // Heap allocations are counted by the operator new below, which exists only in this program.
 
+#include <execinfo.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -33,10 +37,22 @@
 
 namespace {
 std::atomic<uint64_t> gAllocations{0};
+// Set for one frame by --trace-alloc: every allocation prints its call stack to stderr.
+std::atomic<bool> gTrace{false};
+
+void Trace() {
+  if (!gTrace.exchange(false)) return;  // no tracing of the tracer's own allocations
+  void* stack[24];
+  const int depth = backtrace(stack, 24);
+  std::fputs("-- allocation\n", stderr);
+  backtrace_symbols_fd(stack, depth, 2);
+  gTrace = true;
+}
 }  // namespace
 
 void* operator new(std::size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
+  Trace();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
@@ -132,6 +148,7 @@ struct Args {
   uint32_t seed = 1;
   std::string png;
   bool assertNoAlloc = false;
+  bool traceAlloc = false;
 };
 
 bool Parse(int argc, char** argv, Args& args) {
@@ -142,6 +159,8 @@ bool Parse(int argc, char** argv, Args& args) {
       args.offscreen = true;
     } else if (a == "--assert-no-alloc") {
       args.assertNoAlloc = true;
+    } else if (a == "--trace-alloc") {
+      args.traceAlloc = true;
     } else if (a == "--size" && hasValue) {
       if (std::sscanf(argv[++i], "%dx%d", &args.width, &args.height) != 2) return false;
     } else if (a == "--frames" && hasValue) {
@@ -182,7 +201,9 @@ int Run(const Args& args) {
       const uint64_t allocBefore = gAllocations.load();
       const double cpuBefore = ProcessCpu();
       const auto start = std::chrono::steady_clock::now();
+      gTrace = args.traceAlloc && i >= kWarmUp;
       engine.Tick(kFrameTime);
+      gTrace = false;
       window.SwapBuffers();
       glFinish();
       const auto end = std::chrono::steady_clock::now();
@@ -244,7 +265,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, args)) {
     std::fprintf(stderr,
                  "usage: %s [--offscreen] [--size WxH] [--frames N>120] [--seed S] [--png F] "
-                 "[--assert-no-alloc]\n",
+                 "[--assert-no-alloc] [--trace-alloc]\n",
                  argv[0]);
     return 2;
   }

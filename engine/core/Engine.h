@@ -166,7 +166,12 @@ class Engine final : public SceneHost {
   Device& device() { return *device_; }
   void set_drawer(FrameDrawer* drawer) { drawer_ = drawer; }
   // The active scene, then the persistent one.
-  std::vector<Scene*> liveScenes() override { return {active_.get(), persistent_.get()}; }
+  const std::vector<Scene*>& liveScenes() override {
+    // Asked several times a frame: the list is kept, not built.
+    liveScenes_[0] = active_.get();
+    liveScenes_[1] = persistent_.get();
+    return liveScenes_;
+  }
 
   // Components of the live scenes in creation order (entries may be none after a removal in
   // this frame).
@@ -204,6 +209,7 @@ class Engine final : public SceneHost {
   std::map<std::string, SceneBuilder> builders_;
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
+  std::vector<Scene*> liveScenes_{nullptr, nullptr};
   std::optional<std::string> pendingLoad_;  // asynchronous: taken at step 2
   std::optional<std::string> pendingSwap_;  // reload, or a load from a hook: taken at step 7
 

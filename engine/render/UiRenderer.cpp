@@ -140,7 +140,7 @@ void UiRenderer::Prepare(Engine& engine, glm::ivec2 viewport) {
   if (canvasSize_.x <= 0.0f || canvasSize_.y <= 0.0f) return;
   pixelsPerUnit_ = static_cast<float>(viewport.x) / canvasSize_.x;
   atlas_.BeginFrame();
-  for (const Canvas* canvas : engine.ui().canvases()) {
+  for (const Canvas* canvas : engine.ui().laidOutCanvases()) {
     if (!canvas->isActiveAndEnabled() || canvas->gameObject().destroyPending()) continue;
     Visit(canvas->gameObject());
   }

@@ -428,7 +428,7 @@ void WorldRenderer::DrawMeshes(bool seeThrough, RenderStats& stats) const {
 
 void WorldRenderer::Prepare(const std::vector<const MeshRenderer*>& meshes, const Camera* camera,
                             const Light* light, glm::ivec2 viewport) {
-  const Camera defaults;
+  static const Camera defaults;  // a component with every setting at its default
   const Camera& c = camera ? *camera : defaults;
   hasCamera_ = camera != nullptr;
   hasLight_ = hasCamera_ && light != nullptr;
