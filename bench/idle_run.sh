@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# What a still screen costs: the game in a window under Xvfb, left alone on its start screen,
-# and its process CPU over ten seconds as a share of one core. Target: under 5 %.
+# What a still screen costs: the game in a window under Xvfb, left alone as a run is about to
+# start (the character standing on its block), and its process CPU over ten seconds as a share
+# of one core. Target: under 5 %.
 # Needs Xvfb (scripts/setup.sh installs it). BIN, SECONDS_IDLE and ARGS may be set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ measure() {
   wait "$PID" 2>/dev/null || true
   PID=
   awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$SECONDS_IDLE" \
-    'BEGIN { printf "idle on the start screen: %.1f %% of one core\n", 100 * t / hz / s }'
+    'BEGIN { printf "still screen (a run about to start, the character standing): %.1f %% of one core\n", 100 * t / hz / s }'
 }
 if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
