@@ -132,7 +132,8 @@ int RunScreenshot(const Options& options, engine::Engine& engine) {
   std::printf("screenshot: %s (%dx%d)\n", options.screenshot.c_str(), image.width, image.height);
   std::printf("frames: %llu\n", static_cast<unsigned long long>(frames));
   std::printf("time to first frame: %.0f ms\n", firstFrame * 1000.0);
-  std::printf("renderer CPU per frame (median): %.3f ms\n", Median(cpu) * 1000.0);
+  std::printf("main thread in the renderer per frame (median, GPU work not included): %.3f ms\n",
+              Median(cpu) * 1000.0);
   std::printf("draw calls per frame: median %d, max %d\n", Median(draws),
               *std::max_element(draws.begin(), draws.end()));
   std::printf("peak resident memory: %.1f MiB\n", PeakResidentMiB());
