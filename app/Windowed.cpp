@@ -194,7 +194,10 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
                                              std::chrono::duration<double>(untilEvent));
       bool input = false;
       for (;;) {
-        int waitMs = kLongestSleepMs;
+        // A run of a set number of frames counts every frame period it sleeps through, so
+        // it ends on time even on a still screen.
+        int waitMs = options.frames ? std::max(1, static_cast<int>(periodSeconds * 1000.0f))
+                                    : kLongestSleepMs;
         if (untilEvent >= 0.0) {
           const auto left = std::chrono::duration<double>(wakeAt - Clock::now()).count();
           if (left <= 0.0) break;
@@ -204,6 +207,7 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
           input = true;
           break;
         }
+        if (options.frames && ++frame >= *options.frames) return 0;
       }
       // Game time stands still while nothing moves, but for the wait a routine asked for.
       pendingDt = input || untilEvent < 0.0 ? periodSeconds : static_cast<float>(untilEvent);

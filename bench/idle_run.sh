@@ -2,7 +2,8 @@
 # What a still screen costs: the game in a window under Xvfb, left alone as a run is about to
 # start (the character standing on its block), and its process CPU over ten seconds as a share
 # of one core. Target: under 5 %.
-# Needs Xvfb (scripts/setup.sh installs it). BIN, SECONDS_IDLE and ARGS may be set.
+# Needs Xvfb (scripts/setup.sh installs it). BIN, SECONDS_IDLE and GAME_ARGS (more options
+# for the game) may be set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${BIN:-build/tessaro}
@@ -10,7 +11,7 @@ SECONDS_IDLE=${SECONDS_IDLE:-10}
 DATA=$(mktemp -d)
 trap 'rm -rf "$DATA"; if [[ -n "${PID:-}" ]]; then kill "$PID" 2>/dev/null || true; fi' EXIT
 measure() {
-  "$BIN" --data-dir "$DATA" --seed 1 ${ARGS:-} 2>/dev/null &
+  "$BIN" --data-dir "$DATA" --seed 1 ${GAME_ARGS:-} 2>/dev/null &
   PID=$!
   sleep 4  # start-up and the screen's entrance
   ticks() { awk '{ print $14 + $15 }' "/proc/$PID/stat"; }
