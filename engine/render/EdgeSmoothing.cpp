@@ -15,87 +15,38 @@ void main() {
 }
 )";
 
-// Flat regions (most of the sky and every face) leave after five reads. On an edge the pass
-// finds which way the edge runs, walks along it to both ends, and blends each pixel with its
-// neighbour across the edge by how far it lies from the nearer end: a staircase becomes a
-// ramp. A lone pixel that stands out of its neighbourhood is softened too.
+// Flat regions (most of the sky and every face) leave after five reads; along an edge the
+// blur runs in the edge's direction, and falls back to a shorter one when that overshoots.
 constexpr const char* kFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uWorld;
 uniform vec2 uTexel;
 in vec2 vUv;
 out vec4 fragColor;
-float Luma(vec2 uv) { return dot(texture(uWorld, uv).rgb, vec3(0.299, 0.587, 0.114)); }
-const float kSteps[8] = float[](1.0, 1.0, 1.5, 2.0, 2.0, 2.0, 4.0, 8.0);
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-  vec3 centre = texture(uWorld, vUv).rgb;
-  float c = dot(centre, vec3(0.299, 0.587, 0.114));
-  float d = Luma(vUv + vec2(0.0, -uTexel.y));
-  float u = Luma(vUv + vec2(0.0, uTexel.y));
-  float l = Luma(vUv + vec2(-uTexel.x, 0.0));
-  float r = Luma(vUv + vec2(uTexel.x, 0.0));
-  float lo = min(c, min(min(d, u), min(l, r)));
-  float hi = max(c, max(max(d, u), max(l, r)));
-  float range = hi - lo;
-  if (range < max(0.0312, hi * 0.063)) {
-    fragColor = vec4(centre, 1.0);
+  vec3 m = texture(uWorld, vUv).rgb;
+  float lumaM = Luma(m);
+  float nw = Luma(texture(uWorld, vUv + vec2(-1.0, -1.0) * uTexel).rgb);
+  float ne = Luma(texture(uWorld, vUv + vec2(1.0, -1.0) * uTexel).rgb);
+  float sw = Luma(texture(uWorld, vUv + vec2(-1.0, 1.0) * uTexel).rgb);
+  float se = Luma(texture(uWorld, vUv + vec2(1.0, 1.0) * uTexel).rgb);
+  float lo = min(lumaM, min(min(nw, ne), min(sw, se)));
+  float hi = max(lumaM, max(max(nw, ne), max(sw, se)));
+  if (hi - lo < max(0.0156, hi * 0.05)) {
+    fragColor = vec4(m, 1.0);
     return;
   }
-  float dl = Luma(vUv - uTexel);
-  float ur = Luma(vUv + uTexel);
-  float ul = Luma(vUv + vec2(-uTexel.x, uTexel.y));
-  float dr = Luma(vUv + vec2(uTexel.x, -uTexel.y));
-  float horizontal = abs(-2.0 * l + ul + dl) + 2.0 * abs(-2.0 * c + u + d) + abs(-2.0 * r + ur + dr);
-  float vertical = abs(-2.0 * u + ul + ur) + 2.0 * abs(-2.0 * c + l + r) + abs(-2.0 * d + dl + dr);
-  bool isHorizontal = horizontal >= vertical;
-  float luma1 = isHorizontal ? d : l;
-  float luma2 = isHorizontal ? u : r;
-  float gradient1 = luma1 - c;
-  float gradient2 = luma2 - c;
-  bool steepest1 = abs(gradient1) >= abs(gradient2);
-  float gradientScaled = 0.25 * max(abs(gradient1), abs(gradient2));
-  float stepLength = isHorizontal ? uTexel.y : uTexel.x;
-  float average;
-  if (steepest1) {
-    stepLength = -stepLength;
-    average = 0.5 * (luma1 + c);
-  } else {
-    average = 0.5 * (luma2 + c);
-  }
-  vec2 along = isHorizontal ? vec2(uTexel.x, 0.0) : vec2(0.0, uTexel.y);
-  vec2 onEdge = vUv + (isHorizontal ? vec2(0.0, stepLength * 0.5) : vec2(stepLength * 0.5, 0.0));
-  vec2 uv1 = onEdge - along;
-  vec2 uv2 = onEdge + along;
-  float end1 = Luma(uv1) - average;
-  float end2 = Luma(uv2) - average;
-  bool done1 = abs(end1) >= gradientScaled;
-  bool done2 = abs(end2) >= gradientScaled;
-  for (int i = 0; i < 8 && !(done1 && done2); ++i) {
-    if (!done1) {
-      uv1 -= along * kSteps[i];
-      end1 = Luma(uv1) - average;
-      done1 = abs(end1) >= gradientScaled;
-    }
-    if (!done2) {
-      uv2 += along * kSteps[i];
-      end2 = Luma(uv2) - average;
-      done2 = abs(end2) >= gradientScaled;
-    }
-  }
-  float distance1 = isHorizontal ? vUv.x - uv1.x : vUv.y - uv1.y;
-  float distance2 = isHorizontal ? uv2.x - vUv.x : uv2.y - vUv.y;
-  bool nearer1 = distance1 < distance2;
-  float nearest = min(distance1, distance2);
-  float offset = -nearest / (distance1 + distance2) + 0.5;
-  bool centreDarker = c < average;
-  bool rightWay = ((nearer1 ? end1 : end2) < 0.0) != centreDarker;
-  offset = rightWay ? offset : 0.0;
-  float neighbourhood = (2.0 * (u + d + l + r) + ul + ur + dl + dr) / 12.0;
-  float lone = clamp(abs(neighbourhood - c) / range, 0.0, 1.0);
-  lone = (-2.0 * lone + 3.0) * lone * lone;
-  offset = max(offset, lone * lone * 0.75);
-  vec2 at = vUv + (isHorizontal ? vec2(0.0, offset * stepLength) : vec2(offset * stepLength, 0.0));
-  fragColor = vec4(texture(uWorld, at).rgb, 1.0);
+  vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+  float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+  vec3 a = 0.5 * (texture(uWorld, vUv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                  texture(uWorld, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
+  vec3 b = a * 0.5 + 0.25 * (texture(uWorld, vUv - dir * 0.5).rgb +
+                             texture(uWorld, vUv + dir * 0.5).rgb);
+  float lumaB = Luma(b);
+  fragColor = vec4((lumaB < lo || lumaB > hi) ? a : b, 1.0);
 }
 )";
 
