@@ -17,6 +17,7 @@ struct Options {
   bool autoplay = false;
   float autoplaySkill = 0.8f;
   std::filesystem::path screenshot;
+  std::optional<int> fps;  // cap on frames a second in a window (default: the display's rate)
 };
 
 // The data folder: $XDG_DATA_HOME/tessaro, else ~/.local/share/tessaro.
