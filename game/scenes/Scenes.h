@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include "game/core/SceneNames.h"
 
 namespace engine {
@@ -8,7 +10,9 @@ class Engine;
 
 namespace tessaro {
 
-// Registers the builders of the game's scenes and its resource templates.
+// Registers the builders of the game's scenes and its resource templates, with the scene data
+// read from `dataFolder` (game.json, levels.json), or from the folder DataDir() finds.
+void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFolder);
 void RegisterScenes(engine::Engine& engine);
 
 }  // namespace tessaro
