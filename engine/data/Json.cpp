@@ -174,13 +174,6 @@ std::string ToCompactText(const Json& value) {
 Json ParseJson(std::string_view text, std::string_view what) {
   try {
     return Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& error) {
-    // Drop the library's "[json.exception.parse_error.101] " tag, keep where and why.
-    std::string_view detail = error.what();
-    if (const size_t tag = detail.find("] "); tag != std::string_view::npos) {
-      detail.remove_prefix(tag + 2);
-    }
-    throw DataError(std::string(what), "", "JSON text (" + std::string(detail) + ")");
   } catch (const Json::out_of_range&) {
     // A number beyond the range of a double (1e400): name the field that holds it.
     WhereItStopped where;
@@ -188,7 +181,13 @@ Json ParseJson(std::string_view text, std::string_view what) {
     throw DataError(std::string(what), where.path,
                     "a number within the range of a double, found " + where.token);
   } catch (const Json::exception& error) {
-    throw DataError(std::string(what), "", "JSON text (" + std::string(error.what()) + ")");
+    // A syntax error. Drop the library's "[json.exception.parse_error.101] " tag, keep where
+    // and why.
+    std::string_view detail = error.what();
+    if (const size_t tag = detail.find("] "); tag != std::string_view::npos) {
+      detail.remove_prefix(tag + 2);
+    }
+    throw DataError(std::string(what), "", "JSON text (" + std::string(detail) + ")");
   }
 }
 

@@ -1,8 +1,5 @@
 #include "game/scenes/SceneData.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 

@@ -11,7 +11,7 @@ class Engine;
 namespace tessaro {
 
 // Registers the builders of the game's scenes and its resource templates, with the scene data
-// read from `dataFolder` (game.json, levels.json), or from the folder DataDir() finds.
+// read from `dataFolder` (game.json, levels.json, texts.json), or from the folder DataDir() finds.
 void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFolder);
 void RegisterScenes(engine::Engine& engine);
 

@@ -19,8 +19,8 @@ TextTable ReadTexts(const engine::Json& root, const std::string& file) {
   for (const auto& [key, value] : root.items()) {
     if (key.starts_with('_')) continue;
     // Keys are written into field paths of messages, and looked up by screens as plain names.
-    if (key.find_first_of(".[") != std::string::npos) {
-      throw engine::DataError(file, key, "a key without '.' or '['");
+    if (key.empty() || key.find_first_of(".[") != std::string::npos) {
+      throw engine::DataError(file, key, "a key that is not empty, without '.' or '['");
     }
     in.Object(key);
     TextTable::Entry entry;

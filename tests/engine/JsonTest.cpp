@@ -46,6 +46,7 @@ TEST(Json, ANumberTooLargeForADoubleNamesTheFileAndTheField) {
        "PlayerController.jumpDuration"},
       {R"({"levels": [{"Stars": [1, {"Blocks": -2e999}]}]})", "levels[0].Stars[1].Blocks"},
       {R"([[1, 2], [3, {"a": []}, 1e400]])", "[1][2]"},
+      {R"({"a": 1e400})", "a"},
   };
   for (const Case& c : cases) {
     try {

@@ -377,11 +377,21 @@ TEST_F(SceneDataTest, TheShippedNotesNameTheFieldsNoRuleReads) {
 class SceneBuildTest : public GameFixture {};
 
 TEST_F(SceneBuildTest, BuildingTheSceneReadsNoFile) {
-  const GameSceneData data = LoadGameSceneData(DataDir());
-  const char* was = std::getenv("TESSARO_DATA_DIR");
-  const std::string previous = was ? was : "";
-  TempDir empty;
-  ::setenv("TESSARO_DATA_DIR", empty.path().c_str(), 1);
+  TempDir folder;
+  for (const char* name : {"game.json", "levels.json", "texts.json"}) {
+    std::filesystem::copy_file(DataDir() / name, folder.path() / name);
+  }
+  const GameSceneData data = LoadGameSceneData(folder.path());
+  // An engine whose scenes read their data from `folder`.
+  pointer_.reset();
+  ConstantVariable::Unbind(*engine_);
+  engine_ = std::make_unique<engine::Engine>(
+      engine::EngineConfig{.dataDir = dir_.path(), .seed = 7, .logToStderr = false});
+  RegisterScenes(*engine_, folder.path());
+  pointer_ = std::make_unique<engine::ScriptedPointer>(*engine_);
+  for (const char* name : {"game.json", "levels.json", "texts.json"}) {
+    std::filesystem::remove(folder.path() / name);
+  }
   for (int load = 0; load < 2; ++load) {
     LoadGame();
     EXPECT_EQ(player().jumpDuration, data.player.jumpDuration);
@@ -389,11 +399,6 @@ TEST_F(SceneBuildTest, BuildingTheSceneReadsNoFile) {
     EXPECT_EQ(progress().BlocksConstant, data.progress.BlocksConstant);
     EXPECT_EQ(engine_->FindObjectOfType<BlockSpawner>()->MaxScaleCube, data.spawner.MaxScaleCube);
     EXPECT_EQ(player().mainCam->fieldOfView, data.camera.fieldOfView);
-  }
-  if (was) {
-    ::setenv("TESSARO_DATA_DIR", previous.c_str(), 1);
-  } else {
-    ::unsetenv("TESSARO_DATA_DIR");
   }
 }
 

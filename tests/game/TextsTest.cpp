@@ -28,6 +28,7 @@ TEST(TextsTest, ABrokenEntryNamesTheKeyAndTheLanguage) {
       {"a key that is a path", R"({"Game.Over": {"en": "Game Over", "zh": "游戏结束"}})",
        "Game.Over"},
       {"a list for the file", R"(["Game Over"])", ""},
+      {"an empty key", R"({"": {"en": "Play again", "zh": "再玩一次"}})", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
