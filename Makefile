@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build play test bench clean
+.PHONY: setup build play test bench clean web serve-web
 
 setup:
 	@bash scripts/setup.sh
@@ -22,3 +22,12 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The browser build (see README, "Play in the browser"): the libraries are built once into a
+# cache outside the tree by scripts/web-setup.sh; `make test` never builds them.
+web:
+	@bash scripts/web-build.sh
+
+serve-web: web
+	@echo "Tessaro on http://localhost:8080/ (Ctrl+C stops)"
+	@cd build-web && python3 -m http.server 8080 --bind 127.0.0.1

@@ -59,8 +59,9 @@ class FontLibrary {
   float lineHeight_ = 1.2f;
 };
 
-// The file fontconfig holds for `family` in the given weight, or empty when it has no font of
-// that family (fontconfig's nearest substitute does not count).
+// The file that holds `family` in the given weight, or empty when there is no font of that
+// family (a nearest substitute does not count). On the desktop fontconfig is asked; in the
+// browser the fonts are the page's preloaded files (engine/platform/FontFiles.cpp).
 struct FontFile {
   std::filesystem::path path;
   int index = 0;  // face within a collection (.ttc)
