@@ -150,8 +150,8 @@ int RunWindowed(const Options& options, engine::Engine& engine) {
     std::fprintf(stderr, "tessaro: the browser build draws no screenshots\n");
     return 2;
   }
-  // Lives as long as the page: the browser calls each frame after this function has returned
-  // (the engine on the caller's stack stays, since the simulated endless loop never unwinds it).
+  // Lives as long as the page: the browser calls each frame after this function has returned,
+  // so `engine` must too (app/WebMain.cpp keeps it on the heap; the caller's stack is reused).
   static std::unique_ptr<WebLoop> loop;
   loop = std::make_unique<WebLoop>(options, engine);
   emscripten_set_main_loop([] { loop->Frame(); }, 0, 1);
