@@ -73,8 +73,12 @@ std::filesystem::path DefaultDataDir() {
 
 int Run(const Options& options) {
   const uint32_t seed = SeedFrom(options);
-  engine::Engine engine({.dataDir = options.dataDir, .seed = seed});
-  RegisterScenes(engine);
+  engine::Engine engine({.dataDir = options.dataDir, .seed = seed, .verbose = options.verbose});
+  if (options.sceneData.empty()) {
+    RegisterScenes(engine);
+  } else {
+    RegisterScenes(engine, options.sceneData);
+  }
   engine.LoadScene(kBootScene);
   if (options.headless) return RunHeadless(options, engine, seed);
   if (options.autoplay) StartAutoplay(engine, options.autoplaySkill, seed);

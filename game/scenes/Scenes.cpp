@@ -11,11 +11,16 @@
 namespace tessaro {
 
 void RegisterScenes(engine::Engine& engine) {
+  RegisterScenes(engine, DataDir());
+}
+
+void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFolder) {
   ConstantVariable::Bind(engine);
+  engine.log().Print("scene data from ", dataFolder.string());
   art::RegisterSprites(engine.ui());
   // Read and checked once, at start-up: a broken file stops the game before its first frame,
   // and neither a reload nor a pickup reads the files again.
-  auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(DataDir()));
+  auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(dataFolder));
   DefineGameResources(engine, *data);
   // Until the boot scene arrives, the game starts straight into play.
   engine.RegisterScene(kBootScene, [](engine::Scene& scene) {
