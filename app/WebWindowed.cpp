@@ -31,22 +31,35 @@ namespace tessaro::app {
 namespace {
 
 constexpr float kLongestFrame = 1.0f / 20.0f;  // a stall (a hidden tab) must not fling anyone
+constexpr float kFixedFrameTime = 1.0f / 60.0f;
 
 // The page's side (web/pre.js): copies the data folder to IndexedDB, one copy at a time.
+// clang-format off
 EM_JS(void, tessaro_sync_store, (), { Module.tessaroSyncStore(); });
+// clang-format on
 
 // What the page and its smoke test can read of the game, published after every frame.
+// clang-format off
 EM_JS(void, tessaro_publish, (double frames, int score, int best, double pixel), {
   const s = Module.tessaro || (Module.tessaro = {});
   if (s.firstFrameMs === undefined) s.firstFrameMs = performance.now();
   s.frames = frames;
   s.score = score;
   s.best = best;
-  if (pixel >= 0) s.pixel = [ (pixel >>> 24) & 255, (pixel >>> 16) & 255, (pixel >>> 8) & 255, pixel & 255 ];
+  if (pixel >= 0)
+    s.pixel = [ (pixel >>> 24) & 255, (pixel >>> 16) & 255, (pixel >>> 8) & 255, pixel & 255 ];
 });
+// clang-format on
+
+// ?fixed in the address: every frame advances the game by 1/60 s, whatever the time between
+// frames, as in the desktop's headless runs (the smoke test holds the pointer for frames).
+// clang-format off
+EM_JS(int, tessaro_fixed_step, (), { return Module.tessaroFixedStep ? 1 : 0; });
+// clang-format on
 
 // A pixel asked for by the page (Module.tessaro.wantPixel = [x, y], in canvas pixels from the
 // top left), or -1 when none is asked for. Read before the browser presents the frame.
+// clang-format off
 EM_JS(double, tessaro_wanted_pixel, (), {
   const s = Module.tessaro;
   if (!s || !s.wantPixel) return -1;
@@ -54,6 +67,7 @@ EM_JS(double, tessaro_wanted_pixel, (), {
   s.wantPixel = null;
   return p[0] * 65536 + p[1];
 });
+// clang-format on
 
 // Changes to the data folder since the last look, told by the files' names, sizes and times:
 // a committed write of the preference database changes at least one of them.
@@ -78,7 +92,8 @@ class FolderWatch {
       s += entry.path().filename().string();
       s += ':' + std::to_string(static_cast<unsigned long long>(entry.file_size(ec)));
       s += ':' +
-           std::to_string(static_cast<long long>(entry.last_write_time(ec).time_since_epoch().count())) +
+           std::to_string(
+               static_cast<long long>(entry.last_write_time(ec).time_since_epoch().count())) +
            ';';
     }
     return s;
@@ -107,8 +122,9 @@ struct WebLoop {
       if (!window.HandleEvent(event)) pointer.Handle(event, engine.input(), engine.ui(), size);
     }
     const double now = emscripten_get_now();
-    const float dt =
-        last < 0 ? 1.0f / 60.0f : std::min(static_cast<float>((now - last) / 1000.0), kLongestFrame);
+    const float dt = last < 0 || fixedStep
+                         ? kFixedFrameTime
+                         : std::min(static_cast<float>((now - last) / 1000.0), kLongestFrame);
     last = now;
     engine.Tick(dt);
     ++frames;
@@ -139,6 +155,7 @@ struct WebLoop {
   engine::Renderer renderer;
   engine::PointerRouter pointer;
   FolderWatch watch;
+  const bool fixedStep = tessaro_fixed_step() != 0;
   double last = -1;
   uint64_t frames = 0;
 };

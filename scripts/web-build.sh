@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=${BUILD_WEB:-build-web}
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
 JOBS=${JOBS:-$(nproc)}
 PREFIX=$(bash scripts/web-setup.sh | tail -n 1)
 export NODE_PATH=/usr/share/nodejs
@@ -32,7 +34,7 @@ fi
 
 if [[ ! -f "$OUT/build.ninja" ]]; then
   emcmake cmake -S web -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTESSARO_WEB_PREFIX="$PREFIX" -DTESSARO_WEB_FONTS="$PWD/$OUT/fonts" >/dev/null
+    -DTESSARO_WEB_PREFIX="$PREFIX" -DTESSARO_WEB_FONTS="$OUT/fonts" >/dev/null
 fi
 cmake --build "$OUT" -j "$JOBS"
 for f in tessaro.wasm tessaro.js tessaro.data; do

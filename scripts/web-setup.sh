@@ -226,4 +226,14 @@ built bullet || timed bullet build_bullet
 built sdl2 || timed sdl2 build_sdl2
 built sdl2_mixer || timed sdl2_mixer build_sdl2_mixer
 
+# The smoke test's browser driver, at the version the lock file pins; it drives Debian's
+# Chromium and downloads no browser of its own.
+WEB_DIR="$(cd "$(dirname "$0")/../web" && pwd)"
+pinned=$(cd "$WEB_DIR" && node -p 'require("./package-lock.json").packages["node_modules/playwright-core"].version')
+installed=$(cd "$WEB_DIR" && node -p 'require("./node_modules/playwright-core/package.json").version' 2>/dev/null || true)
+if [[ "$pinned" != "$installed" ]]; then
+  log "installing playwright-core (web/package-lock.json)"
+  (cd "$WEB_DIR" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
+fi
+
 echo "$PREFIX"

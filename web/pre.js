@@ -1,7 +1,7 @@
 // The page's half of the browser build, run before the game's main().
 //
 // Arguments come from the address: ?seed=7&autoplay&frames=1200&headless become the desktop's
-// --seed 7 --autoplay --frames 1200 --headless. Progress lives in IndexedDB: the data folder
+// --seed 7 --autoplay --frames 1200 --headless; ?fixed makes every frame 1/60 s of game time. Progress lives in IndexedDB: the data folder
 // /tessaro is an IDBFS mount, filled from IndexedDB before main() starts and copied back after
 // every committed write (Module.tessaroSyncStore, called by the game at the end of the frame).
 (function () {
@@ -13,6 +13,7 @@
   flags.forEach(function (f) { if (query.has(f)) args.push("--" + f); });
   valued.forEach(function (v) { if (query.get(v)) args.push("--" + v, query.get(v)); });
   Module.arguments = args;
+  Module.tessaroFixedStep = query.has("fixed");
 
   var stats = { count: 0, lastMs: 0, maxMs: 0, pending: false, running: false, errors: 0 };
   Module.tessaroSync = stats;

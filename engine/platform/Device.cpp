@@ -228,11 +228,16 @@ void Device::set_sharer(std::function<bool(const std::string&)> sharer) {
 // In the browser the page opens addresses (a new tab, never this one: the game keeps running)
 // and shares through the Web Share API where the browser has it, else through the clipboard.
 // Both answer at once; what the browser then does is the browser's, and is only logged.
+// clang-format off
 EM_JS(int, tessaro_open_url, (const char* url), {
-  const w = window.open(UTF8ToString(url), "_blank", "noopener");
-  return w === null ? 0 : 1;
+  const w = window.open(UTF8ToString(url), "_blank");
+  if (w === null) return 0;
+  w.opener = null;  // the opened page gets no hold on the game's
+  return 1;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, tessaro_share, (const char* text), {
   const t = UTF8ToString(text);
   if (navigator.share) {
@@ -245,6 +250,7 @@ EM_JS(int, tessaro_share, (const char* text), {
   }
   return 0;
 });
+// clang-format on
 
 bool Device::SpawnOpener(const std::string& url) {
   // A page may be refused a new tab outside a click (pop-up blocking): null comes back then.

@@ -355,12 +355,11 @@ class Worker {
 
   void Checkpoint(sqlite3* db) {
     // Passive: copies what no reader still needs and never makes the writer wait.
-    const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                             nullptr);
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && !complained_) {
       complained_ = true;
-      Say("Preferences: cannot move the journal into " + file_.string() + ": " +
-          Describe(db, rc));
+      Say("Preferences: cannot move the journal into " + file_.string() + ": " + Describe(db, rc));
     }
   }
 
