@@ -1,8 +1,9 @@
-#include "engine/render/FontLibrary.h"
+#include "engine/platform/FontFiles.h"
 
 #ifdef __EMSCRIPTEN__
 
 #include <array>
+#include <string_view>
 #include <system_error>
 
 namespace engine {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/FontFiles.h"
+
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 struct hb_font_t;
@@ -58,14 +60,5 @@ class FontLibrary {
   float descender_ = -0.2f;
   float lineHeight_ = 1.2f;
 };
-
-// The file that holds `family` in the given weight, or empty when there is no font of that
-// family (a nearest substitute does not count). On the desktop fontconfig is asked; in the
-// browser the fonts are the page's preloaded files (engine/platform/FontFiles.cpp).
-struct FontFile {
-  std::filesystem::path path;
-  int index = 0;  // face within a collection (.ttc)
-};
-FontFile FindFontFile(const std::string& family, bool bold);
 
 }  // namespace engine
