@@ -7,6 +7,7 @@
 #include "game/scenes/Art.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/SceneData.h"
+#include "game/scenes/Texts.h"
 
 namespace tessaro {
 
@@ -21,13 +22,15 @@ void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFol
   // Read and checked once, at start-up: a broken file stops the game before its first frame,
   // and neither a reload nor a pickup reads the files again.
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(dataFolder));
+  auto texts = std::make_shared<const TextTable>(LoadTexts(dataFolder / "texts.json"));
   DefineGameResources(engine, *data);
   // Until the boot scene arrives, the game starts straight into play.
   engine.RegisterScene(kBootScene, [](engine::Scene& scene) {
     scene.CreateObject("Boot");
     scene.engine().LoadSceneAsync(kGameScene);
   });
-  engine.RegisterScene(kGameScene, [data](engine::Scene& scene) { BuildGameScene(scene, *data); });
+  engine.RegisterScene(
+      kGameScene, [data, texts](engine::Scene& scene) { BuildGameScene(scene, *data, *texts); });
 }
 
 }  // namespace tessaro
