@@ -37,6 +37,7 @@ if [[ ! -f "$OUT/build.ninja" ]]; then
     -DTESSARO_WEB_PREFIX="$PREFIX" -DTESSARO_WEB_FONTS="$OUT/fonts" >/dev/null
 fi
 cmake --build "$OUT" -j "$JOBS"
+node "$OUT/compat_check.js"
 for f in tessaro.wasm tessaro.js tessaro.data; do
   printf '%-14s %8d bytes, %8d gzipped\n' "$f" "$(stat -c %s "$OUT/$f")" "$(gzip -9c "$OUT/$f" | wc -c)"
 done
