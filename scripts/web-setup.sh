@@ -13,7 +13,9 @@ PREFIX="$CACHE/prefix"
 SRC="$CACHE/src"
 OBJ="$CACHE/obj"
 JOBS=${JOBS:-$(nproc)}
-mkdir -p "$PREFIX/include" "$PREFIX/lib" "$SRC" "$OBJ" "$CACHE/stamps"
+# The stamps belong to this script as it is: a change to how a library is built builds it anew.
+STAMPS="$CACHE/stamps-$(sha1sum "$0" | cut -c1-12)"
+mkdir -p "$PREFIX/include" "$PREFIX/lib" "$SRC" "$OBJ" "$STAMPS"
 
 log() { echo "web-setup: $*" >&2; }
 
@@ -105,8 +107,8 @@ compile() {
   emar rcs "$PREFIX/lib/lib$name.a" "$out"/*.o
 }
 
-built() { [[ -f "$CACHE/stamps/$1" ]]; }
-stamp() { touch "$CACHE/stamps/$1"; }
+built() { [[ -f "$STAMPS/$1" ]]; }
+stamp() { touch "$STAMPS/$1"; }
 timed() {
   local name=$1 start=$SECONDS
   shift
