@@ -35,6 +35,8 @@ Options ParseArguments(int argc, char** argv) {
         options.headless = true;
       } else if (flag == "--autoplay") {
         options.autoplay = true;
+      } else if (flag == "--autoplay-skip-tutorial") {
+        options.autoplaySkipTutorial = true;
       } else if (flag == "--seed" && value) {
         options.seed = static_cast<uint32_t>(std::stoul(value));
         ++i;
@@ -76,7 +78,10 @@ int main(int argc, char** argv) {
         engine::EngineConfig{.dataDir = options.dataDir, .seed = seed});
     tessaro::RegisterScenes(*engine);
     engine->LoadScene(tessaro::kBootScene);
-    if (options.autoplay) tessaro::app::StartAutoplay(*engine, options.autoplaySkill, seed);
+    if (options.autoplay) {
+      tessaro::app::StartAutoplay(*engine, options.autoplaySkill, seed,
+                                  options.autoplaySkipTutorial);
+    }
     return tessaro::app::RunWindowed(options, *engine);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tessaro: %s\n", e.what());
