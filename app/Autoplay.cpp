@@ -16,8 +16,23 @@
 namespace tessaro::app {
 
 namespace {
-constexpr int kPauseFrames = 12;  // a short look before each press
+constexpr int kPauseFrames = 12;         // a short look before each press
+constexpr uint64_t kLeaveEveryRuns = 3;  // runs 1, 4, 7 ... are left in the middle, then continued
+constexpr int kLeaveAfterLandings = 4;   // by then the run has been stored
+
+engine::GameObject* FindDeep(engine::Transform& root, std::string_view name) {
+  for (size_t i = 0; i < root.childCount(); ++i) {
+    engine::Transform& child = *root.GetChild(i);
+    if (child.gameObject().name() == name) return &child.gameObject();
+    if (engine::GameObject* found = FindDeep(child, name)) return found;
+  }
+  return nullptr;
 }
+
+bool Shown(const engine::Ref<engine::GameObject>& object) {
+  return object && object->activeInHierarchy();
+}
+}  // namespace
 
 Autoplay::Autoplay(engine::Engine& engine, float skill, uint32_t seed)
     : engine_(engine),
@@ -29,6 +44,7 @@ Autoplay::~Autoplay() = default;
 
 bool Autoplay::TapIfShown(engine::GameObject* button) {
   if (!button || !button->activeInHierarchy() || tapCooldown_ > 0) return false;
+  if (auto* b = button->GetComponent<engine::Button>(); b && !b->IsInteractable()) return false;
   // A button on a screen that is still fading in does not take the tap yet.
   for (engine::Transform* t = &button->transform(); t; t = t->parent()) {
     if (auto* group = t->gameObject().GetComponent<engine::CanvasGroup>()) {
@@ -51,7 +67,13 @@ bool Autoplay::NextBlockSettled() {
 
 void Autoplay::Step() {
   // The scene's components change with every reload: look them up again when they are gone.
-  if (!gc_) gc_ = engine_.FindObjectOfType<GameController>();
+  if (!gc_) {
+    gc_ = engine_.FindObjectOfType<GameController>();
+    // A new load of the scene: whatever the last one was doing is over.
+    phase_ = Phase::Waiting;
+    idleFrames_ = 0;
+    leaving_ = false;
+  }
   if (!player_) player_ = engine_.FindObjectOfType<PlayerController>();
   if (!progress_) progress_ = engine_.FindObjectOfType<LevelProgressManager>();
   if (!gc_ || !player_ || !progress_) return;
@@ -65,13 +87,14 @@ void Autoplay::Decide() {
   PlayerController* player = player_.get();
   LevelProgressManager* progress = progress_.get();
 
-  if (engine::GameObject* panel = gc->GameOverPanel.get(); panel && panel->activeInHierarchy()) {
-    if (auto* restart = panel->GetComponentInChildren<engine::Button>()) {
-      TapIfShown(&restart->gameObject());
-    }
+  if (TapScreens()) return;
+  if (progress->continueScreenUp() && TapIfShown(progress->ContinueBtn.get())) return;
+  if (leaveThisRun_ && landingsThisRun_ >= kLeaveAfterLandings && phase_ == Phase::Waiting &&
+      player->canJump && TapIfShown(gc->backBtn.get())) {
+    leaving_ = true;
+    leaveThisRun_ = false;
     return;
   }
-  if (progress->continueScreenUp() && TapIfShown(progress->ContinueBtn.get())) return;
 
   switch (phase_) {
     case Phase::Waiting: {
@@ -110,6 +133,54 @@ void Autoplay::Decide() {
   }
 }
 
+void Autoplay::BeginRun(bool resumed) {
+  landingsThisRun_ = 0;
+  if (resumed) {
+    ++stats_.resumes;
+    return;
+  }
+  ++stats_.runsStarted;
+  leaveThisRun_ = (stats_.runsStarted - 1) % kLeaveEveryRuns == 0;
+}
+
+// The screens over the play, topmost first; true when one of them took this frame's turn.
+bool Autoplay::TapScreens() {
+  GameController& gc = *gc_;
+  if (Shown(gc.ReviewScreen)) {
+    TapIfShown(FindDeep(gc.ReviewScreen->transform(), "LaterButton"));
+    return true;
+  }
+  if (Shown(gc.StartScreen)) {
+    engine::GameObject* resume = gc.continueBtn ? &gc.continueBtn->gameObject() : nullptr;
+    if (resume && resume->activeInHierarchy()) {
+      if (TapIfShown(resume)) BeginRun(true);
+    } else if (TapIfShown(FindDeep(gc.StartScreen->transform(), "PlayButton"))) {
+      BeginRun(false);
+    }
+    return true;
+  }
+  if (Shown(gc.PausePanel)) {
+    const char* choice = leaving_ ? "ExitButton" : "ContinueButton";
+    if (TapIfShown(FindDeep(gc.PausePanel->transform(), choice)) && leaving_) ++stats_.exits;
+    return true;
+  }
+  if (Shown(gc.GameOverPanel)) return TapGameOver(*gc.GameOverPanel);
+  return false;
+}
+
+bool Autoplay::TapGameOver(engine::GameObject& panel) {
+  const bool potion = ConstantVariable::revivePotion() > 0;
+  const bool coins = ConstantVariable::TotalCoins() >= gc_->GetNeedCoin();
+  if (potion || coins) {
+    if (TapIfShown(FindDeep(panel.transform(), "ReviveButton"))) {
+      ++(potion ? stats_.revivesByPotion : stats_.revivesByCoins);
+    }
+  } else if (TapIfShown(FindDeep(panel.transform(), "RestartButton"))) {
+    BeginRun(false);
+  }
+  return true;
+}
+
 void Autoplay::Watch() {
   Observe();
   PlayerController* player = player_.get();
@@ -124,11 +195,13 @@ void Autoplay::Watch() {
       ++stats_.landingsOnSameBlock;
     } else {
       ++stats_.landingsOnNewBlock;
+      ++landingsThisRun_;
     }
     idleFrames_ = 0;
     phase_ = Phase::Waiting;
   } else if (progress_->continueScreenUp()) {
     ++stats_.landingsOnNewBlock;
+    ++landingsThisRun_;
     phase_ = Phase::Waiting;
   }
 }

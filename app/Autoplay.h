@@ -32,11 +32,19 @@ struct AutoplayStats {
   int bestScore = 0;
   int64_t coinsBanked = 0;
   int64_t diamondsBanked = 0;
+  uint64_t runsStarted = 0;  // Play on the start screen and Play again after a fall
+  uint64_t resumes = 0;      // Continue on a stored run
+  uint64_t revivesByCoins = 0;
+  uint64_t revivesByPotion = 0;
+  uint64_t exits = 0;  // back, then exit, in the middle of a run
 };
 
 // Plays like a person with the pointer: looks at where the character and the next block
-// stand, holds for the time the charge needs, releases; taps "Continue" and "Play again".
-// `skill` 1 aims exactly; lower values misjudge the distance more and more.
+// stand, holds for the time the charge needs, releases. On the screens around a run it taps
+// what a player would: Play, or Continue when a run is stored; every few runs it leaves in
+// the middle (back, then exit) and continues the stored run; after a fall it revives when it
+// holds a potion or the coins cover the price, else plays again; the review prompt gets
+// "later". `skill` 1 aims exactly; lower values misjudge the distance more and more.
 class Autoplay {
  public:
   Autoplay(engine::Engine& engine, float skill, uint32_t seed);
@@ -52,6 +60,9 @@ class Autoplay {
   enum class Phase { Waiting, Holding, Released, InFlight };
   void Observe();
   bool TapIfShown(engine::GameObject* button);
+  bool TapScreens();
+  bool TapGameOver(engine::GameObject& panel);
+  void BeginRun(bool resumed);
   bool NextBlockSettled();
 
   engine::Engine& engine_;
@@ -72,6 +83,9 @@ class Autoplay {
   int lastCoinsBalance_ = 0;
   int lastDiamonds_ = 0;
   glm::vec3 lastNextBlockPos_{0.0f};
+  int landingsThisRun_ = 0;
+  bool leaveThisRun_ = false;  // this run is one the bot leaves in the middle
+  bool leaving_ = false;       // back was pressed to leave: exit on the pause panel
 };
 
 // Runs the bot from inside the frame loop, so it plays the same in a window, off screen and

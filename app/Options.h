@@ -15,6 +15,7 @@ struct Options {
   bool autoplay = false;
   float autoplaySkill = 0.8f;
   std::filesystem::path screenshot;
+  std::string language;  // "en" or "zh" for this launch; empty follows the system language
 };
 
 // The data folder: $XDG_DATA_HOME/tessaro, else ~/.local/share/tessaro.

@@ -39,6 +39,13 @@ void PrintSummary(uint64_t frames, const AutoplayStats& s, const std::vector<dou
   std::printf("best score %d\n", s.bestScore);
   std::printf("coins banked %lld\n", static_cast<long long>(s.coinsBanked));
   std::printf("diamonds banked %lld\n", static_cast<long long>(s.diamondsBanked));
+  std::printf("runs started %llu\n", static_cast<unsigned long long>(s.runsStarted));
+  std::printf("resumes %llu\n", static_cast<unsigned long long>(s.resumes));
+  std::printf("revives %llu (by coins %llu, by potion %llu)\n",
+              static_cast<unsigned long long>(s.revivesByCoins + s.revivesByPotion),
+              static_cast<unsigned long long>(s.revivesByCoins),
+              static_cast<unsigned long long>(s.revivesByPotion));
+  std::printf("exits %llu\n", static_cast<unsigned long long>(s.exits));
   const double max = micros.empty() ? 0.0 : *std::max_element(micros.begin(), micros.end());
   std::printf("frame time median %.1f us, p99 %.1f us, max %.1f us\n", Percentile(micros, 0.5),
               Percentile(micros, 0.99), max);
@@ -74,7 +81,9 @@ std::filesystem::path DefaultDataDir() {
 int Run(const Options& options) {
   const uint32_t seed = SeedFrom(options);
   engine::Engine engine({.dataDir = options.dataDir, .seed = seed});
-  RegisterScenes(engine);
+  SceneOptions scenes;
+  if (!options.language.empty()) scenes.language = options.language == "zh" ? 1 : 0;
+  RegisterScenes(engine, scenes);
   engine.LoadScene(kBootScene);
   if (options.headless) return RunHeadless(options, engine, seed);
   if (options.autoplay) StartAutoplay(engine, options.autoplaySkill, seed);

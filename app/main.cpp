@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
   cli.add_option("--autoplay-skill", options.autoplaySkill, "How exactly the bot aims, 0 to 1")
       ->check(CLI::Range(0.0f, 1.0f));
   cli.add_option("--screenshot", options.screenshot, "Draw off screen and write a PNG");
+  cli.add_option("--language", options.language, "Show the game in en (English) or zh (Chinese)")
+      ->check(CLI::IsMember({"en", "zh"}));
   CLI11_PARSE(cli, argc, argv);
   if (options.dataDir.empty()) options.dataDir = tessaro::app::DefaultDataDir();
   try {

@@ -138,6 +138,13 @@ void ApplyProgressTuning(LevelProgressManager& m, const engine::Json& j) {
   m.CompleteStar = j["CompleteStar"].get<std::string>();
 }
 
+void ApplyControllerTuning(GameController& gc, const engine::Json& j) {
+  gc.CoinsNeedForEasy = j["CoinsNeedForEasy"].get<int>();
+  gc.CoinsNeedForMedium = j["CoinsNeedForMedium"].get<int>();
+  gc.CoinsNeedForHard = j["CoinsNeedForHard"].get<int>();
+  gc.ratingLinkFormat = j["ratingLink"].get<std::string>();
+}
+
 struct World {
   GameObject* camera = nullptr;
   PlayerController* player = nullptr;
@@ -244,6 +251,7 @@ void BuildGameScene(Scene& scene, const GameSceneData& data) {
 
   GameObject& hub = scene.CreateObject("GameController");
   auto& gc = hub.AddComponent<GameController>();
+  ApplyControllerTuning(gc, data.gameController);
   GameObject& catalogue = scene.CreateObject("LevelHandler");
   catalogue.AddComponent<LevelHandler>().leveldatas = data.levels;
   GameObject& progressObject = scene.CreateObject("LevelProgressManager");

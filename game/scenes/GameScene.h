@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
+
 namespace engine {
 class Engine;
 class Scene;
+class Transform;
 }  // namespace engine
 
 namespace tessaro {
@@ -15,6 +18,11 @@ struct GameSceneData;
 void BuildGameScene(engine::Scene& scene, const GameSceneData& data);
 // The read-outs, the game-over panel and the continue screen, wired to their components.
 void BuildPlayScreen(engine::Scene& scene, GameController& gc, LevelProgressManager& progress);
+// The start screen, the back button with its pause panel, the game-over panel and the
+// review prompt, wired to the game screen controller.
+void BuildFlowScreens(engine::Scene& scene, engine::Transform& canvas, GameController& gc);
+// The scene "Boot": the title on the sky while the next scene loads.
+void BuildBootScene(engine::Scene& scene, std::optional<int> language);
 // The resource templates loaded by name: "scoreLable", "Diamond", "Coin", "Star",
 // "HitEffect" and "CongratulationEffect".
 void DefineGameResources(engine::Engine& engine, const GameSceneData& data);

@@ -80,29 +80,6 @@ void BuildReadOuts(Scene& scene, Transform& canvas, GameController& gc,
   progress.CoinsLableInGame = balance;
 }
 
-void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc) {
-  GameObject& panel =
-      ui::Picture(scene, "GameOverPanel", canvas, ui::Stretch(), "", palette::kDim).gameObject();
-  engine::Image& card =
-      ui::Picture(scene, "Card", panel.transform(), {.offset = {0, 40}, .size = {780, 560}}, "",
-                  palette::kCard, 44);
-  ui::Label(scene, "Title", card.transform(), {.offset = {0, 150}, .size = {700, 110}}, "Game Over",
-            84, palette::kInk)
-      .bold = true;
-  engine::Text& message =
-      ui::Label(scene, "MessageText", card.transform(), {.offset = {0, 30}, .size = {700, 70}},
-                "Not enough coins to revive.", 40, palette::kWarm);
-  message.gameObject().SetActive(false);
-  gc.MessageText = message;
-  engine::Ref<GameController> hub(gc);
-  ui::PushButton(scene, "RestartButton", card.transform(),
-                 {.offset = {0, -140}, .size = {480, 124}}, "Play again", palette::kAccent, [hub] {
-                   if (hub) hub->ClickToRestart();
-                 });
-  panel.SetActive(false);
-  gc.GameOverPanel = panel;
-}
-
 void BuildContinueScreen(Scene& scene, Transform& canvas, LevelProgressManager& progress) {
   GameObject& screen =
       ui::Picture(scene, "ContinueScreen", canvas, ui::Stretch(), "", palette::kDim).gameObject();
@@ -164,7 +141,7 @@ void BuildPlayScreen(Scene& scene, GameController& gc, LevelProgressManager& pro
 
   BuildReadOuts(scene, root.transform(), gc, progress);
   BuildContinueScreen(scene, root.transform(), progress);
-  BuildGameOverPanel(scene, root.transform(), gc);
+  BuildFlowScreens(scene, root.transform(), gc);
 }
 
 }  // namespace tessaro

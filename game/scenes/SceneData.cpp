@@ -149,6 +149,12 @@ GameSceneData LoadGameSceneData(const std::filesystem::path& dir) {
   }
   engine::RequireString(root, field(p, "CompleteStar"), file);
 
+  data.gameController = engine::RequireObject(root, "GameController", file);
+  for (const char* f : {"CoinsNeedForEasy", "CoinsNeedForMedium", "CoinsNeedForHard"}) {
+    RequireAtLeast(root, field("GameController", f), file, 0);
+  }
+  engine::RequireString(root, "GameController.ratingLink", file);
+
   data.pickupSpin = RequireVec3(root, "ObjectRotate.rotationAngle", file);
   data.pickupSpinSpeed = engine::RequireFloat(root, "ObjectRotate.rotationSpeed", file);
   data.cameraHeight = engine::RequireFloat(root, "Camera.height", file);

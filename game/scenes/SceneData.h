@@ -23,9 +23,10 @@ struct BlockTemplateData {
 // value present and of its type and within its limits. Fields of the components keep their
 // own names in the files ("PlayerController": {"EasyScore": ...}).
 struct GameSceneData {
-  engine::Json player;    // "PlayerController"
-  engine::Json spawner;   // "BlockSpawner"
-  engine::Json progress;  // "LevelProgressManager"
+  engine::Json player;          // "PlayerController"
+  engine::Json spawner;         // "BlockSpawner"
+  engine::Json progress;        // "LevelProgressManager"
+  engine::Json gameController;  // "GameController"
   glm::vec3 pickupSpin{0.0f};
   float pickupSpinSpeed = 1.0f;
   float cameraHeight = 6.0f;

@@ -9,15 +9,18 @@
 
 namespace tessaro {
 
-void RegisterScenes(engine::Engine& engine) {
+void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
   ConstantVariable::Bind(engine);
   // Read and checked once, at start-up: a broken file stops the game before its first frame,
   // and neither a reload nor a pickup reads the files again.
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(DataDir()));
   DefineGameResources(engine, *data);
-  // Until the boot scene arrives, the game starts straight into play.
-  engine.RegisterScene(kBootScene, [](engine::Scene& scene) {
-    scene.CreateObject("Boot");
+  engine.RegisterScene(kBootScene, [language = options.language](engine::Scene& scene) {
+    BuildBootScene(scene, language);
+  });
+  // The tutorial is not part of this version: its scene hands straight over to the game.
+  engine.RegisterScene(kTutorialScene, [](engine::Scene& scene) {
+    scene.engine().log().Write("Tutorial: not built yet, loading Game");
     scene.engine().LoadSceneAsync(kGameScene);
   });
   engine.RegisterScene(kGameScene, [data](engine::Scene& scene) { BuildGameScene(scene, *data); });

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <optional>
+
+#include "game/core/SceneNames.h"
+
 namespace engine {
 class Engine;
 }
 
 namespace tessaro {
 
-inline constexpr const char* kBootScene = "Boot";
-inline constexpr const char* kGameScene = "Game";
-inline constexpr const char* kTutorialScene = "Tutorial";
+struct SceneOptions {
+  std::optional<int> language;  // 0 English, 1 Chinese; none follows the system language
+};
 
 // Registers the builders of the game's scenes and its resource templates.
-void RegisterScenes(engine::Engine& engine);
+void RegisterScenes(engine::Engine& engine, const SceneOptions& options = {});
 
 }  // namespace tessaro

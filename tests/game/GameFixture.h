@@ -28,6 +28,8 @@ class GameFixture : public ::testing::Test {
 
   void SetUp() override {
     ConstantVariable::ResetFlags();
+    // Most tests play at once, as after a restart; the start screen's tests set it back.
+    ConstantVariable::needStartScreen = false;
     engine_ = std::make_unique<engine::Engine>(
         engine::EngineConfig{.dataDir = dir_.path(), .seed = 7, .logToStderr = false});
     RegisterScenes(*engine_);
