@@ -19,6 +19,7 @@ namespace {
 constexpr int kPauseFrames = 12;         // a short look before each press
 constexpr uint64_t kLeaveEveryRuns = 3;  // runs 1, 4, 7 ... are left in the middle, then continued
 constexpr int kLeaveAfterLandings = 4;   // by then the run has been stored
+constexpr int kLookFrames = 40;          // a screen is read before it is answered
 
 engine::GameObject* FindDeep(engine::Transform& root, std::string_view name) {
   for (size_t i = 0; i < root.childCount(); ++i) {
@@ -146,6 +147,20 @@ void Autoplay::BeginRun(bool resumed) {
 // The screens over the play, topmost first; true when one of them took this frame's turn.
 bool Autoplay::TapScreens() {
   GameController& gc = *gc_;
+  engine::GameObject* top = nullptr;
+  for (const auto* screen :
+       {&gc.ReviewScreen, &gc.StartScreen, &gc.PausePanel, &gc.GameOverPanel}) {
+    if (Shown(*screen)) {
+      top = screen->get();
+      break;
+    }
+  }
+  if (top != lookingAt_.get()) {
+    lookingAt_ = top;
+    lookedFrames_ = 0;
+  }
+  if (!top) return false;
+  if (++lookedFrames_ < kLookFrames) return true;
   if (Shown(gc.ReviewScreen)) {
     TapIfShown(FindDeep(gc.ReviewScreen->transform(), "LaterButton"));
     return true;

@@ -83,6 +83,8 @@ class Autoplay {
   int lastCoinsBalance_ = 0;
   int lastDiamonds_ = 0;
   glm::vec3 lastNextBlockPos_{0.0f};
+  engine::Ref<engine::GameObject> lookingAt_;  // the screen on top, and for how long
+  int lookedFrames_ = 0;
   int landingsThisRun_ = 0;
   bool leaveThisRun_ = false;  // this run is one the bot leaves in the middle
   bool leaving_ = false;       // back was pressed to leave: exit on the pause panel

@@ -12,6 +12,10 @@ namespace tessaro {
 void BuildBootScene(engine::Scene& scene, std::optional<int> language) {
   engine::GameObject& boot = scene.CreateObject("StartHandler");
   boot.AddComponent<StartHandler>().languageOverride = language;
+  BuildTitleCard(scene);
+}
+
+void BuildTitleCard(engine::Scene& scene) {
   engine::GameObject& canvas = scene.CreateObject("Canvas");
   canvas.AddComponent<engine::Canvas>().PlaceRoot();
   // With no camera the sky is drawn in its own colours: the title stands on it alone.

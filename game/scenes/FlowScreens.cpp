@@ -2,6 +2,7 @@
 // game-over panel and the review prompt.
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
@@ -130,8 +131,8 @@ void BuildStartScreen(Scene& scene, Transform& canvas, GameController& gc) {
              {.anchor = kBottom, .offset = {250, 210}, .size = {120, 120}}, "leaderboard",
              Call(gc, &GameController::ClickToLeaderBoard));
 
-  ui::Label(scene, "HelpLine", s, {.anchor = kBottom, .offset = {0, 80}, .size = {1000, 90}},
-            Text("Help"), 32, palette::kSoftInk);
+  ui::Label(scene, "HelpLine", s, {.anchor = kBottom, .offset = {0, 80}, .size = {1040, 90}},
+            Text("Help"), 29, palette::kSoftInk);
 }
 
 void BuildBackButton(Scene& scene, Transform& canvas, GameController& gc) {
@@ -192,7 +193,7 @@ void BuildReviewScreen(Scene& scene, Transform& canvas, GameController& gc) {
   ui::Label(scene, "Title", card, {.offset = {0, 210}, .size = {760, 100}}, Text("ReviewTitle"), 66,
             palette::kInk)
       .bold = true;
-  ui::Label(scene, "Body", card, {.offset = {0, 80}, .size = {700, 140}}, Text("ReviewBody"), 40,
+  ui::Label(scene, "Body", card, {.offset = {0, 80}, .size = {760, 140}}, Text("ReviewBody"), 38,
             palette::kSoftInk);
   ui::PushButton(scene, "RateButton", card, {.offset = {0, -80}, .size = {480, 124}}, Text("Rate"),
                  palette::kAccent, Call(gc, &GameController::ClickToRate));
@@ -204,7 +205,12 @@ void BuildReviewScreen(Scene& scene, Transform& canvas, GameController& gc) {
 
 }  // namespace
 
-void BuildFlowScreens(Scene& scene, Transform& canvas, GameController& gc) {
+void BuildFlowScreens(Scene& scene, GameController& gc) {
+  // A canvas of their own, drawn after the play screen's: floating labels made during play
+  // stay under the panels.
+  GameObject& root = scene.CreateObject("ScreensCanvas");
+  root.AddComponent<engine::Canvas>().PlaceRoot();
+  Transform& canvas = root.transform();
   gc.ReviveCoinTextL = texts::Localised("ReviveCoins");
   gc.RevivePotionTextL = texts::Localised("RevivePotion");
   gc.ScoreBesideBestL = texts::Localised("ScoreBesideBest");

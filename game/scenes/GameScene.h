@@ -5,7 +5,6 @@
 namespace engine {
 class Engine;
 class Scene;
-class Transform;
 }  // namespace engine
 
 namespace tessaro {
@@ -20,9 +19,11 @@ void BuildGameScene(engine::Scene& scene, const GameSceneData& data);
 void BuildPlayScreen(engine::Scene& scene, GameController& gc, LevelProgressManager& progress);
 // The start screen, the back button with its pause panel, the game-over panel and the
 // review prompt, wired to the game screen controller.
-void BuildFlowScreens(engine::Scene& scene, engine::Transform& canvas, GameController& gc);
+void BuildFlowScreens(engine::Scene& scene, GameController& gc);
 // The scene "Boot": the title on the sky while the next scene loads.
 void BuildBootScene(engine::Scene& scene, std::optional<int> language);
+// The title alone on the sky, shown while a scene loads.
+void BuildTitleCard(engine::Scene& scene);
 // The resource templates loaded by name: "scoreLable", "Diamond", "Coin", "Star",
 // "HitEffect" and "CongratulationEffect".
 void DefineGameResources(engine::Engine& engine, const GameSceneData& data);

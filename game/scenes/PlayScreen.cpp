@@ -141,7 +141,7 @@ void BuildPlayScreen(Scene& scene, GameController& gc, LevelProgressManager& pro
 
   BuildReadOuts(scene, root.transform(), gc, progress);
   BuildContinueScreen(scene, root.transform(), progress);
-  BuildFlowScreens(scene, root.transform(), gc);
+  BuildFlowScreens(scene, gc);
 }
 
 }  // namespace tessaro

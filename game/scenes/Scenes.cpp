@@ -20,6 +20,7 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
   });
   // The tutorial is not part of this version: its scene hands straight over to the game.
   engine.RegisterScene(kTutorialScene, [](engine::Scene& scene) {
+    BuildTitleCard(scene);
     scene.engine().log().Write("Tutorial: not built yet, loading Game");
     scene.engine().LoadSceneAsync(kGameScene);
   });
