@@ -10,6 +10,7 @@
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
 #include "game/core/PlayerController.h"
+#include "game/flow/DesktopKeys.h"
 #include "game/flow/GameController.h"
 #include "game/progression/LevelProgressManager.h"
 
@@ -22,12 +23,8 @@ constexpr int kLeaveAfterLandings = 4;   // by then the run has been stored
 constexpr int kLookFrames = 40;          // a screen is read before it is answered
 
 engine::GameObject* FindDeep(engine::Transform& root, std::string_view name) {
-  for (size_t i = 0; i < root.childCount(); ++i) {
-    engine::Transform& child = *root.GetChild(i);
-    if (child.gameObject().name() == name) return &child.gameObject();
-    if (engine::GameObject* found = FindDeep(child, name)) return found;
-  }
-  return nullptr;
+  engine::Button* button = FindButton(root, name);
+  return button ? &button->gameObject() : nullptr;
 }
 
 bool Shown(const engine::Ref<engine::GameObject>& object) {

@@ -16,6 +16,7 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include "app/GameKeys.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Engine.h"
@@ -148,6 +149,7 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
     FollowWindowSize(engine, window, renderer);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+      HandleGameKeys(event, engine);
       if (!window.HandleEvent(event)) pointer.Handle(event, engine, window.size());
     }
     if (window.closeRequested()) break;

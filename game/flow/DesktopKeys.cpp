@@ -1,0 +1,106 @@
+#include "game/flow/DesktopKeys.h"
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/core/ConstantVariable.h"
+#include "game/flow/GameController.h"
+#include "game/progression/LevelProgressManager.h"
+
+namespace tessaro {
+
+namespace {
+
+bool Shown(const engine::Ref<engine::GameObject>& object) {
+  return object && object->activeInHierarchy();
+}
+
+// A button takes a key press only when a tap could reach it: shown, interactable, and on a
+// screen that has faded in far enough to take touches.
+bool Press(engine::Button* button) {
+  if (!button || !button->gameObject().activeInHierarchy() || !button->IsInteractable() ||
+      !engine::BlocksRaycastsInHierarchy(button->gameObject())) {
+    return false;
+  }
+  button->Click();
+  return true;
+}
+
+bool Press(const engine::Ref<engine::GameObject>& screen, std::string_view name) {
+  return Shown(screen) && Press(FindButton(screen->transform(), name));
+}
+
+bool InPlay(const GameController& gc) {
+  return Shown(gc.backBtn) && !Shown(gc.StartScreen) && !Shown(gc.PausePanel) &&
+         !Shown(gc.GameOverPanel) && !Shown(gc.ReviewScreen);
+}
+
+void PressBack(GameController& gc) {
+  if (Shown(gc.ReviewScreen)) {
+    Press(gc.ReviewScreen, "LaterButton");
+  } else if (Shown(gc.PausePanel)) {
+    Press(gc.PausePanel, "ContinueButton");
+  } else if (Shown(gc.GameOverPanel)) {
+    Press(gc.GameOverPanel, "ExitButton");
+  } else if (LevelProgressManager* progress = gc.levelProgressManager.get();
+             progress && progress->continueScreenUp()) {
+    Press(progress->ContinueBtn ? progress->ContinueBtn->GetComponent<engine::Button>() : nullptr);
+  } else if (InPlay(gc)) {
+    Press(gc.backBtn->GetComponent<engine::Button>());
+  }
+}
+
+void PressMain(GameController& gc) {
+  if (Shown(gc.ReviewScreen)) {
+    Press(gc.ReviewScreen, "RateButton");
+  } else if (Shown(gc.PausePanel)) {
+    Press(gc.PausePanel, "ContinueButton");
+  } else if (Shown(gc.GameOverPanel)) {
+    Press(gc.GameOverPanel, "RestartButton");
+  } else if (Shown(gc.StartScreen)) {
+    Press(gc.StartScreen, "PlayButton");
+  } else if (LevelProgressManager* progress = gc.levelProgressManager.get();
+             progress && progress->continueScreenUp()) {
+    Press(progress->ContinueBtn ? progress->ContinueBtn->GetComponent<engine::Button>() : nullptr);
+  }
+}
+
+void ToggleSound(engine::Engine& engine) {
+  const bool on = ConstantVariable::GetInt(keys::Sound) == 0;
+  ConstantVariable::SetInt(keys::Sound, on ? 1 : 0);
+  engine.log().Print("Sound ", on ? "off" : "on");
+}
+
+}  // namespace
+
+engine::Button* FindButton(engine::Transform& root, std::string_view name) {
+  for (size_t i = 0; i < root.childCount(); ++i) {
+    engine::Transform& child = *root.GetChild(i);
+    if (child.gameObject().name() == name) {
+      if (auto* button = child.gameObject().GetComponent<engine::Button>()) return button;
+    }
+    if (engine::Button* found = FindButton(child, name)) return found;
+  }
+  return nullptr;
+}
+
+void PressDesktopKey(engine::Engine& engine, DesktopKey key) {
+  if (key == DesktopKey::Sound) {
+    ToggleSound(engine);
+    return;
+  }
+  GameController* gc = engine.FindObjectOfType<GameController>();
+  if (!gc) return;
+  if (key == DesktopKey::Back) {
+    PressBack(*gc);
+  } else {
+    PressMain(*gc);
+  }
+}
+
+void OnFocusLost(engine::Engine& engine) {
+  GameController* gc = engine.FindObjectOfType<GameController>();
+  if (gc && InPlay(*gc)) Press(gc->backBtn->GetComponent<engine::Button>());
+}
+
+}  // namespace tessaro
