@@ -13,10 +13,6 @@ void HandleGameKeys(const SDL_Event& event, engine::Engine& engine) {
   }
   if (event.type != SDL_KEYDOWN || event.key.repeat) return;
   switch (event.key.keysym.sym) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-      PressDesktopKey(engine, DesktopKey::Back);
-      break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
       if ((event.key.keysym.mod & KMOD_ALT) == 0) PressDesktopKey(engine, DesktopKey::Main);

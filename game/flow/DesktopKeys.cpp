@@ -1,6 +1,7 @@
 #include "game/flow/DesktopKeys.h"
 
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/core/ConstantVariable.h"
@@ -15,11 +16,20 @@ bool Shown(const engine::Ref<engine::GameObject>& object) {
   return object && object->activeInHierarchy();
 }
 
+// False while a canvas group above stops touches (a screen not yet faded in).
+bool TakesTouches(engine::GameObject& object) {
+  for (engine::Transform* t = &object.transform(); t; t = t->parent()) {
+    const auto* group = t->gameObject().GetComponent<engine::CanvasGroup>();
+    if (group && group->enabled() && !group->blocksRaycasts) return false;
+  }
+  return true;
+}
+
 // A button takes a key press only when a tap could reach it: shown, interactable, and on a
-// screen that has faded in far enough to take touches.
+// screen that takes touches.
 bool Press(engine::Button* button) {
   if (!button || !button->gameObject().activeInHierarchy() || !button->IsInteractable() ||
-      !engine::BlocksRaycastsInHierarchy(button->gameObject())) {
+      !TakesTouches(button->gameObject())) {
     return false;
   }
   button->Click();
@@ -101,6 +111,14 @@ void PressDesktopKey(engine::Engine& engine, DesktopKey key) {
 void OnFocusLost(engine::Engine& engine) {
   GameController* gc = engine.FindObjectOfType<GameController>();
   if (gc && InPlay(*gc)) Press(gc->backBtn->GetComponent<engine::Button>());
+}
+
+}  // namespace tessaro
+
+namespace tessaro {
+
+void BackKeyListener::Update() {
+  if (engine().input().backPressed()) PressDesktopKey(engine(), DesktopKey::Back);
 }
 
 }  // namespace tessaro

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "engine/scene/GameObject.h"
+
 namespace engine {
 class Button;
 class Engine;
@@ -22,6 +24,13 @@ enum class DesktopKey {
 void PressDesktopKey(engine::Engine& engine, DesktopKey key);
 // The window lost the focus: a run in play is paused, as with the back button.
 void OnFocusLost(engine::Engine& engine);
+
+// Answers the engine's back event (Esc, the phone's back key, or a script) in the frame it
+// arrives, paused or not.
+class BackKeyListener : public engine::Behaviour<BackKeyListener> {
+ protected:
+  void Update() override;
+};
 
 // The button named `name` anywhere under `root`, or none.
 engine::Button* FindButton(engine::Transform& root, std::string_view name);

@@ -118,11 +118,13 @@ engine::Routine GameController::waitForCanJump() {
 }
 
 void GameController::ClickToRestart() {
+  engine().set_paused(false);
   ConstantVariable::needStartScreen = false;
   engine().ReloadActiveScene();
 }
 
 void GameController::ClickToExit() {
+  engine().set_paused(false);
   ConstantVariable::needStartScreen = true;
   engine().ReloadActiveScene();
 }
@@ -134,12 +136,15 @@ void GameController::ClickToBack() {
   // a fall give it back themselves, and must not be overtaken by the pause.
   inputBeforeBack_ = playerController->canJump;
   playerController->canJump = false;
+  // Game time stops behind the panel: a jump in flight, labels and routines wait for it.
+  engine().set_paused(true);
   Show(PausePanel, true);
 }
 
 void GameController::ClickToContinue() {
   if (!paused_) return;
   paused_ = false;
+  engine().set_paused(false);
   Show(PausePanel, false);
   if (inputBeforeBack_) StartCoroutine(waitForCanJump());
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/flow/DesktopKeys.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GameOverPanelView.h"
 #include "game/scenes/FlowTexts.h"
@@ -210,6 +211,7 @@ void BuildFlowScreens(Scene& scene, GameController& gc) {
   // stay under the panels.
   GameObject& root = scene.CreateObject("ScreensCanvas");
   root.AddComponent<engine::Canvas>().PlaceRoot();
+  root.AddComponent<BackKeyListener>();
   Transform& canvas = root.transform();
   gc.ReviveCoinTextL = texts::Localised("ReviveCoins");
   gc.RevivePotionTextL = texts::Localised("RevivePotion");

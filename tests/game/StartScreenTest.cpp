@@ -142,12 +142,14 @@ TEST_F(StartScreenTest, KeysPressTheButtonsOfTheScreenOnTop) {
   Frames(1);
   EXPECT_TRUE(player().canJump);
   Seconds(0.4f);
-  PressDesktopKey(*engine_, DesktopKey::Back);  // pause
+  pointer_->Back();  // Esc: pause
   Frames(1);
   EXPECT_TRUE(Shown(hub().PausePanel));
   EXPECT_FALSE(player().canJump);
-  PressDesktopKey(*engine_, DesktopKey::Back);  // continue
   Frames(1);
+  EXPECT_TRUE(engine_->paused());
+  pointer_->Back();  // Esc again: continue
+  Frames(2);         // the frame of the key is still paused; input is back at the end of the next
   EXPECT_FALSE(Shown(hub().PausePanel));
   EXPECT_TRUE(player().canJump);
   OnFocusLost(*engine_);
