@@ -35,6 +35,29 @@ const Table& All() {
         "在商店里评个分，让更多人发现这款游戏。"}},
       {"Rate", {"Rate", "评分"}},
       {"Later", {"Later", "以后再说"}},
+      {"DailyReward", {"Daily reward", "每日奖励"}},
+      {"RewardBody", {"Come back tomorrow for more coins.", "明天再来领取更多金币。"}},
+      {"Collect", {"Collect", "领取"}},
+      {"PotionStore", {"Potion store", "药水商店"}},
+      {"PotionHelp", {"A potion revives you for free after a fall.", "坠落后可用药水免费复活。"}},
+      {"PotionPrice", {"Price · {0} coins", "价格 · {0} 金币"}},
+      {"Buy", {"Buy", "购买"}},
+      {"Close", {"Close", "关闭"}},
+      {"Settings", {"Settings", "设置"}},
+      {"Difficulty", {"Difficulty", "难度"}},
+      {"Sound", {"Sound", "声音"}},
+      {"RateGame", {"Rate the game", "给游戏评分"}},
+      {"Share", {"Share", "分享"}},
+      {"HowToPlay", {"How to play", "玩法教学"}},
+      {"LinkCopied", {"Link copied", "链接已复制"}},
+      {"LinkNotCopied", {"Could not copy the link", "无法复制链接"}},
+      {"ChooseDifficulty", {"Choose a difficulty", "选择难度"}},
+      {"DifficultyHelp",
+       {"Harder courses score more per block. A change ends the saved run.",
+        "难度越高，每块得分越多。更改难度会结束已保存的进度。"}},
+      {"Easy", {"Easy", "简单"}},
+      {"Medium", {"Medium", "中等"}},
+      {"Hard", {"Hard", "困难"}},
   };
   return table;
 }
@@ -45,6 +68,12 @@ const std::vector<std::string>& Localised(std::string_view key) {
   const auto it = All().find(key);
   if (it == All().end()) throw std::out_of_range("no screen text \"" + std::string(key) + "\"");
   return it->second;
+}
+
+std::vector<std::string> Keys() {
+  std::vector<std::string> keys;
+  for (const auto& entry : All()) keys.push_back(entry.first);
+  return keys;
 }
 
 const std::string& Text(std::string_view key) {

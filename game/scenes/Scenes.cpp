@@ -4,8 +4,12 @@
 
 #include "engine/core/Engine.h"
 #include "game/core/ConstantVariable.h"
+#include "game/flow/GameController.h"
 #include "game/scenes/Art.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/Localise.h"
+#include "game/scenes/MenuData.h"
+#include "game/scenes/MenuScreens.h"
 #include "game/scenes/SceneData.h"
 
 namespace tessaro {
@@ -17,8 +21,11 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
   // and neither a reload nor a pickup reads the files again.
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(DataDir()));
   DefineGameResources(engine, *data);
+  auto menus = std::make_shared<const MenuData>(LoadMenuData(DataDir()));
+  ConstantVariable::googleStoreUrl = menus->googleStoreUrl;
   engine.RegisterScene(kBootScene, [language = options.language](engine::Scene& scene) {
     BuildBootScene(scene, language);
+    LocaliseFixedLabels(scene);
   });
   // The tutorial is not part of this version: its scene hands straight over to the game.
   engine.RegisterScene(kTutorialScene, [](engine::Scene& scene) {
@@ -26,7 +33,15 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
     scene.engine().log().Write("Tutorial: not built yet, loading Game");
     scene.engine().LoadSceneAsync(kGameScene);
   });
-  engine.RegisterScene(kGameScene, [data](engine::Scene& scene) { BuildGameScene(scene, *data); });
+  engine.RegisterScene(kGameScene, [data, menus](engine::Scene& scene) {
+    BuildGameScene(scene, *data);
+    GameController* gc = nullptr;
+    for (const auto& object : scene.objects()) {
+      if (!gc) gc = object->GetComponent<GameController>();
+    }
+    if (gc) BuildMenuScreens(scene, *gc, *menus);
+    LocaliseFixedLabels(scene);
+  });
 }
 
 }  // namespace tessaro

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace engine {
+class Scene;
+}
+
+namespace tessaro {
+
+class GameController;
+struct MenuData;
+
+// The daily reward, the potion store, the settings and the difficulty screen, over the start
+// screen, wired to its settings and potion store buttons.
+void BuildMenuScreens(engine::Scene& scene, GameController& gc, const MenuData& data);
+
+}  // namespace tessaro
