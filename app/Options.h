@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "game/core/GameTypes.h"
+
 namespace tessaro::app {
 
 struct Options {
@@ -14,6 +16,8 @@ struct Options {
   std::filesystem::path dataDir;
   bool autoplay = false;
   float autoplaySkill = 0.8f;
+  // The bot's answer to the first launch's difficulty screen.
+  GameDifficulty autoplayDifficulty = GameDifficulty::MEDIUM;
   std::filesystem::path screenshot;
   std::string language;  // "en" or "zh" for this launch; empty follows the system language
 };

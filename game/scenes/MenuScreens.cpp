@@ -101,7 +101,9 @@ void BuildDailyReward(Scene& scene, Transform& canvas, GameController& gc, const
   constexpr glm::vec2 kCard{800, 820};
   GameObject* panel = nullptr;
   Transform& card = Panel(scene, canvas, "DailyRewardScreen", kCard, panel);
-  auto& handler = panel->AddComponent<DailyRewardHandler>();
+  // On an object of its own: the screen starts hidden, and the handler decides whether to show it.
+  auto& handler =
+      scene.CreateObject("DailyRewardHandler", &canvas).AddComponent<DailyRewardHandler>();
   handler.gameController = gc;
   handler.DailyRewardScreen = *panel;
   handler.RewardAmount = data.RewardAmount;
