@@ -7,8 +7,8 @@
 #include "engine/platform/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "game/flow/DesktopKeys.h"
 #include "game/core/TextFormat.h"
+#include "game/flow/DesktopKeys.h"
 #include "game/flow/SettingsHandler.h"
 #include "tests/game/GameFixture.h"
 
@@ -210,12 +210,12 @@ TEST_P(ShareTest, PutsTheTitleAndTheStoreLinkOutAndSaysWhetherItWorked) {
   EXPECT_FALSE(notice.gameObject().activeInHierarchy());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, ShareTest,
-    ::testing::Values(ShareCase{"CopiedEnglish", 0, true, "Link copied"},
-                      ShareCase{"CopiedChinese", 1, true, "链接已复制"},
-                      ShareCase{"NoClipboard", 0, false, "Could not copy the link"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, ShareTest,
+                         ::testing::Values(ShareCase{"CopiedEnglish", 0, true, "Link copied"},
+                                           ShareCase{"CopiedChinese", 1, true, "链接已复制"},
+                                           ShareCase{"NoClipboard", 0, false,
+                                                     "Could not copy the link"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, TheTutorialCanBePlayedAgain) {
   ConstantVariable::set_tutorialComplete(1);
