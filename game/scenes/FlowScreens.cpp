@@ -13,6 +13,7 @@
 #include "game/flow/GameOverPanelView.h"
 #include "game/scenes/FlowTexts.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/Layout.h"
 #include "game/scenes/Palette.h"
 #include "game/scenes/UiBuild.h"
 
@@ -64,6 +65,7 @@ Transform& Panel(Scene& scene, Transform& canvas, const char* name, glm::vec2 ca
   panel = &ui::Picture(scene, name, canvas, ui::Stretch(), "", palette::kDim).gameObject();
   engine::Image& card = ui::Picture(scene, "Card", panel->transform(),
                                     {.offset = {0, 40}, .size = cardSize}, "", palette::kCard, 48);
+  card.gameObject().AddComponent<ui::FitToCanvasHeight>().height = cardSize.y + 160.0f;
   return card.transform();
 }
 
@@ -72,8 +74,11 @@ void BuildStartScreen(Scene& scene, Transform& canvas, GameController& gc) {
       ui::Picture(scene, "StartScreen", canvas, ui::Stretch(), "", palette::kVeil);
   GameObject& screen = backdrop.gameObject();
   screen.AddComponent<engine::CanvasGroup>();
-  Transform& s = screen.transform();
   gc.StartScreen = screen;
+  // Laid out on the portrait canvas; a landscape window shows the column whole, smaller.
+  GameObject& column = ui::Element(scene, "Column", screen.transform(), {.size = layout::kCanvas});
+  column.AddComponent<ui::FitToCanvasHeight>().height = layout::kCanvas.y;
+  Transform& s = column.transform();
 
   GameObject& balance =
       ui::Picture(
