@@ -26,12 +26,7 @@ using engine::Scene;
 using engine::TextAlign;
 using engine::Transform;
 using texts::Text;
-
-constexpr glm::vec2 kTop{0.5f, 1.0f};
-constexpr glm::vec2 kBottom{0.5f, 0.0f};
-constexpr glm::vec2 kTopRight{1.0f, 1.0f};
-constexpr glm::vec2 kLeftMiddle{0.0f, 0.5f};
-constexpr glm::vec2 kRightMiddle{1.0f, 0.5f};
+using namespace layout;
 
 // Every handler goes through a handle: a button outliving the controller does nothing.
 std::function<void()> Call(GameController& gc, void (GameController::*handler)()) {
