@@ -32,6 +32,8 @@ void GameController::Awake() {
 
 void GameController::Start() {
   engine().log().Print("Total Star --->", ConstantVariable::TotalCoins());
+  // Connected after the run counters: the panel shows the best score the run end recorded.
+  playEvents.gameOver.Connect([this] { SetGameOverTexts(); });
   if (ConstantVariable::needToShowReview) {
     ConstantVariable::needToShowReview = false;
     Show(ReviewScreen, true);

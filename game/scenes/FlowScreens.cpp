@@ -10,7 +10,6 @@
 #include "engine/ui/Text.h"
 #include "game/flow/DesktopKeys.h"
 #include "game/flow/GameController.h"
-#include "game/flow/GameOverPanelView.h"
 #include "game/scenes/FlowTexts.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/Layout.h"
@@ -183,7 +182,6 @@ void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc) {
                  Text("PlayAgain"), palette::kAccent, Call(gc, &GameController::ClickToRestart));
   ui::PushButton(scene, "ExitButton", card, {.offset = {0, -330}, .size = {600, 110}}, Text("Exit"),
                  palette::kSoftInk, Call(gc, &GameController::ClickToExit));
-  panel->AddComponent<GameOverPanelView>().gameController = gc;
   panel->SetActive(false);
   gc.GameOverPanel = *panel;
 }
