@@ -2,6 +2,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "game/core/ContinueData.h"
+#include "game/core/TextFormat.h"
 #include "game/flow/DesktopKeys.h"
 #include "tests/game/GameFixture.h"
 
@@ -92,6 +93,19 @@ INSTANTIATE_TEST_SUITE_P(
         PriceCase{"ANegativePotionCountIsNoPotion", GameDifficulty::EASY, -1, -2, false, false,
                   -2}),
     [](const ::testing::TestParamInfo<PriceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReviveTest, TheGameOverPanelShowsTheRunsScoreBesideTheBestItSet) {
+  ConstantVariable::SetInt(keys::HighScore, 0);
+  LoadGame();
+  progress().ConstScore = 1000;
+  FallAfterOneLanding();
+  const int score = progress().Score();
+  ASSERT_GT(score, 0);
+  EXPECT_EQ(ConstantVariable::GetInt(keys::HighScore), score);
+  const std::string want =
+      FormatText(hub().ScoreBesideBestL[0], {std::to_string(score), std::to_string(score)});
+  EXPECT_EQ(hub().GameOverScoreText->text, want);
+}
 
 TEST_F(ReviveTest, ThePriceLabelSaysWhetherAPotionOrCoinsPay) {
   LoadGame();
