@@ -60,6 +60,10 @@ void GameController::Start() {
   SetData();
 }
 
+void GameController::OnDestroy() {
+  if (paused_) engine().set_paused(false);
+}
+
 const std::string& GameController::Localised(const std::vector<std::string>& list) const {
   static const std::string kNone;
   if (list.empty()) return kNone;

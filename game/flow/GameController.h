@@ -74,6 +74,8 @@ class GameController : public engine::Behaviour<GameController, GameHub> {
  protected:
   void Awake() override;
   void Start() override;
+  // A pause belongs to this scene: a load that replaces it while paused lets time run again.
+  void OnDestroy() override;
 
  private:
   void SetData();
