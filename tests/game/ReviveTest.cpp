@@ -54,6 +54,7 @@ TEST_P(ReviveByPriceTest, PaysWithAPotionFirstThenCoinsAndNeverGoesBelowZero) {
   ConstantVariable::set_revivePotion(c.potions);
   hub().SetGameOverTexts();
   const int scoreBefore = progress().Score();
+  const glm::vec3 messageAt = hub().MessageText->transform().localPosition();
   TapRevive();
 
   EXPECT_EQ(ConstantVariable::TotalCoins(),
@@ -65,6 +66,10 @@ TEST_P(ReviveByPriceTest, PaysWithAPotionFirstThenCoinsAndNeverGoesBelowZero) {
   EXPECT_EQ(progress().Score(), scoreBefore) << "the run goes on with its counters";
   if (!c.revived) {
     EXPECT_TRUE(ConstantVariable::ContinueData().empty());
+    Frames(2);
+    EXPECT_NE(hub().MessageText->transform().localPosition(), messageAt) << "the message shakes";
+    Seconds(0.6f);
+    EXPECT_EQ(hub().MessageText->transform().localPosition(), messageAt);
     return;
   }
   EXPECT_TRUE(player().canJump) << "input comes back at the end of the frame";
