@@ -95,6 +95,7 @@ class Autoplay {
   int lastCoinsBalance_ = 0;
   int lastDiamonds_ = 0;
   glm::vec3 lastNextBlockPos_{0.0f};
+  glm::vec3 jumpFrom_{0.0f};                   // where the character stood at the last release
   engine::Ref<engine::GameObject> lookingAt_;  // the screen on top, and for how long
   int lookedFrames_ = 0;
   int landingsThisRun_ = 0;

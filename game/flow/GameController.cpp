@@ -32,6 +32,8 @@ void GameController::Awake() {
 
 void GameController::Start() {
   engine().log().Print("Total Star --->", ConstantVariable::TotalCoins());
+  // Connected after the run counters: the panel shows the best score the run end recorded.
+  playEvents.gameOver.Connect([this] { SetGameOverTexts(); });
   if (ConstantVariable::needToShowReview) {
     ConstantVariable::needToShowReview = false;
     Show(ReviewScreen, true);
@@ -56,6 +58,10 @@ void GameController::Start() {
   }
   SetContinueBtn();
   SetData();
+}
+
+void GameController::OnDestroy() {
+  if (paused_) engine().set_paused(false);
 }
 
 const std::string& GameController::Localised(const std::vector<std::string>& list) const {

@@ -6,6 +6,7 @@
 #include "engine/base/Routine.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/ContinueData.h"
+#include "game/core/GameHub.h"
 
 namespace engine {
 class Button;
@@ -15,12 +16,12 @@ class Text;
 namespace tessaro {
 
 class LevelProgressManager;
-class PlayerController;
 
 // The flow around a run: the start screen, the start of a run, restart and exit, the pause
-// behind the back button, the revive after a fall, the resume of a saved run, and the hub
-// through which the scene's components reach each other.
-class GameController : public engine::Behaviour<GameController> {
+// behind the back button, the revive after a fall and the resume of a saved run. It is the
+// scene's hub (`GameHub`): the character, the shared widgets and the play events live in that
+// record; the run counters are reached here.
+class GameController : public engine::Behaviour<GameController, GameHub> {
  public:
   std::vector<std::string> ReviveCoinTextL;  // per language; {0} = the price in coins
   // Per language: the revive label while a potion is held (it costs no coins then).
@@ -30,24 +31,18 @@ class GameController : public engine::Behaviour<GameController> {
   int CoinsNeedForEasy = 0;
   int CoinsNeedForMedium = 0;
   int CoinsNeedForHard = 0;
-  engine::Ref<PlayerController> playerController;  // found at creation
   engine::Ref<LevelProgressManager> levelProgressManager;
-  engine::Ref<engine::Transform> Canvas;  // parent of every floating label
   engine::Ref<engine::Transform> StarsHome;
   engine::Ref<engine::GameObject> ReviewScreen;
   engine::Ref<engine::GameObject> DontTouchHere;
   engine::Ref<engine::GameObject> PotionStoreScreen;  // wired by the potion store
-  engine::Ref<engine::GameObject> GameOverPanel;
   engine::Ref<engine::GameObject> StartScreen;
   engine::Ref<engine::GameObject> backBtn;
   // The panel behind the back button; its continue gives input back.
   engine::Ref<engine::GameObject> PausePanel;
   engine::Ref<engine::Text> BestScoreText;
-  engine::Ref<engine::Text> CointText;
-  engine::Ref<engine::Text> CoinsTextInGame;
   engine::Ref<engine::Text> CurrentLvlName;
   engine::Ref<engine::Text> CurrentTaskDes;
-  engine::Ref<engine::Text> MessageText;
   engine::Ref<engine::Text> ReviveCoinText;
   engine::Ref<engine::Text> GameOverScoreText;
   engine::Ref<engine::Button> continueBtn;
@@ -79,6 +74,8 @@ class GameController : public engine::Behaviour<GameController> {
  protected:
   void Awake() override;
   void Start() override;
+  // A pause belongs to this scene: a load that replaces it while paused lets time run again.
+  void OnDestroy() override;
 
  private:
   void SetData();

@@ -71,6 +71,9 @@ engine::Routine GameController::waitForContinue(ContinueData continueData) {
   engine::Transform& chain = spawner.transform();
   engine::GameObject& current = chain.GetChild(chain.childCount() - 2)->gameObject();
   spawner.CurrentBlock = current;
+  // The squash springs back to this block's own size, not to that of the block the scene
+  // was set up with: a rebuilt block must not change size at its first jump.
+  spawner.CurrentBlockScale = current.transform().localScale();
   engine().log().Write(current.name());
   SetPlayerPosition();
   ClickToStart();

@@ -10,9 +10,9 @@
 #include "engine/ui/Text.h"
 #include "game/flow/DesktopKeys.h"
 #include "game/flow/GameController.h"
-#include "game/flow/GameOverPanelView.h"
 #include "game/scenes/FlowTexts.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/Layout.h"
 #include "game/scenes/Palette.h"
 #include "game/scenes/UiBuild.h"
 
@@ -25,12 +25,7 @@ using engine::Scene;
 using engine::TextAlign;
 using engine::Transform;
 using texts::Text;
-
-constexpr glm::vec2 kTop{0.5f, 1.0f};
-constexpr glm::vec2 kBottom{0.5f, 0.0f};
-constexpr glm::vec2 kTopRight{1.0f, 1.0f};
-constexpr glm::vec2 kLeftMiddle{0.0f, 0.5f};
-constexpr glm::vec2 kRightMiddle{1.0f, 0.5f};
+using namespace layout;
 
 // Every handler goes through a handle: a button outliving the controller does nothing.
 std::function<void()> Call(GameController& gc, void (GameController::*handler)()) {
@@ -64,6 +59,7 @@ Transform& Panel(Scene& scene, Transform& canvas, const char* name, glm::vec2 ca
   panel = &ui::Picture(scene, name, canvas, ui::Stretch(), "", palette::kDim).gameObject();
   engine::Image& card = ui::Picture(scene, "Card", panel->transform(),
                                     {.offset = {0, 40}, .size = cardSize}, "", palette::kCard, 48);
+  card.gameObject().AddComponent<ui::FitToCanvasHeight>().height = cardSize.y + 160.0f;
   return card.transform();
 }
 
@@ -72,8 +68,11 @@ void BuildStartScreen(Scene& scene, Transform& canvas, GameController& gc) {
       ui::Picture(scene, "StartScreen", canvas, ui::Stretch(), "", palette::kVeil);
   GameObject& screen = backdrop.gameObject();
   screen.AddComponent<engine::CanvasGroup>();
-  Transform& s = screen.transform();
   gc.StartScreen = screen;
+  // Laid out on the portrait canvas; a landscape window shows the column whole, smaller.
+  GameObject& column = ui::Element(scene, "Column", screen.transform(), {.size = layout::kCanvas});
+  column.AddComponent<ui::FitToCanvasHeight>().height = layout::kCanvas.y;
+  Transform& s = column.transform();
 
   GameObject& balance =
       ui::Picture(
@@ -183,7 +182,6 @@ void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc) {
                  Text("PlayAgain"), palette::kAccent, Call(gc, &GameController::ClickToRestart));
   ui::PushButton(scene, "ExitButton", card, {.offset = {0, -330}, .size = {600, 110}}, Text("Exit"),
                  palette::kSoftInk, Call(gc, &GameController::ClickToExit));
-  panel->AddComponent<GameOverPanelView>().gameController = gc;
   panel->SetActive(false);
   gc.GameOverPanel = *panel;
 }

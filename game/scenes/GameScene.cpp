@@ -260,6 +260,7 @@ void BuildGameScene(Scene& scene, const GameSceneData& data) {
   auto& progress = progressObject.AddComponent<LevelProgressManager>();
   ApplyProgressTuning(progress, data.progress);
   progress.gameController = gc;
+  progress.ListenTo(gc.playEvents);
   progress.levelCompleteAudioSource = progressObject.AddComponent<engine::AudioSource>();
   progress.levelCompleteAudioClip = sounds.levelComplete;
   gc.levelProgressManager = progress;

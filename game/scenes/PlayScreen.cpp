@@ -22,12 +22,7 @@ using engine::Scene;
 using engine::TextAlign;
 using engine::Transform;
 using ui::Place;
-
-constexpr glm::vec2 kTop{0.5f, 1.0f};
-constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
-constexpr glm::vec2 kTopRight{1.0f, 1.0f};
-constexpr glm::vec2 kLeftMiddle{0.0f, 0.5f};
-constexpr glm::vec2 kRightMiddle{1.0f, 0.5f};
+using namespace layout;
 
 void BuildReadOuts(Scene& scene, Transform& canvas, GameController& gc,
                    LevelProgressManager& progress) {

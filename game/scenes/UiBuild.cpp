@@ -1,10 +1,19 @@
 #include "game/scenes/UiBuild.h"
 
+#include <algorithm>
+
+#include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace tessaro::ui {
+
+void FitToCanvasHeight::Update() {
+  const float fit = std::min(1.0f, engine().ui().canvasSize().y / height);
+  transform().set_localScale({fit, fit, 1.0f});
+}
 
 engine::RectTransform& Rect(engine::GameObject& object, const Place& place) {
   auto* rect = object.GetComponent<engine::RectTransform>();

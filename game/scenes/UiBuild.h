@@ -15,6 +15,16 @@ class RectTransform;
 
 namespace tessaro::ui {
 
+// Keeps a screen laid out for the portrait canvas whole on a shorter one (a landscape
+// window): scales it down, around its centre, until its height fits.
+class FitToCanvasHeight : public engine::Behaviour<FitToCanvasHeight> {
+ public:
+  float height = 1920.0f;  // the height the content was laid out for, in canvas units
+
+ protected:
+  void Update() override;
+};
+
 // Placement of a UI element in its parent: anchors (the same point twice for a fixed size),
 // pivot, offset from the anchor point and size, in canvas units.
 struct Place {

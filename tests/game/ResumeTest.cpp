@@ -17,10 +17,11 @@ std::string BlockText(int id, const std::string& pos, const std::string& pickup 
   return ToJsonText(BlockData{.id = id, .pos = pos, .DorC = pickup});
 }
 
-// A chain of three blocks going forward, then left, with a coin on the newest.
+// A chain of three blocks going forward, then left, with a coin on the newest; the middle one
+// a narrow cylinder, unlike the scene's first block.
 ContinueData ThreeBlocks() {
   ContinueData run;
-  run.blockData = {BlockText(0, "0,0,0"), BlockText(1, "0,0,2.5"),
+  run.blockData = {BlockText(0, "0,0,0"), BlockText(3, "0,0,2.5"),
                    BlockText(2, "-2.75,0,2.5", "Coin")};
   run.blockDir = 1;
   run.score = 12;
@@ -65,11 +66,14 @@ TEST_F(ResumeTest, RebuildsTheChainAndTheCountersAndStandsOnTheSecondToLastBlock
   ASSERT_EQ(chain.childCount(), 3u);
   const std::vector<glm::vec3> want{{0, 0, 0}, {0, 0, 2.5f}, {-2.75f, 0, 2.5f}};
   ExpectSameChain(ChainPositions(), want);
+  const int ids[] = {0, 3, 2};
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(chain.GetChild(i)->gameObject().GetComponent<Block>()->id, static_cast<int>(i));
+    EXPECT_EQ(chain.GetChild(i)->gameObject().GetComponent<Block>()->id, ids[i]);
   }
   EXPECT_EQ(spawner().blockDir, BlockDir::Left);
   EXPECT_EQ(spawner().CurrentBlock.get(), &chain.GetChild(1)->gameObject());
+  EXPECT_EQ(spawner().CurrentBlockScale, chain.GetChild(1)->localScale())
+      << "the block springs back to its own size after a squash";
   const glm::vec3 me = player().transform().position();
   EXPECT_FLOAT_EQ(me.x, 0.0f);
   EXPECT_FLOAT_EQ(me.z, 2.5f);
@@ -214,12 +218,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST(SnapshotCheckTest, SaysWhyASnapshotIsRefused) {
-  const std::vector<int> ids{0, 1, 2};
+  const std::vector<int> ids{0, 1, 2, 3};
   EXPECT_TRUE(CheckSnapshot(ToJsonText(ThreeBlocks()), ids).run);
   const SnapshotCheck missing = CheckSnapshot(WithoutMember("coins"), ids);
   EXPECT_FALSE(missing.run);
   EXPECT_NE(missing.problem.find("\"coins\""), std::string::npos) << missing.problem;
-  const SnapshotCheck unknown = CheckSnapshot(ToJsonText(ThreeBlocks()), {0, 1});
+  const SnapshotCheck unknown = CheckSnapshot(ToJsonText(ThreeBlocks()), {0, 1, 3});
   EXPECT_FALSE(unknown.run);
   EXPECT_NE(unknown.problem.find("id 2"), std::string::npos) << unknown.problem;
 }

@@ -2,6 +2,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "game/core/ContinueData.h"
+#include "game/core/TextFormat.h"
 #include "game/flow/DesktopKeys.h"
 #include "tests/game/GameFixture.h"
 
@@ -53,6 +54,7 @@ TEST_P(ReviveByPriceTest, PaysWithAPotionFirstThenCoinsAndNeverGoesBelowZero) {
   ConstantVariable::set_revivePotion(c.potions);
   hub().SetGameOverTexts();
   const int scoreBefore = progress().Score();
+  const glm::vec3 messageAt = hub().MessageText->transform().localPosition();
   TapRevive();
 
   EXPECT_EQ(ConstantVariable::TotalCoins(),
@@ -64,6 +66,10 @@ TEST_P(ReviveByPriceTest, PaysWithAPotionFirstThenCoinsAndNeverGoesBelowZero) {
   EXPECT_EQ(progress().Score(), scoreBefore) << "the run goes on with its counters";
   if (!c.revived) {
     EXPECT_TRUE(ConstantVariable::ContinueData().empty());
+    Frames(2);
+    EXPECT_NE(hub().MessageText->transform().localPosition(), messageAt) << "the message shakes";
+    Seconds(0.6f);
+    EXPECT_EQ(hub().MessageText->transform().localPosition(), messageAt);
     return;
   }
   EXPECT_TRUE(player().canJump) << "input comes back at the end of the frame";
@@ -92,6 +98,19 @@ INSTANTIATE_TEST_SUITE_P(
         PriceCase{"ANegativePotionCountIsNoPotion", GameDifficulty::EASY, -1, -2, false, false,
                   -2}),
     [](const ::testing::TestParamInfo<PriceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReviveTest, TheGameOverPanelShowsTheRunsScoreBesideTheBestItSet) {
+  ConstantVariable::SetInt(keys::HighScore, 0);
+  LoadGame();
+  progress().ConstScore = 1000;
+  FallAfterOneLanding();
+  const int score = progress().Score();
+  ASSERT_GT(score, 0);
+  EXPECT_EQ(ConstantVariable::GetInt(keys::HighScore), score);
+  const std::string want =
+      FormatText(hub().ScoreBesideBestL[0], {std::to_string(score), std::to_string(score)});
+  EXPECT_EQ(hub().GameOverScoreText->text, want);
+}
 
 TEST_F(ReviveTest, ThePriceLabelSaysWhetherAPotionOrCoinsPay) {
   LoadGame();
