@@ -25,8 +25,9 @@ bool Shown(const engine::Ref<engine::GameObject>& object) {
   return object && object->activeInHierarchy();
 }
 
+// The screen's close control "Close", which sits on its card.
 engine::GameObject* CloseControl(const engine::Ref<engine::GameObject>& screen) {
-  engine::Transform* close = screen ? screen->transform().Find("Close") : nullptr;
+  engine::Button* close = screen ? FindButton(screen->transform(), "Close") : nullptr;
   return close ? &close->gameObject() : nullptr;
 }
 

@@ -53,16 +53,18 @@ engine::Text& Caption(GameObject& button) {
 Transform& Panel(Scene& scene, Transform& canvas, const char* name, glm::vec2 cardSize,
                  GameObject*& panel) {
   panel = &ui::Picture(scene, name, canvas, ui::Stretch(), "", palette::kDim).gameObject();
-  return ui::Picture(scene, "Card", panel->transform(), {.offset = {0, 40}, .size = cardSize}, "",
-                     palette::kCard, 48)
-      .transform();
+  engine::Image& card = ui::Picture(scene, "Card", panel->transform(),
+                                    {.offset = {0, 40}, .size = cardSize}, "", palette::kCard, 48);
+  // A landscape window shows the card whole, smaller.
+  card.gameObject().AddComponent<ui::FitToCanvasHeight>().height = cardSize.y + 160.0f;
+  return card.transform();
 }
 
-GameObject& CloseControl(Scene& scene, GameObject& panel, glm::vec2 cardSize) {
-  const glm::vec2 corner = cardSize * 0.5f + glm::vec2(0, 40) - glm::vec2(44);
-  GameObject& close =
-      ui::PushButton(scene, "Close", panel.transform(), {.offset = corner, .size = {112, 112}}, "×",
-                     palette::kSoftAccent, ShowOnClick(panel, false));
+// On the card's corner, so that it shrinks with the card.
+GameObject& CloseControl(Scene& scene, GameObject& panel, Transform& card) {
+  GameObject& close = ui::PushButton(scene, "Close", card,
+                                     {.anchor = {1, 1}, .offset = {-44, -44}, .size = {112, 112}},
+                                     "×", palette::kSoftAccent, ShowOnClick(panel, false));
   Caption(close).fontSize = 64;
   return close;
 }
@@ -157,7 +159,7 @@ void BuildPotionStore(Scene& scene, Transform& canvas, GameController& gc, const
   store.MessageText = Line(scene, card, "MessageText", -345, {760, 60}, 40, palette::kAccent);
   Line(scene, card, "Help", -445, {760, 80}, 32, palette::kSoftInk, "PotionHelp");
   // Back on the start screen the balance shows what the purchases left.
-  GameObject& close = CloseControl(scene, *panel, kCard);
+  GameObject& close = CloseControl(scene, *panel, card);
   close.GetComponent<engine::Button>()->AddListener([hub = engine::Ref<GameController>(gc)] {
     if (GameController* g = hub.get(); g && g->CointText) {
       g->CointText->text = std::to_string(ConstantVariable::TotalCoins());
@@ -168,15 +170,15 @@ void BuildPotionStore(Scene& scene, Transform& canvas, GameController& gc, const
 }
 
 void BuildSettings(Scene& scene, Transform& canvas, SettingsHandler& settings) {
-  constexpr glm::vec2 kCard{860, 1180};
+  constexpr glm::vec2 kCard{860, 1060};
   GameObject* panel = nullptr;
   Transform& card = Panel(scene, canvas, "SettingsScreen", kCard, panel);
   settings.SettingsScreen = *panel;
-  Title(scene, card, 480, "Settings");
+  Title(scene, card, 425, "Settings");
   constexpr glm::vec2 kRow{620, 124};
   // Opens the difficulty screen, which is built next so that it is drawn on top.
-  Button(scene, card, "DifficultyButton", 310, kRow, "Difficulty", palette::kAccent, {});
-  GameObject& sound = Button(scene, card, "SoundButton", 150, kRow, "Sound", palette::kSoftAccent,
+  Button(scene, card, "DifficultyButton", 265, kRow, "Difficulty", palette::kAccent, {});
+  GameObject& sound = Button(scene, card, "SoundButton", 105, kRow, "Sound", palette::kSoftAccent,
                              Call(settings, &SettingsHandler::ClickToSoundOnOff));
   engine::Image& icon = ui::Picture(scene, "SoundIcon", sound.transform(),
                                     {.anchor = kRightMiddle, .offset = {-80, 0}, .size = {76, 76}},
@@ -185,30 +187,30 @@ void BuildSettings(Scene& scene, Transform& canvas, SettingsHandler& settings) {
   settings.SoundBtn = icon;
   settings.SoundOn = "sound_on";
   settings.SoundOff = "sound_off";
-  Button(scene, card, "RateButton", -10, kRow, "RateGame", palette::kSoftAccent,
+  Button(scene, card, "RateButton", -55, kRow, "RateGame", palette::kSoftAccent,
          Call(settings, &SettingsHandler::ClickToRate));
-  Button(scene, card, "ShareButton", -170, kRow, "Share", palette::kSoftAccent,
+  Button(scene, card, "ShareButton", -215, kRow, "Share", palette::kSoftAccent,
          Call(settings, &SettingsHandler::ClickToShare));
-  engine::Text& notice = Line(scene, card, "ShareNotice", -268, {700, 56}, 36, palette::kAccent);
+  engine::Text& notice = Line(scene, card, "ShareNotice", -313, {700, 56}, 36, palette::kAccent);
   notice.gameObject().SetActive(false);
   settings.ShareNotice = notice;
   const auto& both = texts::Localised("LinkCopied");
   const auto& failed = texts::Localised("LinkNotCopied");
   settings.LinkCopiedText = both.at(ConstantVariable::getLanguage == 1 ? 1 : 0);
   settings.LinkNotCopiedText = failed.at(ConstantVariable::getLanguage == 1 ? 1 : 0);
-  Button(scene, card, "TutorialButton", -370, kRow, "HowToPlay", palette::kSoftAccent,
+  Button(scene, card, "TutorialButton", -410, kRow, "HowToPlay", palette::kSoftAccent,
          Call(settings, &SettingsHandler::ClickToTutorial));
-  CloseControl(scene, *panel, kCard);
+  CloseControl(scene, *panel, card);
   panel->SetActive(false);
 }
 
 void BuildDifficulty(Scene& scene, Transform& canvas, SettingsHandler& settings) {
-  constexpr glm::vec2 kCard{860, 1000};
+  constexpr glm::vec2 kCard{860, 900};
   GameObject* panel = nullptr;
   Transform& card = Panel(scene, canvas, "DifficultyScreen", kCard, panel);
   settings.DifficultyScreen = *panel;
-  Title(scene, card, 390, "ChooseDifficulty");
-  Line(scene, card, "Help", 255, {760, 130}, 34, palette::kSoftInk, "DifficultyHelp");
+  Title(scene, card, 345, "ChooseDifficulty");
+  Line(scene, card, "Help", 215, {760, 130}, 34, palette::kSoftInk, "DifficultyHelp");
   struct Choice {
     const char* name;
     const char* key;
@@ -217,7 +219,7 @@ void BuildDifficulty(Scene& scene, Transform& canvas, SettingsHandler& settings)
   constexpr Choice kChoices[] = {{"EasyButton", "Easy", palette::kAccent},
                                  {"MediumButton", "Medium", palette::kGoldButton},
                                  {"HardButton", "Hard", palette::kWarm}};
-  float y = 80;
+  float y = 45;
   for (int i = 0; i < 3; ++i) {
     const Choice& c = kChoices[i];
     const int value = i + 1;
@@ -238,7 +240,7 @@ void BuildDifficulty(Scene& scene, Transform& canvas, SettingsHandler& settings)
     settings.DifficultyBtns.emplace_back(*button.GetComponent<engine::Image>());
     y -= 175;
   }
-  CloseControl(scene, *panel, kCard);
+  CloseControl(scene, *panel, card);
   panel->SetActive(false);
   if (engine::Button* open = FindButton(settings.SettingsScreen->transform(), "DifficultyButton")) {
     open->AddListener(ShowOnClick(*panel, true));

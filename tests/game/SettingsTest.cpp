@@ -28,7 +28,7 @@ class SettingsTest : public GameFixture {
     return object && object->activeInHierarchy();
   }
   engine::GameObject& Close() const {
-    return settings().DifficultyScreen->transform().Find("Close")->gameObject();
+    return FindButton(settings().DifficultyScreen->transform(), "Close")->gameObject();
   }
   void Tap(engine::GameObject& screen, const char* name) {
     engine::Button* button = FindButton(screen.transform(), name);
