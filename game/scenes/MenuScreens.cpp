@@ -44,21 +44,8 @@ std::function<void()> ShowOnClick(GameObject& screen, bool shown) {
   };
 }
 
-engine::Text& Caption(GameObject& button) {
-  return *button.transform().Find("Text")->gameObject().GetComponent<engine::Text>();
-}
-
-// A full-screen dim layer that takes every touch, a card in the middle, and (for the screens
-// that may be left) the round close control "Close" on the card's corner.
-Transform& Panel(Scene& scene, Transform& canvas, const char* name, glm::vec2 cardSize,
-                 GameObject*& panel) {
-  panel = &ui::Picture(scene, name, canvas, ui::Stretch(), "", palette::kDim).gameObject();
-  engine::Image& card = ui::Picture(scene, "Card", panel->transform(),
-                                    {.offset = {0, 40}, .size = cardSize}, "", palette::kCard, 48);
-  // A landscape window shows the card whole, smaller.
-  card.gameObject().AddComponent<ui::FitToCanvasHeight>().height = cardSize.y + 160.0f;
-  return card.transform();
-}
+using ui::Caption;
+using ui::Panel;
 
 // On the card's corner, so that it shrinks with the card.
 GameObject& CloseControl(Scene& scene, GameObject& panel, Transform& card) {
