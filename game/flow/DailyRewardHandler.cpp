@@ -37,7 +37,10 @@ void DailyRewardHandler::ShowScore(int value, glm::vec3 targetPos) {
   engine::Transform* layer = DailyRewardScreen->transform().parent();
   engine::GameObject& label = engine().Instantiate(*tmpl, layer);
   label.transform().set_position(rewardText->transform().position());
-  if (auto* text = label.GetComponent<engine::Text>()) text->text = Format00(value);
+  if (auto* text = label.GetComponent<engine::Text>()) {
+    text->text = Format00(value);
+    text->color = flyingLabelColor;
+  }
   const engine::Ref<DailyRewardHandler> self(this);
   FlyLabel(engine(), label, targetPos, [self] {
     DailyRewardHandler* handler = self.get();

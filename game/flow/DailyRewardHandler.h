@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/scene/GameObject.h"
 
@@ -22,6 +23,8 @@ class DailyRewardHandler : public engine::Behaviour<DailyRewardHandler> {
   engine::Ref<engine::Text> rewardText;  // the flying label starts here
   int RewardAmount = 0;
   engine::Ref<engine::Button> CollectBtn;
+  // The flying label's colour: it lifts off the reward text, so it wears the same one.
+  glm::vec4 flyingLabelColor{1.0f};
 
   void ClickToCollect();
 

@@ -102,6 +102,7 @@ void BuildDailyReward(Scene& scene, Transform& canvas, GameController& gc, const
       Line(scene, card, "rewardText", -30, {600, 130}, 104, palette::kGoldButton);
   amount.bold = true;
   handler.rewardText = amount;
+  handler.flyingLabelColor = amount.color;
   Line(scene, card, "Body", -150, {720, 70}, 36, palette::kSoftInk, "RewardBody");
   GameObject& collect =
       Button(scene, card, "CollectButton", -290, {520, 130}, "Collect", palette::kAccent,
