@@ -115,8 +115,8 @@ void BuildDailyReward(Scene& scene, Transform& canvas, GameController& gc, const
 void Potion(Scene& scene, Transform& card, float y) {
   const auto part = [&](const char* name, glm::vec2 offset, glm::vec2 size, const char* sprite,
                         glm::vec4 color, float radius) {
-    ui::Picture(scene, name, card, {.offset = {0, y + offset.y}, .size = size}, sprite, color,
-                radius)
+    ui::Picture(scene, name, card, {.offset = {offset.x, y + offset.y}, .size = size}, sprite,
+                color, radius)
         .raycastTarget = false;
   };
   part("Neck", {0, 88}, {56, 70}, "", palette::kSoftAccent, 10);
