@@ -84,8 +84,8 @@ std::filesystem::path DefaultDataDir() {
 
 int Run(const Options& options) {
   const uint32_t seed = SeedFrom(options);
-  engine::Engine engine({.dataDir = options.dataDir, .seed = seed});
-  SceneOptions scenes;
+  engine::Engine engine({.dataDir = options.dataDir, .seed = seed, .verbose = options.verbose});
+  SceneOptions scenes{.dataFolder = options.sceneData};
   if (!options.language.empty()) scenes.language = options.language == "zh" ? 1 : 0;
   RegisterScenes(engine, scenes);
   engine.LoadScene(kBootScene);

@@ -60,7 +60,7 @@ struct SoundScope {
     try {
       engine.audio().set_backend(std::make_unique<engine::MixerBackend>());
     } catch (const std::exception& error) {
-      engine.log().Print("no sound: ", error.what());
+      engine.log().Warn("no sound: ", error.what());
     }
   }
   ~SoundScope() { engine.audio().set_backend(nullptr); }

@@ -10,6 +10,10 @@ PACKAGES=(
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libcli11-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev locales-all
   sqlite3
+  # libFuzzer and clang's sanitizer runtimes for the fuzz targets
+  clang libclang-rt-14-dev
+  # cpack -G DEB: dpkg-shlibdeps works out the package's library dependencies
+  dpkg-dev file
 )
 
 missing=()

@@ -30,7 +30,8 @@ class UiSystem;
 struct EngineConfig {
   std::filesystem::path dataDir;  // the preference database and the log live here
   uint32_t seed = 1;
-  bool logToStderr = true;
+  bool logToStderr = true;  // warnings and errors on the console
+  bool verbose = false;     // debug lines on the console too
 };
 
 // Drawing of a frame, plugged in by the application when there is a window.

@@ -15,11 +15,14 @@
 namespace tessaro {
 
 void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
+  const std::filesystem::path dataFolder =
+      options.dataFolder.empty() ? DataDir() : options.dataFolder;
   ConstantVariable::Bind(engine);
+  engine.log().Print("scene data from ", dataFolder.string());
   art::RegisterSprites(engine.ui());
   // Read and checked once, at start-up: a broken file stops the game before its first frame,
   // and neither a reload nor a pickup reads the files again.
-  auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(DataDir()));
+  auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(dataFolder));
   DefineGameResources(engine, *data);
   auto menus = std::make_shared<const MenuData>(LoadMenuData(DataDir()));
   ConstantVariable::googleStoreUrl = menus->googleStoreUrl;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 
 #include "game/core/SceneNames.h"
@@ -11,10 +12,12 @@ class Engine;
 namespace tessaro {
 
 struct SceneOptions {
-  std::optional<int> language;  // 0 English, 1 Chinese; none follows the system language
+  std::optional<int> language;     // 0 English, 1 Chinese; none follows the system language
+  std::filesystem::path dataFolder;  // empty: the folder DataDir() finds
 };
 
-// Registers the builders of the game's scenes and its resource templates.
+// Registers the builders of the game's scenes and its resource templates, with the scene data
+// read from `options.dataFolder` (game.json, levels.json), or from the folder DataDir() finds.
 void RegisterScenes(engine::Engine& engine, const SceneOptions& options = {});
 
 }  // namespace tessaro
