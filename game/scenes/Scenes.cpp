@@ -24,7 +24,7 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
   // and neither a reload nor a pickup reads the files again.
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(dataFolder));
   DefineGameResources(engine, *data);
-  auto menus = std::make_shared<const MenuData>(LoadMenuData(DataDir()));
+  auto menus = std::make_shared<const MenuData>(LoadMenuData(dataFolder));
   ConstantVariable::googleStoreUrl = menus->googleStoreUrl;
   engine.RegisterScene(kBootScene, [language = options.language](engine::Scene& scene) {
     BuildBootScene(scene, language);
