@@ -80,6 +80,7 @@ void Autoplay::Step() {
     reward_ = engine_.FindObjectOfType<DailyRewardHandler>();
     storeConsidered_ = false;
     potionsBeforeBuy_ = -1;
+    rewardInFlight_ = false;  // a label in flight is lost with its scene
   }
   if (!player_) player_ = engine_.FindObjectOfType<PlayerController>();
   if (!progress_) progress_ = engine_.FindObjectOfType<LevelProgressManager>();
@@ -308,20 +309,28 @@ void Autoplay::Watch() {
 
 void Autoplay::Observe() {
   LevelProgressManager* progress = progress_.get();
-  const int balance = ConstantVariable::TotalCoins();
-  if (watched_ != progress_) {
-    watched_ = progress_;
+  // The balance lives in the preference store: it is read again only when the run's coins
+  // change (banking empties them in the same moment it raises the balance), and while the bot
+  // itself moves it (a revive paid in coins, the day's reward landing, a potion bought), not
+  // every frame of play.
+  const bool fresh = watched_ != progress_;
+  const bool ownDoing = rewardInFlight_ || MenuOnTop() || Shown(gc_->GameOverPanel);
+  if (fresh || ownDoing || progress->Coins() != lastRunCoins_) {
+    const int balance = ConstantVariable::TotalCoins();
+    int rise = fresh ? 0 : balance - lastCoinsBalance_;
+    // The day's reward is a gift, not coins banked from a run.
+    if (rewardInFlight_ && rise > 0 && reward_) {
+      rise -= reward_->RewardAmount;
+      rewardInFlight_ = false;
+    }
+    if (rise > 0) stats_.coinsBanked += rise;
     lastCoinsBalance_ = balance;
+    lastRunCoins_ = progress->Coins();
+  }
+  if (fresh) {
+    watched_ = progress_;
     lastDiamonds_ = progress->Diamonds();
   }
-  int rise = balance - lastCoinsBalance_;
-  // The day's reward is a gift, not coins banked from a run.
-  if (rewardInFlight_ && rise > 0 && reward_) {
-    rise -= reward_->RewardAmount;
-    rewardInFlight_ = false;
-  }
-  if (rise > 0) stats_.coinsBanked += rise;
-  lastCoinsBalance_ = balance;
   // Diamonds leave the run counter only when they are turned into points.
   if (progress->Diamonds() < lastDiamonds_) stats_.diamondsBanked += lastDiamonds_;
   lastDiamonds_ = progress->Diamonds();

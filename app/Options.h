@@ -22,6 +22,7 @@ struct Options {
   GameDifficulty autoplayDifficulty = GameDifficulty::MEDIUM;
   std::filesystem::path screenshot;
   std::string language;  // "en" or "zh" for this launch; empty follows the system language
+  std::optional<int> fps;  // cap on frames a second in a window (default: the display's rate)
 };
 
 // The data folder: $XDG_DATA_HOME/tessaro, else ~/.local/share/tessaro.

@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", options.screenshot, "Draw off screen and write a PNG");
   cli.add_option("--language", options.language, "Show the game in en (English) or zh (Chinese)")
       ->check(CLI::IsMember({"en", "zh"}));
+  cli.add_option("--fps", options.fps, "Frames a second at most, in a window")
+      ->check(CLI::Range(1, 1000));
   CLI11_PARSE(cli, argc, argv);
   if (options.dataDir.empty()) options.dataDir = tessaro::app::DefaultDataDir();
   try {

@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/PrivateFolder.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Device.h"
@@ -112,6 +113,26 @@ void Engine::Tick(float dt) {
   time_.time += time_.deltaTime;
   time_.unscaledTime += dt;
   scheduler_.set_now(time_.time);
+}
+
+Activity Engine::activity() const {
+  Activity a;
+  const bool held =
+      input_->GetMouseButton(0) || input_->GetMouseButton(1) || input_->GetMouseButton(2);
+  a.moving = pendingLoad_ || pendingSwap_ || held || tweens_->anyAdvancing(paused_);
+  // A pause holds routines, bodies and particles where they stand.
+  if (a.moving || paused_) return a;
+  a.nextTimedEvent = scheduler_.nextWakeTime();
+  a.moving = scheduler_.waitsForAFrame() || physics_->anyBodyMoving();
+  if (a.moving) return a;
+  for (const Component* c : components_) {
+    const auto* particles = dynamic_cast<const ParticleSystem*>(c);
+    if (particles && particles->isPlaying() && particles->isActiveAndEnabled()) {
+      a.moving = true;
+      break;
+    }
+  }
+  return a;
 }
 
 // The engine is the only scene host, so every scene's host is an engine.
