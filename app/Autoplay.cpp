@@ -314,7 +314,8 @@ void Autoplay::Observe() {
   // itself moves it (a revive paid in coins, the day's reward landing, a potion bought), not
   // every frame of play.
   const bool fresh = watched_ != progress_;
-  const bool ownDoing = rewardInFlight_ || MenuOnTop() || Shown(gc_->GameOverPanel);
+  // A tap takes effect in a later frame, so the balance is watched for a while after each.
+  const bool ownDoing = rewardInFlight_ || tapCooldown_ > 0 || MenuOnTop();
   if (fresh || ownDoing || progress->Coins() != lastRunCoins_) {
     const int balance = ConstantVariable::TotalCoins();
     int rise = fresh ? 0 : balance - lastCoinsBalance_;
