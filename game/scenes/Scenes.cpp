@@ -7,6 +7,7 @@
 #include "game/scenes/Art.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/SceneData.h"
+#include "game/scenes/Texts.h"
 
 namespace tessaro {
 
@@ -19,17 +20,19 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
   // Read and checked once, at start-up: a broken file stops the game before its first frame,
   // and neither a reload nor a pickup reads the files again.
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(dataFolder));
+  auto texts = std::make_shared<const TextTable>(LoadTexts(dataFolder / "texts.json"));
   DefineGameResources(engine, *data);
-  engine.RegisterScene(kBootScene, [language = options.language](engine::Scene& scene) {
-    BuildBootScene(scene, language);
+  engine.RegisterScene(kBootScene, [language = options.language, texts](engine::Scene& scene) {
+    BuildBootScene(scene, language, *texts);
   });
   // The tutorial is not part of this version: its scene hands straight over to the game.
-  engine.RegisterScene(kTutorialScene, [](engine::Scene& scene) {
-    BuildTitleCard(scene);
+  engine.RegisterScene(kTutorialScene, [texts](engine::Scene& scene) {
+    BuildTitleCard(scene, *texts);
     scene.engine().log().Write("Tutorial: not built yet, loading Game");
     scene.engine().LoadSceneAsync(kGameScene);
   });
-  engine.RegisterScene(kGameScene, [data](engine::Scene& scene) { BuildGameScene(scene, *data); });
+  engine.RegisterScene(
+      kGameScene, [data, texts](engine::Scene& scene) { BuildGameScene(scene, *data, *texts); });
 }
 
 }  // namespace tessaro
