@@ -8,12 +8,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/ConstantVariable.h"
 #include "game/flow/DesktopKeys.h"
 #include "game/flow/GameController.h"
-#include "game/scenes/FlowTexts.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/Layout.h"
 #include "game/scenes/Palette.h"
+#include "game/scenes/Texts.h"
 #include "game/scenes/UiBuild.h"
 
 namespace tessaro {
@@ -24,7 +25,6 @@ using engine::GameObject;
 using engine::Scene;
 using engine::TextAlign;
 using engine::Transform;
-using texts::Text;
 using namespace layout;
 
 // Every handler goes through a handle: a button outliving the controller does nothing.
@@ -52,7 +52,7 @@ GameObject& IconButton(Scene& scene, const std::string& name, Transform& parent,
 using ui::Caption;
 using ui::Panel;
 
-void BuildStartScreen(Scene& scene, Transform& canvas, GameController& gc) {
+void BuildStartScreen(Scene& scene, Transform& canvas, GameController& gc, const TextsIn& text) {
   engine::Image& backdrop =
       ui::Picture(scene, "StartScreen", canvas, ui::Stretch(), "", palette::kVeil);
   GameObject& screen = backdrop.gameObject();
@@ -78,10 +78,10 @@ void BuildStartScreen(Scene& scene, Transform& canvas, GameController& gc) {
 
   engine::Text& title =
       ui::Label(scene, "Title", s, {.anchor = kTop, .offset = {0, -380}, .size = {1000, 200}},
-                Text("Title"), 168, palette::kInk);
+                text("Title"), 168, palette::kInk);
   title.bold = true;
   ui::Label(scene, "BestCaption", s, {.anchor = kTop, .offset = {0, -540}, .size = {600, 56}},
-            Text("Best"), 42, palette::kSoftInk);
+            text("Best"), 42, palette::kSoftInk);
   gc.BestScoreText = ui::Label(scene, "BestScoreText", s,
                                {.anchor = kTop, .offset = {0, -630}, .size = {600, 120}}, "00", 110,
                                palette::kAccent);
@@ -102,11 +102,11 @@ void BuildStartScreen(Scene& scene, Transform& canvas, GameController& gc) {
                 palette::kSoftInk);
 
   ui::PushButton(scene, "PlayButton", s,
-                 {.anchor = kBottom, .offset = {0, 560}, .size = {560, 150}}, Text("Play"),
+                 {.anchor = kBottom, .offset = {0, 560}, .size = {560, 150}}, text("Play"),
                  palette::kAccent, Call(gc, &GameController::ClickToStart));
   GameObject& resume = ui::PushButton(
       scene, "ContinueButton", s, {.anchor = kBottom, .offset = {0, 390}, .size = {560, 124}},
-      Text("Continue"), palette::kSoftAccent, Call(gc, &GameController::ClickToPreviousGame));
+      text("Continue"), palette::kSoftAccent, Call(gc, &GameController::ClickToPreviousGame));
   gc.continueBtn = resume.GetComponent<engine::Button>();
 
   // Settings and the potion store are wired by their own screens.
@@ -114,14 +114,14 @@ void BuildStartScreen(Scene& scene, Transform& canvas, GameController& gc) {
              {.anchor = kBottom, .offset = {-250, 210}, .size = {120, 120}}, "settings", {});
   GameObject& store = ui::PushButton(scene, "PotionStoreButton", s,
                                      {.anchor = kBottom, .offset = {0, 210}, .size = {280, 120}},
-                                     Text("Potions"), palette::kCard, {});
+                                     text("Potions"), palette::kCard, {});
   Caption(store).color = palette::kInk;
   IconButton(scene, "LeaderBoardButton", s,
              {.anchor = kBottom, .offset = {250, 210}, .size = {120, 120}}, "leaderboard",
              Call(gc, &GameController::ClickToLeaderBoard));
 
   ui::Label(scene, "HelpLine", s, {.anchor = kBottom, .offset = {0, 80}, .size = {1040, 90}},
-            Text("Help"), 29, palette::kSoftInk);
+            text("Help"), 29, palette::kSoftInk);
 }
 
 void BuildBackButton(Scene& scene, Transform& canvas, GameController& gc) {
@@ -135,24 +135,24 @@ void BuildBackButton(Scene& scene, Transform& canvas, GameController& gc) {
   gc.DontTouchHere = guard;
 }
 
-void BuildPausePanel(Scene& scene, Transform& canvas, GameController& gc) {
+void BuildPausePanel(Scene& scene, Transform& canvas, GameController& gc, const TextsIn& text) {
   GameObject* panel = nullptr;
   Transform& card = Panel(scene, canvas, "PausePanel", {760, 560}, panel);
-  ui::Label(scene, "Title", card, {.offset = {0, 170}, .size = {700, 110}}, Text("Paused"), 80,
+  ui::Label(scene, "Title", card, {.offset = {0, 170}, .size = {700, 110}}, text("Paused"), 80,
             palette::kInk)
       .bold = true;
   ui::PushButton(scene, "ContinueButton", card, {.offset = {0, 10}, .size = {480, 124}},
-                 Text("Continue"), palette::kAccent, Call(gc, &GameController::ClickToContinue));
-  ui::PushButton(scene, "ExitButton", card, {.offset = {0, -160}, .size = {480, 124}}, Text("Exit"),
+                 text("Continue"), palette::kAccent, Call(gc, &GameController::ClickToContinue));
+  ui::PushButton(scene, "ExitButton", card, {.offset = {0, -160}, .size = {480, 124}}, text("Exit"),
                  palette::kSoftInk, Call(gc, &GameController::ClickToExit));
   panel->SetActive(false);
   gc.PausePanel = *panel;
 }
 
-void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc) {
+void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc, const TextsIn& text) {
   GameObject* panel = nullptr;
   Transform& card = Panel(scene, canvas, "GameOverPanel", {800, 900}, panel);
-  ui::Label(scene, "Title", card, {.offset = {0, 330}, .size = {740, 110}}, Text("GameOver"), 84,
+  ui::Label(scene, "Title", card, {.offset = {0, 330}, .size = {740, 110}}, text("GameOver"), 84,
             palette::kInk)
       .bold = true;
   gc.GameOverScoreText =
@@ -160,7 +160,7 @@ void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc) {
                 palette::kSoftInk);
   engine::Text& message =
       ui::Label(scene, "MessageText", card, {.offset = {0, 130}, .size = {740, 70}},
-                Text("NotEnoughCoins"), 40, palette::kWarm);
+                text("NotEnoughCoinsToRevive"), 40, palette::kWarm);
   message.gameObject().SetActive(false);
   gc.MessageText = message;
   GameObject& revive =
@@ -168,46 +168,56 @@ void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc) {
                      palette::kGoldButton, Call(gc, &GameController::ClickToRevive));
   gc.ReviveCoinText = Caption(revive);
   ui::PushButton(scene, "RestartButton", card, {.offset = {0, -180}, .size = {600, 124}},
-                 Text("PlayAgain"), palette::kAccent, Call(gc, &GameController::ClickToRestart));
-  ui::PushButton(scene, "ExitButton", card, {.offset = {0, -330}, .size = {600, 110}}, Text("Exit"),
+                 text("PlayAgain"), palette::kAccent, Call(gc, &GameController::ClickToRestart));
+  ui::PushButton(scene, "ExitButton", card, {.offset = {0, -330}, .size = {600, 110}}, text("Exit"),
                  palette::kSoftInk, Call(gc, &GameController::ClickToExit));
   panel->SetActive(false);
   gc.GameOverPanel = *panel;
 }
 
-void BuildReviewScreen(Scene& scene, Transform& canvas, GameController& gc) {
+void BuildReviewScreen(Scene& scene, Transform& canvas, GameController& gc, const TextsIn& text) {
   GameObject* panel = nullptr;
   Transform& card = Panel(scene, canvas, "ReviewScreen", {820, 640}, panel);
-  ui::Label(scene, "Title", card, {.offset = {0, 210}, .size = {760, 100}}, Text("ReviewTitle"), 66,
+  ui::Label(scene, "Title", card, {.offset = {0, 210}, .size = {760, 100}}, text("ReviewTitle"), 66,
             palette::kInk)
       .bold = true;
-  ui::Label(scene, "Body", card, {.offset = {0, 80}, .size = {760, 140}}, Text("ReviewBody"), 38,
+  ui::Label(scene, "Body", card, {.offset = {0, 80}, .size = {760, 140}}, text("ReviewBody"), 38,
             palette::kSoftInk);
-  ui::PushButton(scene, "RateButton", card, {.offset = {0, -80}, .size = {480, 124}}, Text("Rate"),
+  ui::PushButton(scene, "RateButton", card, {.offset = {0, -80}, .size = {480, 124}}, text("Rate"),
                  palette::kAccent, Call(gc, &GameController::ClickToRate));
   ui::PushButton(scene, "LaterButton", card, {.offset = {0, -230}, .size = {480, 110}},
-                 Text("Later"), palette::kSoftInk, Call(gc, &GameController::ClickToLater));
+                 text("Later"), palette::kSoftInk, Call(gc, &GameController::ClickToLater));
   panel->SetActive(false);
   gc.ReviewScreen = *panel;
 }
 
+// Both languages of a text, for a label that formats it later.
+std::vector<std::string> BothLanguages(const TextTable& texts, std::string_view key) {
+  std::vector<std::string> all;
+  for (int language = 0; language < TextTable::kLanguages; ++language) {
+    all.push_back(texts.Get(key, language));
+  }
+  return all;
+}
+
 }  // namespace
 
-void BuildFlowScreens(Scene& scene, GameController& gc) {
+void BuildFlowScreens(Scene& scene, GameController& gc, const TextTable& texts) {
+  const TextsIn text{texts, ConstantVariable::getLanguage};
   // A canvas of their own, drawn after the play screen's: floating labels made during play
   // stay under the panels.
   GameObject& root = scene.CreateObject("ScreensCanvas");
   root.AddComponent<engine::Canvas>().PlaceRoot();
   root.AddComponent<BackKeyListener>();
   Transform& canvas = root.transform();
-  gc.ReviveCoinTextL = texts::Localised("ReviveCoins");
-  gc.RevivePotionTextL = texts::Localised("RevivePotion");
-  gc.ScoreBesideBestL = texts::Localised("ScoreBesideBest");
+  gc.ReviveCoinTextL = BothLanguages(texts, "ReviveCoins");
+  gc.RevivePotionTextL = BothLanguages(texts, "RevivePotion");
+  gc.ScoreBesideBestL = BothLanguages(texts, "ScoreBesideBest");
   BuildBackButton(scene, canvas, gc);
-  BuildGameOverPanel(scene, canvas, gc);
-  BuildPausePanel(scene, canvas, gc);
-  BuildStartScreen(scene, canvas, gc);
-  BuildReviewScreen(scene, canvas, gc);
+  BuildGameOverPanel(scene, canvas, gc, text);
+  BuildPausePanel(scene, canvas, gc, text);
+  BuildStartScreen(scene, canvas, gc, text);
+  BuildReviewScreen(scene, canvas, gc, text);
 }
 
 }  // namespace tessaro

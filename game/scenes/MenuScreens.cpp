@@ -13,10 +13,10 @@
 #include "game/flow/GameController.h"
 #include "game/flow/PotionStoreHandler.h"
 #include "game/flow/SettingsHandler.h"
-#include "game/scenes/FlowTexts.h"
 #include "game/scenes/Localise.h"
-#include "game/scenes/MenuData.h"
 #include "game/scenes/Palette.h"
+#include "game/scenes/SceneData.h"
+#include "game/scenes/Texts.h"
 #include "game/scenes/UiBuild.h"
 
 namespace tessaro {
@@ -56,28 +56,30 @@ GameObject& CloseControl(Scene& scene, GameObject& panel, Transform& card) {
   return close;
 }
 
-engine::Text& Title(Scene& scene, Transform& card, float y, std::string_view key) {
+engine::Text& Title(Scene& scene, const TextTable& texts, Transform& card, float y,
+                    std::string_view key) {
   engine::Text& title = ui::Label(scene, "Title", card, {.offset = {0, y}, .size = {760, 100}}, "",
                                   68, palette::kInk);
   title.bold = true;
-  Localise(title, key);
+  Localise(title, texts, key);
   return title;
 }
 
-engine::Text& Line(Scene& scene, Transform& card, const char* name, float y, glm::vec2 size,
-                   float fontSize, glm::vec4 color, std::string_view key = {},
+engine::Text& Line(Scene& scene, const TextTable& texts, Transform& card, const char* name, float y,
+                   glm::vec2 size, float fontSize, glm::vec4 color, std::string_view key = {},
                    const std::vector<std::string>& args = {}) {
   engine::Text& line =
       ui::Label(scene, name, card, {.offset = {0, y}, .size = size}, "", fontSize, color);
-  if (!key.empty()) Localise(line, key, args);
+  if (!key.empty()) Localise(line, texts, key, args);
   return line;
 }
 
-GameObject& Button(Scene& scene, Transform& card, const char* name, float y, glm::vec2 size,
-                   std::string_view key, glm::vec4 color, std::function<void()> onClick) {
+GameObject& Button(Scene& scene, const TextTable& texts, Transform& card, const char* name, float y,
+                   glm::vec2 size, std::string_view key, glm::vec4 color,
+                   std::function<void()> onClick) {
   GameObject& button = ui::PushButton(scene, name, card, {.offset = {0, y}, .size = size}, "",
                                       color, std::move(onClick));
-  Localise(Caption(button), key);
+  Localise(Caption(button), texts, key);
   return button;
 }
 
@@ -86,7 +88,8 @@ void Coin(Scene& scene, Transform& parent, glm::vec2 at, float size) {
       .raycastTarget = false;
 }
 
-void BuildDailyReward(Scene& scene, Transform& canvas, GameController& gc, const MenuData& data) {
+void BuildDailyReward(Scene& scene, const TextTable& texts, Transform& canvas, GameController& gc,
+                      const GameSceneData& data) {
   constexpr glm::vec2 kCard{800, 820};
   GameObject* panel = nullptr;
   Transform& card = Panel(scene, canvas, "DailyRewardScreen", kCard, panel);
@@ -95,17 +98,17 @@ void BuildDailyReward(Scene& scene, Transform& canvas, GameController& gc, const
       scene.CreateObject("DailyRewardHandler", &canvas).AddComponent<DailyRewardHandler>();
   handler.gameController = gc;
   handler.DailyRewardScreen = *panel;
-  handler.RewardAmount = data.RewardAmount;
-  Title(scene, card, 300, "DailyReward");
+  handler.RewardAmount = data.dailyReward.RewardAmount;
+  Title(scene, texts, card, 300, "DailyReward");
   Coin(scene, card, {0, 135}, 170);
   engine::Text& amount =
-      Line(scene, card, "rewardText", -30, {600, 130}, 104, palette::kGoldButton);
+      Line(scene, texts, card, "rewardText", -30, {600, 130}, 104, palette::kGoldButton);
   amount.bold = true;
   handler.rewardText = amount;
   handler.flyingLabelColor = amount.color;
-  Line(scene, card, "Body", -150, {720, 70}, 36, palette::kSoftInk, "RewardBody");
+  Line(scene, texts, card, "Body", -150, {720, 70}, 36, palette::kSoftInk, "RewardBody");
   GameObject& collect =
-      Button(scene, card, "CollectButton", -290, {520, 130}, "Collect", palette::kAccent,
+      Button(scene, texts, card, "CollectButton", -290, {520, 130}, "Collect", palette::kAccent,
              Call(handler, &DailyRewardHandler::ClickToCollect));
   handler.CollectBtn = collect.GetComponent<engine::Button>();
   panel->SetActive(false);
@@ -125,27 +128,29 @@ void Potion(Scene& scene, Transform& card, float y) {
   part("Shine", {-34, 30}, {36, 36}, "circle", palette::kCard, 0);
 }
 
-void BuildPotionStore(Scene& scene, Transform& canvas, GameController& gc, const MenuData& data) {
+void BuildPotionStore(Scene& scene, const TextTable& texts, Transform& canvas, GameController& gc,
+                      const GameSceneData& data) {
   constexpr glm::vec2 kCard{860, 1120};
   GameObject* panel = nullptr;
   Transform& card = Panel(scene, canvas, "PotionStoreScreen", kCard, panel);
-  Title(scene, card, 460, "PotionStore");
+  Title(scene, texts, card, 460, "PotionStore");
   Potion(scene, card, 260);
   auto& store = panel->AddComponent<PotionStoreHandler>();
-  store.CoinsNeed = data.CoinsNeed;
-  engine::Text& count = Line(scene, card, "postionText", 80, {780, 80}, 46, palette::kInk);
+  store.CoinsNeed = data.potionStore.CoinsNeed;
+  engine::Text& count = Line(scene, texts, card, "postionText", 80, {780, 80}, 46, palette::kInk);
   count.bold = true;
   store.postionText = count;
   Coin(scene, card, {-60, -20}, 64);
   store.CoinText = ui::Label(scene, "CoinText", card,
                              {.offset = {-10, -20}, .size = {260, 80}, .pivot = kLeftMiddle}, "",
                              52, palette::kInk, TextAlign::MiddleLeft);
-  Line(scene, card, "Price", -105, {760, 60}, 38, palette::kSoftInk, "PotionPrice",
-       {std::to_string(data.CoinsNeed)});
-  Button(scene, card, "BuyButton", -230, {600, 130}, "Buy", palette::kGoldButton,
+  Line(scene, texts, card, "Price", -105, {760, 60}, 38, palette::kSoftInk, "PotionPrice",
+       {std::to_string(data.potionStore.CoinsNeed)});
+  Button(scene, texts, card, "BuyButton", -230, {600, 130}, "Buy", palette::kGoldButton,
          Call(store, &PotionStoreHandler::ClickToBuyPotion));
-  store.MessageText = Line(scene, card, "MessageText", -345, {760, 60}, 40, palette::kAccent);
-  Line(scene, card, "Help", -445, {760, 80}, 32, palette::kSoftInk, "PotionHelp");
+  store.MessageText =
+      Line(scene, texts, card, "MessageText", -345, {760, 60}, 40, palette::kAccent);
+  Line(scene, texts, card, "Help", -445, {760, 80}, 32, palette::kSoftInk, "PotionHelp");
   // Back on the start screen the balance shows what the purchases left.
   GameObject& close = CloseControl(scene, *panel, card);
   close.GetComponent<engine::Button>()->AddListener([hub = engine::Ref<GameController>(gc)] {
@@ -157,17 +162,19 @@ void BuildPotionStore(Scene& scene, Transform& canvas, GameController& gc, const
   gc.PotionStoreScreen = *panel;
 }
 
-void BuildSettings(Scene& scene, Transform& canvas, SettingsHandler& settings) {
+void BuildSettings(Scene& scene, const TextTable& texts, Transform& canvas,
+                   SettingsHandler& settings) {
   constexpr glm::vec2 kCard{860, 1060};
   GameObject* panel = nullptr;
   Transform& card = Panel(scene, canvas, "SettingsScreen", kCard, panel);
   settings.SettingsScreen = *panel;
-  Title(scene, card, 425, "Settings");
+  Title(scene, texts, card, 425, "Settings");
   constexpr glm::vec2 kRow{620, 124};
   // Opens the difficulty screen, which is built next so that it is drawn on top.
-  Button(scene, card, "DifficultyButton", 265, kRow, "Difficulty", palette::kAccent, {});
-  GameObject& sound = Button(scene, card, "SoundButton", 105, kRow, "Sound", palette::kSoftAccent,
-                             Call(settings, &SettingsHandler::ClickToSoundOnOff));
+  Button(scene, texts, card, "DifficultyButton", 265, kRow, "Difficulty", palette::kAccent, {});
+  GameObject& sound =
+      Button(scene, texts, card, "SoundButton", 105, kRow, "Sound", palette::kSoftAccent,
+             Call(settings, &SettingsHandler::ClickToSoundOnOff));
   engine::Image& icon = ui::Picture(scene, "SoundIcon", sound.transform(),
                                     {.anchor = kRightMiddle, .offset = {-80, 0}, .size = {76, 76}},
                                     "", palette::kCard);
@@ -175,30 +182,30 @@ void BuildSettings(Scene& scene, Transform& canvas, SettingsHandler& settings) {
   settings.SoundBtn = icon;
   settings.SoundOn = "sound_on";
   settings.SoundOff = "sound_off";
-  Button(scene, card, "RateButton", -55, kRow, "RateGame", palette::kSoftAccent,
+  Button(scene, texts, card, "RateButton", -55, kRow, "RateGame", palette::kSoftAccent,
          Call(settings, &SettingsHandler::ClickToRate));
-  Button(scene, card, "ShareButton", -215, kRow, "Share", palette::kSoftAccent,
+  Button(scene, texts, card, "ShareButton", -215, kRow, "Share", palette::kSoftAccent,
          Call(settings, &SettingsHandler::ClickToShare));
-  engine::Text& notice = Line(scene, card, "ShareNotice", -313, {700, 56}, 36, palette::kAccent);
+  engine::Text& notice =
+      Line(scene, texts, card, "ShareNotice", -313, {700, 56}, 36, palette::kAccent);
   notice.gameObject().SetActive(false);
   settings.ShareNotice = notice;
-  const auto& both = texts::Localised("LinkCopied");
-  const auto& failed = texts::Localised("LinkNotCopied");
-  settings.LinkCopiedText = both.at(ConstantVariable::getLanguage == 1 ? 1 : 0);
-  settings.LinkNotCopiedText = failed.at(ConstantVariable::getLanguage == 1 ? 1 : 0);
-  Button(scene, card, "TutorialButton", -410, kRow, "HowToPlay", palette::kSoftAccent,
+  settings.LinkCopiedText = texts.Get("LinkCopied", ConstantVariable::getLanguage);
+  settings.LinkNotCopiedText = texts.Get("LinkNotCopied", ConstantVariable::getLanguage);
+  Button(scene, texts, card, "TutorialButton", -410, kRow, "HowToPlay", palette::kSoftAccent,
          Call(settings, &SettingsHandler::ClickToTutorial));
   CloseControl(scene, *panel, card);
   panel->SetActive(false);
 }
 
-void BuildDifficulty(Scene& scene, Transform& canvas, SettingsHandler& settings) {
+void BuildDifficulty(Scene& scene, const TextTable& texts, Transform& canvas,
+                     SettingsHandler& settings) {
   constexpr glm::vec2 kCard{860, 900};
   GameObject* panel = nullptr;
   Transform& card = Panel(scene, canvas, "DifficultyScreen", kCard, panel);
   settings.DifficultyScreen = *panel;
-  Title(scene, card, 345, "ChooseDifficulty");
-  Line(scene, card, "Help", 215, {760, 130}, 34, palette::kSoftInk, "DifficultyHelp");
+  Title(scene, texts, card, 345, "ChooseDifficulty");
+  Line(scene, texts, card, "Help", 215, {760, 130}, 34, palette::kSoftInk, "DifficultyHelp");
   struct Choice {
     const char* name;
     const char* key;
@@ -211,7 +218,7 @@ void BuildDifficulty(Scene& scene, Transform& canvas, SettingsHandler& settings)
   for (int i = 0; i < 3; ++i) {
     const Choice& c = kChoices[i];
     const int value = i + 1;
-    GameObject& button = Button(scene, card, c.name, y, {620, 140}, c.key, c.color,
+    GameObject& button = Button(scene, texts, card, c.name, y, {620, 140}, c.key, c.color,
                                 [ref = engine::Ref<SettingsHandler>(settings), value] {
                                   if (SettingsHandler* s = ref.get()) s->ClickToDifficulty(value);
                                 });
@@ -250,17 +257,18 @@ void WireStartScreen(GameController& gc, SettingsHandler& settings) {
 
 }  // namespace
 
-void BuildMenuScreens(Scene& scene, GameController& gc, const MenuData& data) {
+void BuildMenuScreens(Scene& scene, GameController& gc, const GameSceneData& data,
+                      const TextTable& texts) {
   // A canvas of their own, drawn after the start screen's: the menus open over it.
   GameObject& root = scene.CreateObject("MenusCanvas");
   root.AddComponent<engine::Canvas>().PlaceRoot();
   Transform& canvas = root.transform();
   GameObject& settingsObject = scene.CreateObject("SettingsHandler", &canvas);
   auto& settings = settingsObject.AddComponent<SettingsHandler>();
-  BuildDailyReward(scene, canvas, gc, data);
-  BuildPotionStore(scene, canvas, gc, data);
-  BuildSettings(scene, canvas, settings);
-  BuildDifficulty(scene, canvas, settings);
+  BuildDailyReward(scene, texts, canvas, gc, data);
+  BuildPotionStore(scene, texts, canvas, gc, data);
+  BuildSettings(scene, texts, canvas, settings);
+  BuildDifficulty(scene, texts, canvas, settings);
   WireStartScreen(gc, settings);
 }
 

@@ -7,10 +7,12 @@ class Scene;
 namespace tessaro {
 
 class GameController;
-struct MenuData;
+class TextTable;
+struct GameSceneData;
 
 // The daily reward, the potion store, the settings and the difficulty screen, over the start
 // screen, wired to its settings and potion store buttons.
-void BuildMenuScreens(engine::Scene& scene, GameController& gc, const MenuData& data);
+void BuildMenuScreens(engine::Scene& scene, GameController& gc, const GameSceneData& data,
+                      const TextTable& texts);
 
 }  // namespace tessaro

@@ -8,9 +8,9 @@
 #include "game/scenes/Art.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/Localise.h"
-#include "game/scenes/MenuData.h"
 #include "game/scenes/MenuScreens.h"
 #include "game/scenes/SceneData.h"
+#include "game/scenes/Texts.h"
 
 namespace tessaro {
 
@@ -23,27 +23,27 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
   // Read and checked once, at start-up: a broken file stops the game before its first frame,
   // and neither a reload nor a pickup reads the files again.
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(dataFolder));
+  auto texts = std::make_shared<const TextTable>(LoadTexts(dataFolder / "texts.json"));
   DefineGameResources(engine, *data);
-  auto menus = std::make_shared<const MenuData>(LoadMenuData(dataFolder));
-  ConstantVariable::googleStoreUrl = menus->googleStoreUrl;
-  engine.RegisterScene(kBootScene, [language = options.language](engine::Scene& scene) {
-    BuildBootScene(scene, language);
-    LocaliseFixedLabels(scene);
+  ConstantVariable::googleStoreUrl = data->storeLinks.googleStoreUrl;
+  engine.RegisterScene(kBootScene, [language = options.language, texts](engine::Scene& scene) {
+    BuildBootScene(scene, language, *texts);
+    LocaliseFixedLabels(scene, *texts);
   });
   // The tutorial is not part of this version: its scene hands straight over to the game.
-  engine.RegisterScene(kTutorialScene, [](engine::Scene& scene) {
-    BuildTitleCard(scene);
+  engine.RegisterScene(kTutorialScene, [texts](engine::Scene& scene) {
+    BuildTitleCard(scene, *texts);
     scene.engine().log().Write("Tutorial: not built yet, loading Game");
     scene.engine().LoadSceneAsync(kGameScene);
   });
-  engine.RegisterScene(kGameScene, [data, menus](engine::Scene& scene) {
-    BuildGameScene(scene, *data);
+  engine.RegisterScene(kGameScene, [data, texts](engine::Scene& scene) {
+    BuildGameScene(scene, *data, *texts);
     GameController* gc = nullptr;
     for (const auto& object : scene.objects()) {
       if (!gc) gc = object->GetComponent<GameController>();
     }
-    if (gc) BuildMenuScreens(scene, *gc, *menus);
-    LocaliseFixedLabels(scene);
+    if (gc) BuildMenuScreens(scene, *gc, *data, *texts);
+    LocaliseFixedLabels(scene, *texts);
   });
 }
 

@@ -12,12 +12,13 @@ class Engine;
 namespace tessaro {
 
 struct SceneOptions {
-  std::optional<int> language;     // 0 English, 1 Chinese; none follows the system language
+  std::optional<int> language;       // 0 English, 1 Chinese; none follows the system language
   std::filesystem::path dataFolder;  // empty: the folder DataDir() finds
 };
 
 // Registers the builders of the game's scenes and its resource templates, with the scene data
-// read from `options.dataFolder` (game.json, levels.json), or from the folder DataDir() finds.
+// read from `options.dataFolder` (game.json, levels.json, texts.json), or from the folder
+// DataDir() finds.
 void RegisterScenes(engine::Engine& engine, const SceneOptions& options = {});
 
 }  // namespace tessaro

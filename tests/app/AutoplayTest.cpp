@@ -13,7 +13,6 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/ConstantVariable.h"
 #include "game/flow/GameController.h"
-#include "game/scenes/MenuData.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/Scenes.h"
 #include "tests/support/TempDir.h"
@@ -61,12 +60,13 @@ class AutoplayTest : public ::testing::Test {
   // The balance the bot's counts explain: coins banked from runs, the day's rewards, less the
   // potions bought and the revives paid in coins.
   int64_t Balance(const app::AutoplayStats& s) const {
-    const MenuData menus = LoadMenuData(DataDir());
+    const GameSceneData data = LoadGameSceneData(DataDir());
     GameController* hub = engine_->FindObjectOfType<GameController>();
     EXPECT_TRUE(s.revivesByCoins == 0 || hub) << "the revive price needs the scene";
     const int64_t revivePrice = hub ? hub->GetNeedCoin() : 0;
-    return s.coinsBanked + static_cast<int64_t>(s.rewardsCollected) * menus.RewardAmount -
-           static_cast<int64_t>(s.potionsBought) * menus.CoinsNeed -
+    return s.coinsBanked +
+           static_cast<int64_t>(s.rewardsCollected) * data.dailyReward.RewardAmount -
+           static_cast<int64_t>(s.potionsBought) * data.potionStore.CoinsNeed -
            static_cast<int64_t>(s.revivesByCoins) * revivePrice;
   }
 

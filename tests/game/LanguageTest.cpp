@@ -15,7 +15,8 @@
 #include "game/flow/DailyRewardHandler.h"
 #include "game/flow/LanguageHandler.h"
 #include "game/flow/SettingsHandler.h"
-#include "game/scenes/FlowTexts.h"
+#include "game/scenes/SceneData.h"
+#include "game/scenes/Texts.h"
 #include "tests/game/GameFixture.h"
 
 namespace tessaro::test {
@@ -31,15 +32,17 @@ std::set<std::string> Placeholders(const std::string& text) {
   return found;
 }
 
-TEST(ScreenTextsTest, EveryEntryHasBothLanguagesWithTheSamePlaceholders) {
-  const std::vector<std::string> keys = texts::Keys();
+TEST(TextsDataTest, EveryEntryHasBothLanguagesWithTheSamePlaceholders) {
+  const TextTable texts = LoadTexts(DataDir() / "texts.json");
+  const std::vector<std::string> keys = texts.keys();
+  ASSERT_EQ(keys.size(), texts.size());
   ASSERT_FALSE(keys.empty());
   for (const std::string& key : keys) {
-    const std::vector<std::string>& both = texts::Localised(key);
-    ASSERT_EQ(both.size(), 2u) << key;
-    EXPECT_FALSE(both[0].empty()) << key << " has no English";
-    EXPECT_FALSE(both[1].empty()) << key << " has no Chinese";
-    EXPECT_EQ(Placeholders(both[0]), Placeholders(both[1])) << key;
+    const std::string english = texts.Get(key, 0);
+    const std::string chinese = texts.Get(key, 1);
+    EXPECT_FALSE(english.empty()) << key << " has no English";
+    EXPECT_FALSE(chinese.empty()) << key << " has no Chinese";
+    EXPECT_EQ(Placeholders(english), Placeholders(chinese)) << key;
   }
 }
 
@@ -90,12 +93,16 @@ TEST_P(LabelLanguageTest, EveryFixedLabelShowsTheLanguageChosenAtBoot) {
     ASSERT_NE(label, nullptr) << handler->gameObject().name();
     EXPECT_EQ(label->text, language == 1 ? handler->ChinesText : handler->EnglishText)
         << handler->gameObject().name();
+    // A key the texts lack reads as the key in both languages; only the title is the same.
+    if (handler->EnglishText != "Tessaro") {
+      EXPECT_NE(handler->EnglishText, handler->ChinesText) << handler->gameObject().name();
+    }
   }
   // A label built by the start screen and one built by the menus.
   const engine::Transform& play =
       *FindButton(hub().StartScreen->transform(), "PlayButton")->transform().Find("Text");
   EXPECT_EQ(play.gameObject().GetComponent<engine::Text>()->text,
-            texts::Localised("Play")[static_cast<size_t>(language)]);
+            LoadTexts(DataDir() / "texts.json").Get("Play", language));
   const SettingsHandler& settings = *engine_->FindObjectOfType<SettingsHandler>();
   const engine::Transform& title =
       *settings.SettingsScreen->transform().Find("Card")->Find("Title");
