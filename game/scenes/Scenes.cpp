@@ -33,6 +33,7 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
   // The tutorial is not part of this version: its scene hands straight over to the game.
   engine.RegisterScene(kTutorialScene, [texts](engine::Scene& scene) {
     BuildTitleCard(scene, *texts);
+    LocaliseFixedLabels(scene, *texts);
     scene.engine().log().Write("Tutorial: not built yet, loading Game");
     scene.engine().LoadSceneAsync(kGameScene);
   });
