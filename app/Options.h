@@ -17,7 +17,7 @@ struct Options {
   bool autoplay = false;
   float autoplaySkill = 0.8f;
   std::filesystem::path screenshot;
-  std::string language;  // "en" or "zh" for this launch; empty follows the system language
+  std::string language;    // "en" or "zh" for this launch; empty follows the system language
   std::optional<int> fps;  // cap on frames a second in a window (default: the display's rate)
 };
 
