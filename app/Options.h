@@ -21,7 +21,7 @@ struct Options {
   // The bot's answer to the first launch's difficulty screen.
   GameDifficulty autoplayDifficulty = GameDifficulty::MEDIUM;
   std::filesystem::path screenshot;
-  std::string language;  // "en" or "zh" for this launch; empty follows the system language
+  std::string language;    // "en" or "zh" for this launch; empty follows the system language
   std::optional<int> fps;  // cap on frames a second in a window (default: the display's rate)
 };
 
