@@ -9,6 +9,7 @@
 #include "app/TutorialAutoplay.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Component.h"
+#include "game/core/GameTypes.h"
 
 namespace engine {
 class Engine;
@@ -18,9 +19,11 @@ class ScriptedPointer;
 
 namespace tessaro {
 class BlockSpawner;
+class DailyRewardHandler;
 class GameController;
 class LevelProgressManager;
 class PlayerController;
+class SettingsHandler;
 }  // namespace tessaro
 
 namespace tessaro::app {
@@ -33,15 +36,28 @@ struct AutoplayStats {
   int bestScore = 0;
   int64_t coinsBanked = 0;
   int64_t diamondsBanked = 0;
+  uint64_t runsStarted = 0;  // Play on the start screen and Play again after a fall
+  uint64_t resumes = 0;      // Continue on a stored run
+  uint64_t revivesByCoins = 0;
+  uint64_t revivesByPotion = 0;
+  uint64_t exits = 0;  // back, then exit, in the middle of a run
+  uint64_t rewardsCollected = 0;
+  uint64_t potionsBought = 0;
 };
 
 // Plays like a person with the pointer: looks at where the character and the next block
-// stand, holds for the time the charge needs, releases; taps "Continue" and "Play again".
+// stand, holds for the time the charge needs, releases. On the screens around a run it taps
+// what a player would: Play, or Continue when a run is stored; every few runs it leaves in
+// the middle (back, then exit) and continues the stored run; after a fall it revives when it
+// holds a potion or the coins cover the price, else plays again; the review prompt gets
+// "later". On the first launch it picks `difficulty`; it collects the daily reward when it is
+// offered, and now and then, with coins to spare, buys a potion on the start screen's store.
 // `skill` 1 aims exactly; lower values misjudge the distance more and more.
 class Autoplay {
  public:
   // With `skipTutorial` the bot presses the tutorial's Skip instead of playing it.
-  Autoplay(engine::Engine& engine, float skill, uint32_t seed, bool skipTutorial = false);
+  Autoplay(engine::Engine& engine, float skill, uint32_t seed,
+           GameDifficulty difficulty = GameDifficulty::MEDIUM, bool skipTutorial = false);
   ~Autoplay();
 
   // Once per frame: sees what came of the last input, then decides the next.
@@ -55,6 +71,13 @@ class Autoplay {
   enum class Phase { Waiting, Holding, Released, InFlight };
   void Observe();
   bool TapIfShown(engine::GameObject* button);
+  bool TapScreens();
+  bool TapGameOver(engine::GameObject& panel);
+  void BeginRun(bool resumed);
+  engine::GameObject* MenuOnTop() const;
+  bool TapMenus();
+  bool TapStore(engine::GameObject& store);
+  bool MaybeOpenStore();
   bool NextBlockSettled();
 
   engine::Engine& engine_;
@@ -77,7 +100,18 @@ class Autoplay {
   int lastRunCoins_ = 0;  // the watched run's coins when the balance was last read
   int lastDiamonds_ = 0;
   glm::vec3 lastNextBlockPos_{0.0f};
-  glm::vec3 jumpFrom_{0.0f};  // where the character stood at the last release
+  glm::vec3 jumpFrom_{0.0f};                   // where the character stood at the last release
+  engine::Ref<engine::GameObject> lookingAt_;  // the screen on top, and for how long
+  int lookedFrames_ = 0;
+  int landingsThisRun_ = 0;
+  bool leaveThisRun_ = false;  // this run is one the bot leaves in the middle
+  bool leaving_ = false;       // back was pressed to leave: exit on the pause panel
+  GameDifficulty difficulty_;
+  engine::Ref<SettingsHandler> settings_;
+  engine::Ref<DailyRewardHandler> reward_;
+  bool rewardInFlight_ = false;   // collected; the coins land when the label arrives
+  bool storeConsidered_ = false;  // once per showing of the start screen
+  int potionsBeforeBuy_ = -1;     // the count when Buy was tapped on this visit, else -1
 };
 
 // Runs the bot from inside the frame loop, so it plays the same in a window, off screen and
@@ -94,6 +128,7 @@ class AutoplayDriver : public engine::Behaviour<AutoplayDriver> {
 
 // Starts the bot in `engine`; the bot stays reachable through the returned handle.
 std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed,
+                                        GameDifficulty difficulty = GameDifficulty::MEDIUM,
                                         bool skipTutorial = false);
 
 }  // namespace tessaro::app

@@ -60,6 +60,15 @@ void PrintSummary(uint64_t frames, const Autoplay& bot, const std::vector<double
   std::printf("best score %d\n", s.bestScore);
   std::printf("coins banked %lld\n", static_cast<long long>(s.coinsBanked));
   std::printf("diamonds banked %lld\n", static_cast<long long>(s.diamondsBanked));
+  std::printf("runs started %llu\n", static_cast<unsigned long long>(s.runsStarted));
+  std::printf("resumes %llu\n", static_cast<unsigned long long>(s.resumes));
+  std::printf("revives %llu (by coins %llu, by potion %llu)\n",
+              static_cast<unsigned long long>(s.revivesByCoins + s.revivesByPotion),
+              static_cast<unsigned long long>(s.revivesByCoins),
+              static_cast<unsigned long long>(s.revivesByPotion));
+  std::printf("exits %llu\n", static_cast<unsigned long long>(s.exits));
+  std::printf("rewards collected %llu\n", static_cast<unsigned long long>(s.rewardsCollected));
+  std::printf("potions bought %llu\n", static_cast<unsigned long long>(s.potionsBought));
   const double max = micros.empty() ? 0.0 : *std::max_element(micros.begin(), micros.end());
   std::printf("frame time median %.1f us, p99 %.1f us, max %.1f us\n", Percentile(micros, 0.5),
               Percentile(micros, 0.99), max);
@@ -67,8 +76,10 @@ void PrintSummary(uint64_t frames, const Autoplay& bot, const std::vector<double
 
 int RunHeadless(const Options& options, engine::Engine& engine, uint32_t seed) {
   std::shared_ptr<Autoplay> bot;
-  if (options.autoplay)
-    bot = StartAutoplay(engine, options.autoplaySkill, seed, options.autoplaySkipTutorial);
+  if (options.autoplay) {
+    bot = StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty,
+                        options.autoplaySkipTutorial);
+  }
   const uint64_t frames = options.frames.value_or(0);
   std::vector<double> micros;
   micros.reserve(frames);
@@ -96,15 +107,15 @@ std::filesystem::path DefaultDataDir() {
 int Run(const Options& options) {
   const uint32_t seed = SeedFrom(options);
   engine::Engine engine({.dataDir = options.dataDir, .seed = seed, .verbose = options.verbose});
-  if (options.sceneData.empty()) {
-    RegisterScenes(engine);
-  } else {
-    RegisterScenes(engine, options.sceneData);
-  }
+  SceneOptions scenes{.dataFolder = options.sceneData};
+  if (!options.language.empty()) scenes.language = options.language == "zh" ? 1 : 0;
+  RegisterScenes(engine, scenes);
   engine.LoadScene(kBootScene);
   if (options.headless) return RunHeadless(options, engine, seed);
-  if (options.autoplay)
-    StartAutoplay(engine, options.autoplaySkill, seed, options.autoplaySkipTutorial);
+  if (options.autoplay) {
+    StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty,
+                  options.autoplaySkipTutorial);
+  }
   return RunWindowed(options, engine);
 }
 

@@ -4,19 +4,20 @@
 
 #include "engine/core/Engine.h"
 #include "game/core/ConstantVariable.h"
+#include "game/flow/GameController.h"
 #include "game/scenes/Art.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/Localise.h"
+#include "game/scenes/MenuScreens.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/Texts.h"
 #include "game/scenes/TutorialScene.h"
 
 namespace tessaro {
 
-void RegisterScenes(engine::Engine& engine) {
-  RegisterScenes(engine, DataDir());
-}
-
-void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFolder) {
+void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
+  const std::filesystem::path dataFolder =
+      options.dataFolder.empty() ? DataDir() : options.dataFolder;
   ConstantVariable::Bind(engine);
   engine.log().Print("scene data from ", dataFolder.string());
   art::RegisterSprites(engine.ui());
@@ -25,17 +26,24 @@ void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFol
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(dataFolder));
   auto texts = std::make_shared<const TextTable>(LoadTexts(dataFolder / "texts.json"));
   DefineGameResources(engine, *data);
-  // Until the boot scene arrives, a first launch is taught the jump, later ones play at once.
-  engine.RegisterScene(kBootScene, [](engine::Scene& scene) {
-    scene.CreateObject("Boot");
-    scene.engine().LoadSceneAsync(ConstantVariable::tutorialComplete() == 0 ? kTutorialScene
-                                                                            : kGameScene);
+  ConstantVariable::googleStoreUrl = data->storeLinks.googleStoreUrl;
+  engine.RegisterScene(kBootScene, [language = options.language, texts](engine::Scene& scene) {
+    BuildBootScene(scene, language, *texts);
+    LocaliseFixedLabels(scene, *texts);
   });
   engine.RegisterScene(kTutorialScene, [data, texts](engine::Scene& scene) {
     BuildTutorialScene(scene, *data, *texts);
+    LocaliseFixedLabels(scene, *texts);
   });
-  engine.RegisterScene(
-      kGameScene, [data, texts](engine::Scene& scene) { BuildGameScene(scene, *data, *texts); });
+  engine.RegisterScene(kGameScene, [data, texts](engine::Scene& scene) {
+    BuildGameScene(scene, *data, *texts);
+    GameController* gc = nullptr;
+    for (const auto& object : scene.objects()) {
+      if (!gc) gc = object->GetComponent<GameController>();
+    }
+    if (gc) BuildMenuScreens(scene, *gc, *data, *texts);
+    LocaliseFixedLabels(scene, *texts);
+  });
 }
 
 }  // namespace tessaro

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+
+#include "game/core/SceneNames.h"
 
 #include "game/core/SceneNames.h"
 
@@ -10,9 +13,14 @@ class Engine;
 
 namespace tessaro {
 
+struct SceneOptions {
+  std::optional<int> language{};       // 0 English, 1 Chinese; none follows the system language
+  std::filesystem::path dataFolder{};  // empty: the folder DataDir() finds
+};
+
 // Registers the builders of the game's scenes and its resource templates, with the scene data
-// read from `dataFolder` (game.json, levels.json, texts.json), or from the folder DataDir() finds.
-void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFolder);
-void RegisterScenes(engine::Engine& engine);
+// read from `options.dataFolder` (game.json, levels.json, texts.json), or from the folder
+// DataDir() finds.
+void RegisterScenes(engine::Engine& engine, const SceneOptions& options = {});
 
 }  // namespace tessaro

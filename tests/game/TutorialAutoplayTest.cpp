@@ -34,7 +34,7 @@ class TutorialAutoplayTest : public ::testing::TestWithParam<bool> {
 
 TEST_P(TutorialAutoplayTest, GoesThroughTheTutorialIntoTheGame) {
   const bool skip = GetParam();
-  const auto bot = app::StartAutoplay(*engine_, 1.0f, 9, skip);
+  const auto bot = app::StartAutoplay(*engine_, 1.0f, 9, GameDifficulty::MEDIUM, skip);
   bool sawTutorial = false;
   for (int i = 0; i < 2400; ++i) {
     engine_->Tick(1.0f / 60.0f);
