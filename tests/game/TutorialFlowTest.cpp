@@ -1,4 +1,5 @@
 #include "game/core/ConstantVariable.h"
+#include "game/flow/SettingsHandler.h"
 #include "tests/game/TutorialFixture.h"
 
 namespace tessaro::test {
@@ -55,13 +56,16 @@ TEST_F(TutorialFlowTest, TheBootTeachesAFirstLaunchAndPlaysOnceTheTutorialIsDone
   EXPECT_EQ(active(), kGameScene);
 }
 
-// The settings load the tutorial again at any time: finishing or skipping it then leaves the
-// stored completion as it was.
-TEST_F(TutorialFlowTest, AReplayLeavesTheTutorialComplete) {
+// The settings' replay loads the tutorial again at any time: finishing or skipping it then
+// leaves the stored completion as it was, and the game follows.
+TEST_F(TutorialFlowTest, AReplayFromTheSettingsLeavesTheTutorialComplete) {
   ConstantVariable::set_tutorialComplete(1);
   for (const char* control : {"ContinueBtn", "SkipBtn"}) {
     SCOPED_TRACE(control);
-    LoadTutorial();
+    LoadGame();
+    engine_->FindObjectOfType<SettingsHandler>()->ClickToTutorial();
+    Frames(1);
+    ASSERT_EQ(active(), kTutorialScene);
     EXPECT_EQ(ConstantVariable::tutorialComplete(), 1);
     if (std::string(control) == "ContinueBtn") PlayToTheEnd();
     Seconds(0.6f);
