@@ -1,9 +1,13 @@
 #include "game/flow/DesktopKeys.h"
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/ConstantVariable.h"
 #include "game/flow/GameController.h"
 #include "game/flow/SettingsHandler.h"
@@ -26,11 +30,25 @@ bool TakesTouches(engine::GameObject& object) {
   return true;
 }
 
-// A button takes a key press only when a tap could reach it: shown, interactable, and on a
-// screen that takes touches.
+// True when a tap on the middle of the button would land on it, not on a screen over it.
+bool OnTop(engine::Button& button) {
+  const auto* rect = button.gameObject().GetComponent<engine::RectTransform>();
+  if (!rect) return false;
+  glm::vec2 min{0.0f}, max{0.0f};
+  rect->GetWorldCorners(min, max);
+  const std::vector<engine::GameObject*> hits = button.engine().ui().RaycastAll((min + max) * 0.5f);
+  if (hits.empty()) return false;
+  for (engine::Transform* t = &hits.front()->transform(); t; t = t->parent()) {
+    if (&t->gameObject() == &button.gameObject()) return true;
+  }
+  return false;
+}
+
+// A button takes a key press only when a tap could reach it: shown, interactable, on a screen
+// that takes touches, and not covered by another screen.
 bool Press(engine::Button* button) {
   if (!button || !button->gameObject().activeInHierarchy() || !button->IsInteractable() ||
-      !TakesTouches(button->gameObject())) {
+      !TakesTouches(button->gameObject()) || !OnTop(*button)) {
     return false;
   }
   button->Click();
