@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
@@ -64,7 +65,29 @@ bool InPlay(const GameController& gc) {
          !Shown(gc.GameOverPanel) && !Shown(gc.ReviewScreen);
 }
 
+// Presses the first button named `name` that a tap could reach, on any canvas.
+bool PressAnyReachable(engine::Transform& root, std::string_view name) {
+  for (size_t i = 0; i < root.childCount(); ++i) {
+    engine::Transform& child = *root.GetChild(i);
+    if (child.gameObject().name() == name &&
+        Press(child.gameObject().GetComponent<engine::Button>())) {
+      return true;
+    }
+    if (PressAnyReachable(child, name)) return true;
+  }
+  return false;
+}
+
+// The menus opened from the start screen (settings, store, reward) close with their "Close".
+bool CloseMenuOnTop(engine::Engine& engine) {
+  for (engine::Canvas* canvas : engine.ui().canvases()) {
+    if (PressAnyReachable(canvas->transform(), "Close")) return true;
+  }
+  return false;
+}
+
 void PressBack(GameController& gc) {
+  if (CloseMenuOnTop(gc.engine())) return;
   if (Shown(gc.ReviewScreen)) {
     Press(gc.ReviewScreen, "LaterButton");
   } else if (Shown(gc.PausePanel)) {

@@ -159,6 +159,18 @@ TEST_F(StartScreenTest, AKeyDoesNotReachAButtonAnotherScreenCovers) {
   EXPECT_TRUE(player().canJump);
 }
 
+TEST_F(StartScreenTest, BackClosesAMenuOpenedFromTheStartScreen) {
+  LoadWithStartScreen();
+  Frames(1);
+  Tap(*hub().StartScreen, "PotionStoreButton");
+  Frames(1);
+  ASSERT_TRUE(Shown(hub().PotionStoreScreen));
+  pointer_->Back();
+  Frames(2);
+  EXPECT_FALSE(Shown(hub().PotionStoreScreen));
+  EXPECT_TRUE(Shown(hub().StartScreen)) << "one press closes one screen";
+}
+
 TEST_F(StartScreenTest, KeysPressTheButtonsOfTheScreenOnTop) {
   LoadWithStartScreen();
   Frames(1);
