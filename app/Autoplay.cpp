@@ -12,6 +12,9 @@
 #include "game/core/PlayerController.h"
 #include "game/flow/GameController.h"
 #include "game/progression/LevelProgressManager.h"
+#include "game/scenes/ServiceScreens.h"
+#include "game/services/AdManager.h"
+#include "game/services/LeaderBoardManager.h"
 
 namespace tessaro::app {
 
@@ -49,7 +52,38 @@ bool Autoplay::NextBlockSettled() {
   return settled;
 }
 
+bool Autoplay::HandleServiceScreens() {
+  if (auto* card = engine_.FindObjectOfType<BreakCard>()) {
+    // A person closes the break as soon as it lets them.
+    if (card->closable() && TapIfShown(card->closeButton.get())) ++stats_.breaksClosed;
+    return true;
+  }
+  if (auto* board = engine_.FindObjectOfType<LeaderboardScreen>()) {
+    TapIfShown(board->closeButton.get());
+    return true;
+  }
+  return false;
+}
+
+void Autoplay::CountServices() {
+  if (const AdManager* ads = AdManager::Instance.get()) {
+    const AdManager::Stats& a = ads->stats();
+    stats_.adsRequested = a.requested;
+    stats_.videosShown = a.videosShown;
+    stats_.interstitialsShown = a.interstitialsShown;
+    stats_.breaksSkippedByGates = a.skippedByGates;
+  }
+  if (const LeaderBoardManager* board = LeaderBoardManager::Instance.get()) {
+    stats_.scoresReported = board->reportsSent();
+  }
+}
+
 void Autoplay::Step() {
+  CountServices();
+  if (HandleServiceScreens()) {
+    if (tapCooldown_ > 0) --tapCooldown_;
+    return;
+  }
   // The scene's components change with every reload: look them up again when they are gone.
   if (!gc_) gc_ = engine_.FindObjectOfType<GameController>();
   if (!player_) player_ = engine_.FindObjectOfType<PlayerController>();

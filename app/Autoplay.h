@@ -32,10 +32,17 @@ struct AutoplayStats {
   int bestScore = 0;
   int64_t coinsBanked = 0;
   int64_t diamondsBanked = 0;
+  uint64_t adsRequested = 0;
+  uint64_t videosShown = 0;
+  uint64_t interstitialsShown = 0;
+  uint64_t breaksSkippedByGates = 0;
+  uint64_t breaksClosed = 0;
+  uint64_t scoresReported = 0;
 };
 
 // Plays like a person with the pointer: looks at where the character and the next block
-// stand, holds for the time the charge needs, releases; taps "Continue" and "Play again".
+// stand, holds for the time the charge needs, releases; taps "Continue" and "Play again", and
+// closes every break as soon as it can.
 // `skill` 1 aims exactly; lower values misjudge the distance more and more.
 class Autoplay {
  public:
@@ -47,6 +54,9 @@ class Autoplay {
   const AutoplayStats& stats() const { return stats_; }
 
  private:
+  // True while a break card or the leaderboard screen is up (and dealt with).
+  bool HandleServiceScreens();
+  void CountServices();
   void Watch();
   void Decide();
   enum class Phase { Waiting, Holding, Released, InFlight };

@@ -39,6 +39,13 @@ void PrintSummary(uint64_t frames, const AutoplayStats& s, const std::vector<dou
   std::printf("best score %d\n", s.bestScore);
   std::printf("coins banked %lld\n", static_cast<long long>(s.coinsBanked));
   std::printf("diamonds banked %lld\n", static_cast<long long>(s.diamondsBanked));
+  std::printf("ads requested %llu\n", static_cast<unsigned long long>(s.adsRequested));
+  std::printf("videos shown %llu\n", static_cast<unsigned long long>(s.videosShown));
+  std::printf("interstitials shown %llu\n", static_cast<unsigned long long>(s.interstitialsShown));
+  std::printf("breaks skipped by the gates %llu\n",
+              static_cast<unsigned long long>(s.breaksSkippedByGates));
+  std::printf("breaks closed %llu\n", static_cast<unsigned long long>(s.breaksClosed));
+  std::printf("scores reported %llu\n", static_cast<unsigned long long>(s.scoresReported));
   const double max = micros.empty() ? 0.0 : *std::max_element(micros.begin(), micros.end());
   std::printf("frame time median %.1f us, p99 %.1f us, max %.1f us\n", Percentile(micros, 0.5),
               Percentile(micros, 0.99), max);

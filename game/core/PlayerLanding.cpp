@@ -17,6 +17,7 @@
 #include "game/core/PlayerController.h"
 #include "game/flow/GameController.h"
 #include "game/progression/LevelProgressManager.h"
+#include "game/services/AdManager.h"
 
 namespace tessaro {
 
@@ -112,7 +113,7 @@ void PlayerController::GameOver() {
 
 engine::Routine PlayerController::waitForGO() {
   co_await engine::WaitForSeconds{0.5f};
-  // The advertising break is requested here once the advertising service exists.
+  AdManager::ShowVideoAdsIfPresent(engine());
   if (engine::Text* message = gameController->MessageText.get()) {
     message->gameObject().SetActive(false);
   }

@@ -16,6 +16,7 @@
 #include "game/flow/GameController.h"
 #include "game/progression/LevelHandler.h"
 #include "game/progression/LevelProgressManager.h"
+#include "game/services/AdManager.h"
 
 namespace tessaro {
 
@@ -177,7 +178,7 @@ void LevelProgressManager::ActiveContinueBtn() {
 }
 
 void LevelProgressManager::ClickToContinue() {
-  // The advertising break is requested here once the advertising service exists.
+  AdManager::ShowVideoAdsIfPresent(engine());
   if (nextAchive) {
     SetNewAchivements();
   } else {

@@ -10,6 +10,7 @@
 #include "game/core/NumberFormat.h"
 #include "game/flow/GameController.h"
 #include "game/progression/LevelProgressManager.h"
+#include "game/services/LeaderBoardManager.h"
 
 namespace tessaro {
 
@@ -57,7 +58,8 @@ void LevelProgressManager::SetHighScore() {
   } else {
     HighScoreLbl->gameObject().SetActive(false);
   }
-  // The leaderboard report goes here once the leaderboard service exists.
+  // Every call reports, a new best or not: the platform keeps the best itself.
+  LeaderBoardManager::ReportScoreIfPresent(engine(), Score());
 }
 
 engine::GameObject* LevelProgressManager::CreateFloatingLabel(engine::GameObject& from, int value) {

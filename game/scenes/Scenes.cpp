@@ -6,17 +6,24 @@
 #include "game/core/ConstantVariable.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/SceneData.h"
+#include "game/scenes/ServiceSetup.h"
 
 namespace tessaro {
 
-void RegisterScenes(engine::Engine& engine) {
+void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
   ConstantVariable::Bind(engine);
   // Read and checked once, at start-up: a broken file stops the game before its first frame,
   // and neither a reload nor a pickup reads the files again.
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(DataDir()));
   DefineGameResources(engine, *data);
+  auto services = std::make_shared<const ServiceSceneData>(LoadServiceSceneData(DataDir()));
+  auto levelNames = std::make_shared<LevelNames>();
+  for (const Leveldata& level : data->levels) levelNames->push_back(level.LevelName);
   // Until the boot scene arrives, the game starts straight into play.
-  engine.RegisterScene(kBootScene, [](engine::Scene& scene) {
+  engine.RegisterScene(kBootScene, [services, levelNames, options](engine::Scene& scene) {
+    // The services come up before the first run can end, and stay for the whole process.
+    AddServiceManagers(scene, *services,
+                       EnsureLocalServices(scene.engine(), options.ads, services, levelNames));
     scene.CreateObject("Boot");
     scene.engine().LoadSceneAsync(kGameScene);
   });

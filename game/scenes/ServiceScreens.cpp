@@ -1,0 +1,203 @@
+// The screens of the local service stand-ins: the break card and the device's leaderboard.
+#include "game/scenes/ServiceScreens.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Device.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/core/ConstantVariable.h"
+#include "game/scenes/Palette.h"
+#include "game/scenes/UiBuild.h"
+
+namespace tessaro {
+
+namespace {
+
+using engine::GameObject;
+using engine::Scene;
+using ui::Place;
+
+const std::string& InLanguage(const LocalisedText& text) {
+  const size_t language = ConstantVariable::getLanguage == 1 ? 1 : 0;
+  return text[language];
+}
+
+// Puts `values` in place of "{0}", "{1}", ...
+std::string Fill(const std::string& format, const std::vector<std::string>& values) {
+  std::string out = format;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::string mark = "{" + std::to_string(i) + "}";
+    for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at)) {
+      out.replace(at, mark.size(), values[i]);
+      at += values[i].size();
+    }
+  }
+  return out;
+}
+
+// A root canvas of its own in the scene that survives loads, drawn after the scene's.
+GameObject& Overlay(engine::Engine& engine, const char* name) {
+  GameObject& root = engine.persistentScene().CreateObject(name);
+  root.AddComponent<engine::Canvas>().PlaceRoot();
+  return root;
+}
+
+int64_t DaysSinceEpoch(engine::Engine& engine) {
+  const auto now = engine.device().clock().Now();
+  return std::chrono::duration_cast<std::chrono::hours>(now.time_since_epoch()).count() / 24;
+}
+
+}  // namespace
+
+void BreakCard::Begin() {
+  left_ = seconds;
+  begun_ = true;
+  Refresh();
+  Silence();
+}
+
+void BreakCard::Update() {
+  if (!begun_ || done_) return;
+  Silence();
+  if (left_ > 0.0f) {
+    left_ -= engine().time().deltaTime;
+    Refresh();
+  }
+}
+
+void BreakCard::Refresh() {
+  const bool open = closable();
+  if (engine::Text* text = countdown.get()) {
+    text->gameObject().SetActive(!open);
+    const int whole = static_cast<int>(std::ceil(std::max(left_, 0.0f)));
+    if (!countdownText.empty())
+      text->text = Fill(InLanguage(countdownText), {std::to_string(whole)});
+  }
+  if (GameObject* button = closeButton.get()) button->SetActive(open);
+}
+
+void BreakCard::Silence() {
+  // The game keeps running underneath; only its sound is held back.
+  for (engine::Component* c : engine().components()) {
+    auto* source = dynamic_cast<engine::AudioSource*>(c);
+    if (source && source->isPlaying()) source->Stop();
+  }
+}
+
+void BreakCard::ClickToClose() {
+  if (!closable() || done_) return;
+  done_ = true;
+  engine().Destroy(gameObject());
+  if (closed) closed();
+}
+
+void LeaderboardScreen::ClickToClose() {
+  engine().Destroy(gameObject());
+}
+
+void OpenBreakCard(engine::Engine& engine, const ServiceSceneData& data, const LevelNames& levels,
+                   std::function<void()> closed) {
+  const ServiceTexts& t = data.texts;
+  GameObject& root = Overlay(engine, "BreakCard");
+  Scene& scene = root.scene();
+  // Opaque enough to hide play and to take every touch meant for it.
+  GameObject& shade =
+      ui::Picture(scene, "Shade", root.transform(), ui::Stretch(), "", palette::kDim).gameObject();
+  shade.GetComponent<engine::Image>()->color.w = 0.85f;
+  engine::Image& card =
+      ui::Picture(scene, "Card", shade.transform(), {.offset = {0, 40}, .size = {860, 980}}, "",
+                  palette::kCard, 44);
+  engine::Transform& c = card.transform();
+  ui::Label(scene, "Title", c, {.offset = {0, 380}, .size = {780, 110}}, InLanguage(t.BreakTitle),
+            76, palette::kInk)
+      .bold = true;
+  const size_t level = static_cast<size_t>(std::max(ConstantVariable::CurrentLevel(), 0));
+  if (level < levels.size()) {
+    ui::Label(scene, "UpNext", c, {.offset = {0, 270}, .size = {780, 70}},
+              Fill(InLanguage(t.BreakUpNext), {InLanguage(levels[level])}), 44, palette::kAccent);
+  }
+  ui::Label(scene, "TipTitle", c, {.offset = {0, 140}, .size = {780, 60}},
+            InLanguage(t.BreakTipTitle), 40, palette::kSoftInk);
+  const size_t tip = static_cast<size_t>(DaysSinceEpoch(engine)) % t.Tips.size();
+  ui::Label(scene, "Tip", c, {.offset = {0, -10}, .size = {720, 220}}, InLanguage(t.Tips[tip]), 44,
+            palette::kInk);
+
+  auto& breakCard = root.AddComponent<BreakCard>();
+  breakCard.seconds = data.breakSeconds;
+  breakCard.countdownText = t.BreakCountdown;
+  breakCard.closed = std::move(closed);
+  breakCard.countdown = ui::Label(scene, "Countdown", c, {.offset = {0, -300}, .size = {780, 70}},
+                                  "", 42, palette::kSoftInk);
+  const engine::Ref<BreakCard> self(breakCard);
+  breakCard.closeButton =
+      ui::PushButton(scene, "CloseButton", c, {.offset = {0, -330}, .size = {420, 124}},
+                     InLanguage(t.BreakClose), palette::kAccent, [self] {
+                       if (self) self->ClickToClose();
+                     });
+  breakCard.Begin();
+}
+
+void OpenLeaderboardScreen(engine::Engine& engine, const ServiceSceneData& data,
+                           const LeaderboardView& view) {
+  const ServiceTexts& t = data.texts;
+  GameObject& root = Overlay(engine, "LeaderboardScreen");
+  Scene& scene = root.scene();
+  GameObject& shade =
+      ui::Picture(scene, "Shade", root.transform(), ui::Stretch(), "", palette::kDim).gameObject();
+  engine::Image& card =
+      ui::Picture(scene, "Card", shade.transform(), {.offset = {0, 0}, .size = {940, 1400}}, "",
+                  palette::kCard, 44);
+  engine::Transform& c = card.transform();
+  ui::Label(scene, "Title", c, {.offset = {0, 610}, .size = {860, 100}},
+            InLanguage(t.LeaderboardTitle), 60, palette::kInk)
+      .bold = true;
+  if (view.rows.empty()) {
+    ui::Label(scene, "Empty", c, {.offset = {0, 100}, .size = {760, 200}},
+              InLanguage(t.LeaderboardEmpty), 44, palette::kSoftInk);
+  }
+  const engine::Device& device = engine.device();
+  for (size_t i = 0; i < view.rows.size(); ++i) {
+    const ScoreRow& row = view.rows[i];
+    const float y = 480.0f - 92.0f * static_cast<float>(i);
+    const bool current = view.highlight && *view.highlight == row.id;
+    GameObject& line =
+        ui::Picture(scene, "Row" + std::to_string(i + 1), c, {.offset = {0, y}, .size = {860, 80}},
+                    "", current ? palette::kGold : palette::kTrack, 20)
+            .gameObject();
+    const glm::vec4 ink = palette::kInk;
+    const std::string when = device.FormatLocalDateTime(
+        std::chrono::system_clock::time_point(std::chrono::seconds(row.playedAt)));
+    const size_t difficulty = static_cast<size_t>(std::clamp(row.difficulty, 0, 3));
+    const auto cell = [&](const char* name, float x, float width, const std::string& text,
+                          engine::TextAlign align) {
+      ui::Label(scene, name, line.transform(), {.offset = {x, 0}, .size = {width, 70}}, text, 38,
+                ink, align)
+          .raycastTarget = false;
+    };
+    cell("Rank", -370, 80, std::to_string(i + 1), engine::TextAlign::MiddleCenter);
+    cell("Score", -220, 180, std::to_string(row.score), engine::TextAlign::MiddleRight);
+    cell("Difficulty", 20, 220, InLanguage(t.Difficulty[difficulty]),
+         engine::TextAlign::MiddleCenter);
+    cell("Date", 290, 260, when.substr(0, 10), engine::TextAlign::MiddleCenter);
+  }
+  if (view.rank > 0) {
+    ui::Label(scene, "Rank", c, {.offset = {0, -470}, .size = {860, 70}},
+              Fill(InLanguage(t.LeaderboardRank),
+                   {std::to_string(view.rank), std::to_string(view.total)}),
+              42, palette::kAccent);
+  }
+  auto& screen = root.AddComponent<LeaderboardScreen>();
+  const engine::Ref<LeaderboardScreen> self(screen);
+  screen.closeButton =
+      ui::PushButton(scene, "CloseButton", c, {.offset = {0, -590}, .size = {420, 124}},
+                     InLanguage(t.LeaderboardClose), palette::kAccent, [self] {
+                       if (self) self->ClickToClose();
+                     });
+}
+
+}  // namespace tessaro

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+#include "game/scenes/ServiceData.h"
+#include "game/services/LocalGameServices.h"
+
+namespace engine {
+class Engine;
+class Text;
+}  // namespace engine
+
+namespace tessaro {
+
+// The break that the local ad stand-ins show: a card over the whole screen that counts down a
+// few seconds and then offers its close button. While it is up the game is silent and the
+// card takes every touch; closing it gives both back.
+class BreakCard : public engine::Behaviour<BreakCard> {
+ public:
+  float seconds = 0.0f;  // of the countdown
+  LocalisedText countdownText;
+  engine::Ref<engine::Text> countdown;
+  engine::Ref<engine::GameObject> closeButton;
+  std::function<void()> closed;  // runs once, when the card is closed
+
+  // Starts the countdown once the fields are set.
+  void Begin();
+  void ClickToClose();
+  bool closable() const { return begun_ && left_ <= 0.0f; }
+
+ protected:
+  void Update() override;
+
+ private:
+  void Refresh();
+  void Silence();
+
+  float left_ = 0.0f;
+  bool begun_ = false;
+  bool done_ = false;
+};
+
+// The device's leaderboard drawn by the game; its close button removes it.
+class LeaderboardScreen : public engine::Behaviour<LeaderboardScreen> {
+ public:
+  engine::Ref<engine::GameObject> closeButton;
+  void ClickToClose();
+};
+
+// The level names the break card announces (entry per level, both languages).
+using LevelNames = std::vector<LocalisedText>;
+
+// Opens the break card in the scene that survives loads, on top of everything else.
+void OpenBreakCard(engine::Engine& engine, const ServiceSceneData& data, const LevelNames& levels,
+                   std::function<void()> closed);
+// Opens the leaderboard screen the same way.
+void OpenLeaderboardScreen(engine::Engine& engine, const ServiceSceneData& data,
+                           const LeaderboardView& view);
+
+}  // namespace tessaro

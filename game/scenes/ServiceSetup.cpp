@@ -1,0 +1,64 @@
+#include "game/scenes/ServiceSetup.h"
+
+#include "engine/core/Engine.h"
+#include "game/services/AdManager.h"
+#include "game/services/LeaderBoardManager.h"
+#include "game/services/LocalGameServices.h"
+#include "game/services/ScoreBook.h"
+#include "game/services/ServiceQueue.h"
+
+namespace tessaro {
+
+namespace {
+
+// Holds the services for as long as the engine lives, and drains their queue every frame.
+class LocalServiceHost : public engine::Behaviour<LocalServiceHost, ServiceQueuePump> {
+ public:
+  LocalServices services;
+};
+
+}  // namespace
+
+LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
+                                   std::shared_ptr<const ServiceSceneData> data,
+                                   std::shared_ptr<const LevelNames> levels) {
+  if (auto* host = engine.FindObjectOfType<LocalServiceHost>()) return host->services;
+  auto& host = engine.persistentScene().CreateObject("Services").AddComponent<LocalServiceHost>();
+  LocalServices& s = host.services;
+  s.queue = std::make_shared<ServiceQueue>();
+  host.queue = s.queue;
+  engine::Engine* e = &engine;
+  const OpenBreak openBreak = [e, data, levels](std::function<void()> closed) {
+    OpenBreakCard(*e, *data, *levels, std::move(closed));
+  };
+  s.video = std::make_shared<LocalVideoAds>(engine, s.queue, ads, data->localAds, openBreak);
+  s.interstitial =
+      std::make_shared<LocalInterstitialAds>(engine, s.queue, ads, data->localAds, openBreak);
+  s.interstitial->Start(data->interstitialAccount);
+  const std::filesystem::path folder = engine.config().dataDir;
+  s.book = std::make_shared<ScoreBook>(folder.empty() ? folder : folder / "leaderboard.db",
+                                       engine.log());
+  s.games = std::make_shared<LocalGameServices>(
+      engine, s.queue, s.book, data->localGameServices,
+      [e, data](const LeaderboardView& view) { OpenLeaderboardScreen(*e, *data, view); });
+  return s;
+}
+
+void AddServiceManagers(engine::Scene& scene, const ServiceSceneData& data,
+                        const LocalServices& services) {
+  auto& ads = scene.CreateObject("AdManager").AddComponent<AdManager>();
+  ads.AndroidVideoGameID = data.AndroidVideoGameID;
+  ads.IosVideoGameID = data.IosVideoGameID;
+  ads.VideoAdsPlacement = data.VideoAdsPlacement;
+  ads.AdsTime = data.AdsTime;
+  ads.MaxFirstAdsTime = data.MaxFirstAdsTime;
+  ads.videoAds = services.video;
+  ads.interstitialAds = services.interstitial;
+
+  auto& board = scene.CreateObject("LeaderBoardManager").AddComponent<LeaderBoardManager>();
+  board.leaderboardSetting = data.leaderboardID;
+  board.leaderboardIdIos = data.leaderboardIdIos;
+  board.gameServices = services.games;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "game/scenes/ServiceScreens.h"
+#include "game/services/LocalAds.h"
+
+namespace engine {
+class Engine;
+class Scene;
+}  // namespace engine
+
+namespace tessaro {
+
+class LocalGameServices;
+class LocalInterstitialAds;
+class LocalVideoAds;
+class ScoreBook;
+class ServiceQueue;
+
+// The desktop's services: the stand-ins for the three SDKs, the score book behind the local
+// leaderboard, and the queue through which their events reach the game.
+struct LocalServices {
+  std::shared_ptr<ServiceQueue> queue;
+  std::shared_ptr<LocalVideoAds> video;
+  std::shared_ptr<LocalInterstitialAds> interstitial;
+  std::shared_ptr<ScoreBook> book;
+  std::shared_ptr<LocalGameServices> games;
+};
+
+// Starts the stand-ins once per engine and puts the pump that delivers their events on an
+// object that survives scene loads; later calls answer the same services. The score book is
+// "leaderboard.db" in the engine's data folder (in memory when the engine has none).
+LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
+                                   std::shared_ptr<const ServiceSceneData> data,
+                                   std::shared_ptr<const LevelNames> levels);
+
+// The objects "AdManager" and "LeaderBoardManager" in `scene`, set from the settings and
+// wired to the services; each moves to the surviving scene when it wakes.
+void AddServiceManagers(engine::Scene& scene, const ServiceSceneData& data,
+                        const LocalServices& services);
+
+}  // namespace tessaro
