@@ -15,6 +15,7 @@ struct Options {
   bool autoplay = false;
   float autoplaySkill = 0.8f;
   std::filesystem::path screenshot;
+  std::string ads = "normal";  // the desktop's ad stand-ins: normal, fail or none
 };
 
 // The data folder: $XDG_DATA_HOME/tessaro, else ~/.local/share/tessaro.

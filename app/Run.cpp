@@ -81,7 +81,7 @@ std::filesystem::path DefaultDataDir() {
 int Run(const Options& options) {
   const uint32_t seed = SeedFrom(options);
   engine::Engine engine({.dataDir = options.dataDir, .seed = seed});
-  RegisterScenes(engine);
+  RegisterScenes(engine, {.ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal)});
   engine.LoadScene(kBootScene);
   if (options.headless) return RunHeadless(options, engine, seed);
   if (options.autoplay) StartAutoplay(engine, options.autoplaySkill, seed);

@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
   cli.add_option("--autoplay-skill", options.autoplaySkill, "How exactly the bot aims, 0 to 1")
       ->check(CLI::Range(0.0f, 1.0f));
   cli.add_option("--screenshot", options.screenshot, "Draw off screen and write a PNG");
+  cli.add_option("--ads", options.ads, "The local ad stand-ins: normal, fail or none")
+      ->check(CLI::IsMember({"normal", "fail", "none"}));
   CLI11_PARSE(cli, argc, argv);
   if (options.dataDir.empty()) options.dataDir = tessaro::app::DefaultDataDir();
   try {
