@@ -1,0 +1,105 @@
+#pragma once
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/input/ScriptedPointer.h"
+#include "game/core/ConstantVariable.h"
+#include "game/scenes/SceneData.h"
+#include "game/scenes/ServiceData.h"
+#include "game/scenes/ServiceScreens.h"
+#include "game/scenes/ServiceSetup.h"
+#include "game/services/AdManager.h"
+#include "game/services/LeaderBoardManager.h"
+#include "game/services/LocalAds.h"
+#include "game/services/LocalGameServices.h"
+#include "tests/support/TempDir.h"
+
+namespace tessaro::test {
+
+// A small scene holding the two managers with the desktop's stand-ins, as the boot scene puts
+// them up; the engine's clock drives every delay (a fixed frame time, no real time passes).
+class ServiceFixture : public ::testing::Test {
+ protected:
+  static constexpr float kDt = 1.0f / 60.0f;
+  static constexpr const char* kScene = "Services";
+
+  void SetUp() override {
+    ConstantVariable::ResetFlags();
+    engine_ = std::make_unique<engine::Engine>(
+        engine::EngineConfig{.dataDir = dir_.path(), .seed = 3, .logToStderr = false});
+    ConstantVariable::Bind(*engine_);
+    data_ = LoadServiceSceneData(DataDir());
+    pointer_ = std::make_unique<engine::ScriptedPointer>(*engine_);
+  }
+
+  void TearDown() override {
+    pointer_.reset();
+    ConstantVariable::Unbind(*engine_);
+    engine_.reset();
+  }
+
+  // Puts the managers up with the settings as they stand in `data_`; the stand-ins start now.
+  void Build(AdsMode mode = AdsMode::Normal) {
+    auto data = std::make_shared<const ServiceSceneData>(data_);
+    auto levels = std::make_shared<const LevelNames>(
+        LevelNames{{"Meadow", "\u8349\u5730"}, {"Canyon", "\u5ce1\u8c37"}});
+    engine_->RegisterScene(kScene, [this, data, levels, mode](engine::Scene& scene) {
+      AddServiceManagers(scene, *data, EnsureLocalServices(*engine_, mode, data, levels));
+    });
+    engine_->LoadScene(kScene);
+    Frames(1);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine_->Tick(kDt);
+  }
+  void Seconds(float s) { Frames(static_cast<int>(s / kDt + 0.5f)); }
+  bool Until(const std::function<bool()>& done, float maxSeconds = 10.0f) {
+    const int limit = static_cast<int>(maxSeconds / kDt);
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      engine_->Tick(kDt);
+    }
+    return done();
+  }
+
+  AdManager& ads() const { return *AdManager::Instance; }
+  LeaderBoardManager& board() const { return *LeaderBoardManager::Instance; }
+  LocalServices& services() const {
+    return EnsureLocalServices(*engine_, AdsMode::Normal, nullptr, nullptr);
+  }
+  BreakCard* breakCard() const { return engine_->FindObjectOfType<BreakCard>(); }
+  LeaderboardScreen* leaderboardScreen() const {
+    return engine_->FindObjectOfType<LeaderboardScreen>();
+  }
+
+  // Lines of the debug log equal to `line`.
+  int LogCount(const std::string& line) const {
+    std::ifstream in(dir_.path() / "tessaro.log");
+    int count = 0;
+    for (std::string l; std::getline(in, l);) count += l == line;
+    return count;
+  }
+
+  // Waits out the countdown and closes the card with the pointer.
+  void CloseBreak() {
+    ASSERT_TRUE(Until([&] { return breakCard() && breakCard()->closable(); }));
+    pointer_->Tap(*breakCard()->closeButton);
+    Frames(2);
+    ASSERT_EQ(breakCard(), nullptr);
+  }
+
+  TempDir dir_;
+  std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::ScriptedPointer> pointer_;
+  ServiceSceneData data_;
+};
+
+}  // namespace tessaro::test
