@@ -52,6 +52,7 @@ class ServiceFixture : public ::testing::Test {
         LevelNames{{"Meadow", "\u8349\u5730"}, {"Canyon", "\u5ce1\u8c37"}});
     engine_->RegisterScene(kScene, [this, data, levels, mode](engine::Scene& scene) {
       AddServiceManagers(scene, *data, EnsureLocalServices(*engine_, mode, data, levels));
+      scene.CreateObject("Stage");  // what stays of the scene once the managers have moved out
     });
     engine_->LoadScene(kScene);
     Frames(1);
