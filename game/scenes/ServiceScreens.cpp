@@ -110,32 +110,32 @@ void OpenBreakCard(engine::Engine& engine, const ServiceSceneData& data, const L
       ui::Picture(scene, "Shade", root.transform(), ui::Stretch(), "", palette::kDim).gameObject();
   shade.GetComponent<engine::Image>()->color.w = 0.85f;
   engine::Image& card =
-      ui::Picture(scene, "Card", shade.transform(), {.offset = {0, 40}, .size = {860, 980}}, "",
+      ui::Picture(scene, "Card", shade.transform(), {.offset = {0, 40}, .size = {860, 860}}, "",
                   palette::kCard, 44);
   engine::Transform& c = card.transform();
-  ui::Label(scene, "Title", c, {.offset = {0, 380}, .size = {780, 110}}, InLanguage(t.BreakTitle),
+  ui::Label(scene, "Title", c, {.offset = {0, 320}, .size = {780, 110}}, InLanguage(t.BreakTitle),
             76, palette::kInk)
       .bold = true;
   const size_t level = static_cast<size_t>(std::max(ConstantVariable::CurrentLevel(), 0));
   if (level < levels.size()) {
-    ui::Label(scene, "UpNext", c, {.offset = {0, 270}, .size = {780, 70}},
+    ui::Label(scene, "UpNext", c, {.offset = {0, 215}, .size = {780, 70}},
               Fill(InLanguage(t.BreakUpNext), {InLanguage(levels[level])}), 44, palette::kAccent);
   }
-  ui::Label(scene, "TipTitle", c, {.offset = {0, 140}, .size = {780, 60}},
+  ui::Label(scene, "TipTitle", c, {.offset = {0, 100}, .size = {780, 60}},
             InLanguage(t.BreakTipTitle), 40, palette::kSoftInk);
   const size_t tip = static_cast<size_t>(DaysSinceEpoch(engine)) % t.Tips.size();
-  ui::Label(scene, "Tip", c, {.offset = {0, -10}, .size = {720, 220}}, InLanguage(t.Tips[tip]), 44,
+  ui::Label(scene, "Tip", c, {.offset = {0, -40}, .size = {720, 220}}, InLanguage(t.Tips[tip]), 44,
             palette::kInk);
 
   auto& breakCard = root.AddComponent<BreakCard>();
   breakCard.seconds = data.breakSeconds;
   breakCard.countdownText = t.BreakCountdown;
   breakCard.closed = std::move(closed);
-  breakCard.countdown = ui::Label(scene, "Countdown", c, {.offset = {0, -300}, .size = {780, 70}},
+  breakCard.countdown = ui::Label(scene, "Countdown", c, {.offset = {0, -290}, .size = {780, 70}},
                                   "", 42, palette::kSoftInk);
   const engine::Ref<BreakCard> self(breakCard);
   breakCard.closeButton =
-      ui::PushButton(scene, "CloseButton", c, {.offset = {0, -330}, .size = {420, 124}},
+      ui::PushButton(scene, "CloseButton", c, {.offset = {0, -290}, .size = {420, 124}},
                      InLanguage(t.BreakClose), palette::kAccent, [self] {
                        if (self) self->ClickToClose();
                      });
