@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "game/core/ConstantVariable.h"
 #include "game/services/InterstitialAds.h"
+#include "game/services/SingleInstance.h"
 #include "game/services/VideoAds.h"
 
 namespace tessaro {
@@ -14,13 +15,7 @@ constexpr float kFirstAdCounterEnd = 10.0f;
 }  // namespace
 
 void AdManager::Awake() {
-  if (Instance && Instance.get() != this) {
-    duplicate_ = true;
-    engine().Destroy(gameObject());
-    return;
-  }
-  Instance = this;
-  engine().DontDestroyOnLoad(gameObject());
+  duplicate_ = !ClaimInstance(Instance, *this);
 }
 
 void AdManager::OnEnable() {

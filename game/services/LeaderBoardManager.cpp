@@ -2,17 +2,12 @@
 
 #include "engine/core/Engine.h"
 #include "game/services/GameServices.h"
+#include "game/services/SingleInstance.h"
 
 namespace tessaro {
 
 void LeaderBoardManager::Awake() {
-  if (Instance && Instance.get() != this) {
-    duplicate_ = true;
-    engine().Destroy(gameObject());
-    return;
-  }
-  Instance = this;
-  engine().DontDestroyOnLoad(gameObject());
+  duplicate_ = !ClaimInstance(Instance, *this);
 }
 
 void LeaderBoardManager::Start() {

@@ -6,13 +6,7 @@
 namespace tessaro::test {
 namespace {
 
-class AdManagerTest : public ServiceFixture {
- protected:
-  bool BothReady() const {
-    return services().video->IsReady() &&
-           services().interstitial->HasInterstitial(InterstitialAds::kDefaultLocation);
-  }
-};
+using AdManagerTest = ServiceFixture;
 
 TEST_F(AdManagerTest, StartsBothSdksAndRegistersTheInterstitialHandlers) {
   Build();
@@ -30,7 +24,7 @@ TEST_F(AdManagerTest, BelowTheFirstAdDelayNothingIsShownHoweverOftenAsked) {
   data_.MaxFirstAdsTime = 12.0f;
   ConstantVariable::SetFloat(keys::FirstAdTime, 3.0f);
   Build();
-  ASSERT_TRUE(Until([&] { return BothReady(); }));
+  ASSERT_TRUE(Until([&] { return AdsReady(); }));
   // Each call in the first 9 s of play is turned away; the stored counter steps by 3.
   for (int i = 0; i < 8 && ads().firstAdSeconds() < data_.MaxFirstAdsTime; ++i) {
     ads().ShowVideoAds();
@@ -70,14 +64,14 @@ TEST_F(AdManagerTest, NothingIsShownWithinAdsTimeOfTheLastAd) {
   data_.MaxFirstAdsTime = 0.0f;
   Build();
   // The first ad of a launch also waits AdsTime.
-  ASSERT_TRUE(Until([&] { return BothReady(); }));
+  ASSERT_TRUE(Until([&] { return AdsReady(); }));
   ads().ShowVideoAds();
   EXPECT_EQ(breakCard(), nullptr);
   Seconds(60.0f - static_cast<float>(engine_->time().time) + 0.1f);
   ads().ShowVideoAds();
   ASSERT_NE(breakCard(), nullptr);
   CloseBreak();
-  ASSERT_TRUE(Until([&] { return BothReady(); }));
+  ASSERT_TRUE(Until([&] { return AdsReady(); }));
   const int loads = services().interstitial->loadsStarted();
   for (float wait : {0.5f, 5.0f, 10.0f}) {
     Seconds(wait);
@@ -96,7 +90,7 @@ TEST_F(AdManagerTest, AReadyVideoIsShownFirstAndTheCachedInterstitialIsKept) {
   data_.AdsTime = 0.0f;
   data_.MaxFirstAdsTime = 0.0f;
   Build();
-  ASSERT_TRUE(Until([&] { return BothReady(); }));
+  ASSERT_TRUE(Until([&] { return AdsReady(); }));
   ads().ShowVideoAds();
   EXPECT_EQ(ads().stats().videosShown, 1u);
   EXPECT_EQ(ads().stats().interstitialsShown, 0u);
@@ -176,7 +170,7 @@ TEST_F(AdManagerTest, ASecondManagerRemovesItselfAndLeavesTheFirstAlone) {
   EXPECT_EQ(managers, 1);
   EXPECT_GT(first->timeSinceLastAd(), running);
   // Its handlers were never added: each event is still logged once.
-  ASSERT_TRUE(Until([&] { return BothReady(); }));
+  ASSERT_TRUE(Until([&] { return AdsReady(); }));
   ads().ShowVideoAds();
   CloseBreak();
   ads().ShowVideoAds();

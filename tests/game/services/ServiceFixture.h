@@ -16,33 +16,24 @@
 #include "game/scenes/ServiceScreens.h"
 #include "game/scenes/ServiceSetup.h"
 #include "game/services/AdManager.h"
+#include "game/services/InterstitialAds.h"
 #include "game/services/LeaderBoardManager.h"
 #include "game/services/LocalAds.h"
 #include "game/services/LocalGameServices.h"
-#include "tests/support/TempDir.h"
+#include "tests/game/GameFixture.h"
 
 namespace tessaro::test {
 
 // A small scene holding the two managers with the desktop's stand-ins, as the boot scene puts
 // them up; the engine's clock drives every delay (a fixed frame time, no real time passes).
-class ServiceFixture : public ::testing::Test {
+// The game's scenes are registered too, for the tests that play.
+class ServiceFixture : public GameFixture {
  protected:
-  static constexpr float kDt = 1.0f / 60.0f;
   static constexpr const char* kScene = "Services";
 
   void SetUp() override {
-    ConstantVariable::ResetFlags();
-    engine_ = std::make_unique<engine::Engine>(
-        engine::EngineConfig{.dataDir = dir_.path(), .seed = 3, .logToStderr = false});
-    ConstantVariable::Bind(*engine_);
+    GameFixture::SetUp();
     data_ = LoadServiceSceneData(DataDir());
-    pointer_ = std::make_unique<engine::ScriptedPointer>(*engine_);
-  }
-
-  void TearDown() override {
-    pointer_.reset();
-    ConstantVariable::Unbind(*engine_);
-    engine_.reset();
   }
 
   // Puts the managers up with the settings as they stand in `data_`; the stand-ins start now.
@@ -58,23 +49,15 @@ class ServiceFixture : public ::testing::Test {
     Frames(1);
   }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine_->Tick(kDt);
-  }
-  void Seconds(float s) { Frames(static_cast<int>(s / kDt + 0.5f)); }
-  bool Until(const std::function<bool()>& done, float maxSeconds = 10.0f) {
-    const int limit = static_cast<int>(maxSeconds / kDt);
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      engine_->Tick(kDt);
-    }
-    return done();
-  }
-
   AdManager& ads() const { return *AdManager::Instance; }
   LeaderBoardManager& board() const { return *LeaderBoardManager::Instance; }
   LocalServices& services() const {
     return EnsureLocalServices(*engine_, AdsMode::Normal, nullptr, nullptr);
+  }
+  // A video is ready and an interstitial cached.
+  bool AdsReady() const {
+    return services().video->IsReady() &&
+           services().interstitial->HasInterstitial(InterstitialAds::kDefaultLocation);
   }
   BreakCard* breakCard() const { return engine_->FindObjectOfType<BreakCard>(); }
   LeaderboardScreen* leaderboardScreen() const {
@@ -97,9 +80,6 @@ class ServiceFixture : public ::testing::Test {
     ASSERT_EQ(breakCard(), nullptr);
   }
 
-  TempDir dir_;
-  std::unique_ptr<engine::Engine> engine_;
-  std::unique_ptr<engine::ScriptedPointer> pointer_;
   ServiceSceneData data_;
 };
 

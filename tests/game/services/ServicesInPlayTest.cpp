@@ -10,13 +10,13 @@
 #include "game/services/LocalAds.h"
 #include "game/services/LocalGameServices.h"
 #include "game/services/ScoreBook.h"
-#include "tests/game/GameFixture.h"
+#include "tests/game/services/ServiceFixture.h"
 
 namespace tessaro::test {
 namespace {
 
 // The real scenes as a launch runs them: the boot scene puts the services up, then "Game".
-class ServicesInPlayTest : public GameFixture {
+class ServicesInPlayTest : public ServiceFixture {
  protected:
   void LoadBoot() {
     engine_->LoadScene(kBootScene);
@@ -26,21 +26,8 @@ class ServicesInPlayTest : public GameFixture {
     ASSERT_TRUE(Until([&] { return engine_->FindObjectOfType<PlayerController>() != nullptr; }));
     Frames(1);
   }
-  LocalServices& services() const {
-    return EnsureLocalServices(*engine_, AdsMode::Normal, nullptr, nullptr);
-  }
   void WaitForAds() {
-    ASSERT_TRUE(Until([&] {
-      return services().video->IsReady() &&
-             services().interstitial->HasInterstitial(InterstitialAds::kDefaultLocation);
-    }));
-  }
-  BreakCard* breakCard() const { return engine_->FindObjectOfType<BreakCard>(); }
-  void CloseBreak() {
-    ASSERT_TRUE(Until([&] { return breakCard() && breakCard()->closable(); }));
-    pointer_->Tap(*breakCard()->closeButton);
-    Frames(2);
-    ASSERT_EQ(breakCard(), nullptr);
+    ASSERT_TRUE(Until([&] { return AdsReady(); }));
   }
   // Ends the segment without a star and waits for the continue button.
   void ReachNoStarScreen() {
