@@ -52,6 +52,9 @@ class PlayerController : public engine::Behaviour<PlayerController> {
   bool canJump = false;
   engine::Ref<engine::Rigidbody> rb;
   engine::Ref<BlockSpawner> blockSpawner;
+  // Asked at the end of a run, before the game-over panel: the advertising manager's
+  // `ShowVideoAds`, connected by the scene. Unset, no break is asked for.
+  std::function<void()> requestAdBreak;
 
   void MoveCamera();
   void SaveGame();

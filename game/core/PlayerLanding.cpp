@@ -17,7 +17,6 @@
 #include "game/core/PlayerController.h"
 #include "game/flow/GameController.h"
 #include "game/progression/LevelProgressManager.h"
-#include "game/services/AdManager.h"
 
 namespace tessaro {
 
@@ -113,7 +112,7 @@ void PlayerController::GameOver() {
 
 engine::Routine PlayerController::waitForGO() {
   co_await engine::WaitForSeconds{0.5f};
-  AdManager::ShowVideoAdsIfPresent(engine());
+  if (requestAdBreak) requestAdBreak();
   if (engine::Text* message = gameController->MessageText.get()) {
     message->gameObject().SetActive(false);
   }

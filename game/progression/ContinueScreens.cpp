@@ -16,7 +16,6 @@
 #include "game/flow/GameController.h"
 #include "game/progression/LevelHandler.h"
 #include "game/progression/LevelProgressManager.h"
-#include "game/services/AdManager.h"
 
 namespace tessaro {
 
@@ -178,7 +177,7 @@ void LevelProgressManager::ActiveContinueBtn() {
 }
 
 void LevelProgressManager::ClickToContinue() {
-  AdManager::ShowVideoAdsIfPresent(engine());
+  if (requestAdBreak) requestAdBreak();
   if (nextAchive) {
     SetNewAchivements();
   } else {

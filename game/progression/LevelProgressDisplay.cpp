@@ -10,7 +10,6 @@
 #include "game/core/NumberFormat.h"
 #include "game/flow/GameController.h"
 #include "game/progression/LevelProgressManager.h"
-#include "game/services/LeaderBoardManager.h"
 
 namespace tessaro {
 
@@ -58,8 +57,7 @@ void LevelProgressManager::SetHighScore() {
   } else {
     HighScoreLbl->gameObject().SetActive(false);
   }
-  // Every call reports, a new best or not: the platform keeps the best itself.
-  LeaderBoardManager::ReportScoreIfPresent(engine(), Score());
+  if (reportScore) reportScore(Score());
 }
 
 engine::GameObject* LevelProgressManager::CreateFloatingLabel(engine::GameObject& from, int value) {

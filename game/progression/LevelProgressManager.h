@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager> {
   engine::Ref<engine::GameObject> ContinueScreen;
   engine::Ref<engine::GameObject> ContinueBtn;
   engine::Ref<engine::GameObject> Emoji;
+  // Asked when the player continues: the advertising manager's `ShowVideoAds`, connected by
+  // the scene. Unset, no break is asked for.
+  std::function<void()> requestAdBreak;
   int DiamondDevider = 1;
   int CoinsDevider = 1;
   int BlocksConstant = 1;
@@ -69,6 +73,9 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager> {
   int ConstScore = 0;
   bool checkBlocks = false;
   GameDifficulty gameDifficulty = GameDifficulty::None;
+  // Where each score is reported: the leaderboard's `OnAddScoreToLeaderBorad` once that
+  // service exists. Unset, nothing is reported.
+  std::function<void(int score)> reportScore;
 
   // Counters; each setter stores the value, then refreshes its read-out.
   int blocksCounter() const { return _blocksCounter; }

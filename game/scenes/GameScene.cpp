@@ -27,6 +27,7 @@
 #include "game/progression/LevelProgressManager.h"
 #include "game/scenes/Palette.h"
 #include "game/scenes/SceneData.h"
+#include "game/scenes/ServiceSetup.h"
 #include "game/scenes/UiBuild.h"
 
 namespace tessaro {
@@ -254,8 +255,9 @@ void BuildGameScene(Scene& scene, const GameSceneData& data) {
   progress.levelCompleteAudioClip = sounds.levelComplete;
   gc.levelProgressManager = progress;
 
-  BuildWorld(scene, data, sounds);
+  const World world = BuildWorld(scene, data, sounds);
   BuildPlayScreen(scene, gc, progress);
+  ConnectServices(scene.engine(), *world.player, progress);
 }
 
 }  // namespace tessaro

@@ -1,6 +1,8 @@
 #include "game/scenes/ServiceSetup.h"
 
 #include "engine/core/Engine.h"
+#include "game/core/PlayerController.h"
+#include "game/progression/LevelProgressManager.h"
 #include "game/services/AdManager.h"
 #include "game/services/LeaderBoardManager.h"
 #include "game/services/LocalGameServices.h"
@@ -59,6 +61,15 @@ void AddServiceManagers(engine::Scene& scene, const ServiceSceneData& data,
   board.leaderboardSetting = data.leaderboardID;
   board.leaderboardIdIos = data.leaderboardIdIos;
   board.gameServices = services.games;
+}
+
+void ConnectServices(engine::Engine& engine, PlayerController& player,
+                     LevelProgressManager& progress) {
+  engine::Engine* e = &engine;
+  player.requestAdBreak = [e] { AdManager::ShowVideoAdsIfPresent(*e); };
+  progress.requestAdBreak = [e] { AdManager::ShowVideoAdsIfPresent(*e); };
+  // Every best-score call reports, a new best or not: the platform keeps the best itself.
+  progress.reportScore = [e](int score) { LeaderBoardManager::ReportScoreIfPresent(*e, score); };
 }
 
 }  // namespace tessaro

@@ -12,9 +12,11 @@ class Scene;
 
 namespace tessaro {
 
+class LevelProgressManager;
 class LocalGameServices;
 class LocalInterstitialAds;
 class LocalVideoAds;
+class PlayerController;
 class ScoreBook;
 class ServiceQueue;
 
@@ -39,5 +41,10 @@ LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
 // wired to the services; each moves to the surviving scene when it wakes.
 void AddServiceManagers(engine::Scene& scene, const ServiceSceneData& data,
                         const LocalServices& services);
+
+// The breaks and the score reports that play asks for, sent to the managers' single instances.
+// A missing instance (a scene loaded without the boot scene) is logged once and skipped.
+void ConnectServices(engine::Engine& engine, PlayerController& player,
+                     LevelProgressManager& progress);
 
 }  // namespace tessaro
