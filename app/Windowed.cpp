@@ -148,7 +148,8 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
     FollowWindowSize(engine, window, renderer);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-      if (!window.HandleEvent(event)) pointer.Handle(event, engine, window.size());
+      if (!window.HandleEvent(event))
+        pointer.Handle(event, engine.input(), engine.ui(), window.size());
     }
     if (window.closeRequested()) break;
     const auto now = std::chrono::steady_clock::now();

@@ -1,29 +1,31 @@
 #include "engine/audio/AudioSource.h"
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
 void AudioSource::Play() {
   if (!clip) {
-    engine().log().Print("AudioSource on \"", gameObject().name(), "\" has no clip to play");
+    host().log().Print("AudioSource on \"", gameObject().name(), "\" has no clip to play");
     return;
   }
   if (!isActiveAndEnabled() || !gameObject().scene().live()) {
-    engine().log().Print("AudioSource on \"", gameObject().name(), "\" is not active; \"",
-                         clip->name, "\" not played");
+    host().log().Print("AudioSource on \"", gameObject().name(), "\" is not active; \"", clip->name,
+                       "\" not played");
     return;
   }
-  engine().audio().backend().Play(this, *clip, volume);
+  if (auto* audio = host().service<AudioSystem>()) audio->backend().Play(this, *clip, volume);
 }
 
 void AudioSource::Stop() {
-  engine().audio().backend().Stop(this);
+  if (auto* audio = host().service<AudioSystem>()) audio->backend().Stop(this);
 }
 
 bool AudioSource::isPlaying() const {
-  return engine().audio().backend().IsPlaying(this);
+  auto* audio = host().service<AudioSystem>();
+  return audio && audio->backend().IsPlaying(this);
 }
 
 }  // namespace engine

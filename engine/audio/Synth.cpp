@@ -112,11 +112,6 @@ Wave LowPass(Wave wave, float cutoffHz) {
   return wave;
 }
 
-Wave Gain(Wave wave, float gain) {
-  for (float& s : wave.samples) s *= gain;
-  return wave;
-}
-
 void MixInto(Wave& into, const Wave& part, float at, float gain) {
   const size_t start = Frames(at);
   if (into.samples.size() < start + part.samples.size()) {

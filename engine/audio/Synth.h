@@ -41,8 +41,6 @@ Wave Shaped(Wave wave, const Envelope& envelope);
 Wave Struck(Wave wave, float halfLife, float attack = 0.004f);
 // A gentle one-pole low-pass: softens bright waves and noise.
 Wave LowPass(Wave wave, float cutoffHz);
-// Multiplies every sample.
-Wave Gain(Wave wave, float gain);
 // Adds `part` into `into` starting `at` seconds in, growing `into` as needed.
 void MixInto(Wave& into, const Wave& part, float at = 0.0f, float gain = 1.0f);
 

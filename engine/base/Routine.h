@@ -98,8 +98,6 @@ class Scheduler {
   uint64_t pass() const { return pass_; }
   // Routines not yet finished or stopped.
   size_t count() const;
-  // Routines on the call stack right now.
-  int depth() const { return depth_; }
 
  private:
   struct Entry {
@@ -115,7 +113,7 @@ class Scheduler {
   Log* log_;
   std::vector<std::unique_ptr<Entry>> entries_;
   double now_ = 0.0;
-  int depth_ = 0;
+  int depth_ = 0;  // routines on the call stack right now
   uint64_t pass_ = 1;
 };
 

@@ -30,10 +30,15 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
       config_.dataDir.empty() ? std::filesystem::path() : config_.dataDir / "preferences.db", log_);
   device_ = std::make_unique<Device>(log_);
   input_ = std::make_unique<Input>();
-  physics_ = std::make_unique<PhysicsWorld>(*this);
+  physics_ = std::make_unique<PhysicsWorld>(log_);
   tweens_ = std::make_unique<TweenSystem>(random_);
-  ui_ = std::make_unique<UiSystem>(*this);
+  ui_ = std::make_unique<UiSystem>(*this, *input_);
   audio_ = std::make_unique<AudioSystem>();
+  // What the engine's own components reach: colliders and bodies their physics, audio
+  // sources the sound backend, canvases the screen size.
+  Offer(*physics_);
+  Offer(*ui_);
+  Offer(*audio_);
   active_ = std::make_unique<Scene>(*this, "", true);
   persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", true);
   resources_ = std::make_unique<Scene>(*this, "Resources", false);
@@ -56,7 +61,10 @@ Engine::~Engine() {
 void Engine::Tick(float dt) {
   if (!(dt >= 0.0f)) dt = 0.0f;
   HookScope frame(*this);
-  time_.deltaTime = dt;
+  const bool paused = paused_;
+  time_.paused = paused;
+  time_.unscaledDeltaTime = dt;
+  time_.deltaTime = paused ? 0.0f : dt;
   ++time_.frameCount;
   scheduler_.set_now(time_.time);
 
@@ -76,7 +84,7 @@ void Engine::Tick(float dt) {
     c->Start();
   }
 
-  physics_->Step(dt);
+  if (!paused) physics_->Step(dt);
 
   ui_->DispatchPointer();
   const size_t toUpdate = components_.size();
@@ -86,8 +94,8 @@ void Engine::Tick(float dt) {
     c->Update();
   }
 
-  scheduler_.ResumeElapsed();
-  tweens_->Advance(dt);
+  if (!paused) scheduler_.ResumeElapsed();
+  tweens_->Advance(dt, paused);
   audio_->Advance(dt);
 
   FlushDestroyed();
@@ -100,9 +108,23 @@ void Engine::Tick(float dt) {
   ui_->Layout();
   if (drawer_) drawer_->DrawFrame(*this);
 
-  scheduler_.ResumeEndOfFrame();
-  time_.time += dt;
+  if (!paused) scheduler_.ResumeEndOfFrame();
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += dt;
   scheduler_.set_now(time_.time);
+}
+
+// The engine is the only scene host, so every scene's host is an engine.
+Engine& Scene::engine() const {
+  return static_cast<Engine&>(*host_);
+}
+
+Engine& GameObject::engine() const {
+  return scene().engine();
+}
+
+Engine& Component::engine() const {
+  return gameObject().engine();
 }
 
 void Engine::RegisterScene(std::string name, SceneBuilder builder) {

@@ -12,8 +12,10 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Routine.h"
+#include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -24,14 +26,6 @@ class PhysicsWorld;
 class PreferenceStore;
 class TweenSystem;
 class UiSystem;
-
-struct Time {
-  float deltaTime = 0.0f;  // seconds of the current frame
-  // Seconds since the engine started, at the start of this frame (0 in the first frame);
-  // between frames, the start of the next one.
-  double time = 0.0;
-  uint64_t frameCount = 0;  // frames ticked so far, this one included
-};
 
 struct EngineConfig {
   std::filesystem::path dataDir;  // the preference database and the log live here
@@ -49,15 +43,17 @@ class FrameDrawer {
 using SceneBuilder = std::function<void(Scene&)>;
 using TemplateBuilder = std::function<void(GameObject& root)>;
 
-class Engine {
+// The top of the engine: owns the subsystems, the scenes and the frame loop, and offers the
+// subsystems its own components need (physics, UI, audio) through the scene host.
+class Engine final : public SceneHost {
  public:
   explicit Engine(EngineConfig config);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
-  ~Engine();
+  ~Engine() override;
 
   // One frame, in this order:
-  //   1 input is sampled;
+  //   1 input is sampled: the pointer and the back event (Esc, the phone's back key);
   //   2 a pending asynchronous load completes; Start runs for the components that are
   //     enabled on active objects and have not started (not those created during Start);
   //   3 physics steps, new trigger contacts are delivered;
@@ -70,8 +66,25 @@ class Engine {
   //   8 UI layout, then the frame is drawn (when there is a drawer);
   //   9 routines waiting for the end of the frame resume.
   // A negative or not-a-number dt counts as 0.
+  //
+  // Pause stops game time and leaves the UI running. Whether a frame is paused is decided
+  // at its step 1, so a pause asked for during a frame starts with the next one. In a paused
+  // frame:
+  //   - Time::deltaTime is 0 and Time::time stands still; unscaledDeltaTime and
+  //     unscaledTime run on;
+  //   - physics does not step, so bodies stand where they are and no contact is delivered;
+  //   - no routine resumes, neither after WaitForSeconds nor at the end of the frame;
+  //   - only tweens set to ignore a pause advance (Tween::SetIgnoresPause);
+  //   - particles, which move by deltaTime, stand still.
+  // Everything else runs as in any frame: input and the back event are sampled, scene loads
+  // complete, Start runs, UI clicks are delivered, Update runs on every component (reading a
+  // deltaTime of 0), routines still start and run up to their first wait, destroyed objects
+  // are removed, audio plays on in unscaled time, layout runs and the frame is drawn. On
+  // resuming, every wait and tween goes on from exactly where it stood.
   void Tick(float dt);
-  const Time& time() const { return time_; }
+  const Time& time() const override { return time_; }
+  void set_paused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
 
   // Scenes. Every load throws std::invalid_argument at the call for a name never registered.
   void RegisterScene(std::string name, SceneBuilder builder);
@@ -121,8 +134,8 @@ class Engine {
 
   // Services.
   Random& random() { return random_; }
-  Scheduler& scheduler() { return scheduler_; }
-  Log& log() { return log_; }
+  Scheduler& scheduler() override { return scheduler_; }
+  Log& log() override { return log_; }
   const EngineConfig& config() const { return config_; }
   Input& input() { return *input_; }
   PhysicsWorld& physics() { return *physics_; }
@@ -132,35 +145,22 @@ class Engine {
   PreferenceStore& prefs() { return *prefs_; }
   Device& device() { return *device_; }
   void set_drawer(FrameDrawer* drawer) { drawer_ = drawer; }
+  // The active scene, then the persistent one.
+  std::vector<Scene*> liveScenes() override { return {active_.get(), persistent_.get()}; }
 
   // Components of the live scenes in creation order (entries may be none after a removal in
   // this frame).
   const std::vector<Component*>& components() const { return components_; }
 
  private:
-  friend class GameObject;
-  friend class Component;
-
-  // Marks a call into hooks or routines; scene swaps wait until none is on the stack.
-  class HookScope {
-   public:
-    explicit HookScope(Engine& engine) : engine_(engine) { ++engine_.hookDepth_; }
-    HookScope(const HookScope&) = delete;
-    HookScope& operator=(const HookScope&) = delete;
-    ~HookScope() { --engine_.hookDepth_; }
-
-   private:
-    Engine& engine_;
-  };
-
   void RequireScene(const std::string& name) const;
-  void Register(Component& component);
+  void Register(Component& component) override;
   void Unregister(Component& component);
   void SwapScene(const std::string& name);
   void BuildActive(const std::string& name);
   void UnloadActive();
   // Flags `top` and everything under it for removal at step 7.
-  void MarkDoomed(GameObject& top);
+  void MarkDoomed(GameObject& top) override;
   void FlushDestroyed();
   // Delivers OnDisable/OnDestroy to `root`'s subtree, then frees it.
   void Teardown(GameObject& root);
@@ -168,6 +168,7 @@ class Engine {
 
   EngineConfig config_;
   Time time_;
+  bool paused_ = false;
   Random random_;
   Log log_;
   Scheduler scheduler_{&log_};
@@ -185,7 +186,6 @@ class Engine {
   std::unique_ptr<Scene> persistent_;
   std::optional<std::string> pendingLoad_;  // asynchronous: taken at step 2
   std::optional<std::string> pendingSwap_;  // reload, or a load from a hook: taken at step 7
-  int hookDepth_ = 0;
 
   std::map<std::string, TemplateBuilder> resourceBuilders_;
   std::unique_ptr<Scene> resources_;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::Update() {
   if (!playing_) return;
-  time_ += engine().time().deltaTime;
+  time_ += host().time().deltaTime;
   if (time_ < duration) return;
   if (!loop) {
     time_ = duration > 0.0f ? duration : 0.0f;

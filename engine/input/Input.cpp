@@ -20,6 +20,8 @@ void Input::BeginFrame() {
     frame_.push_back(e);
   }
   queued_.clear();
+  back_ = backQueued_;
+  backQueued_ = false;
 }
 
 bool Input::GetMouseButtonDown(int button) const {

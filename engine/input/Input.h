@@ -15,9 +15,9 @@ struct PointerEvent {
   int button = 0;  // 0 is the primary pointer: the left mouse button or the first touch
 };
 
-// The pointer, sampled once per frame. The window layer (or a script) queues events at any
-// time; they take effect together at the start of the next frame, so every component of one
-// frame sees the same state.
+// The pointer and the back event, sampled once per frame. The window layer (or a script) queues
+// events at any time; they take effect together at the start of the next frame, so every component
+// of one frame sees the same state.
 class Input {
  public:
   static constexpr int kButtonCount = 3;
@@ -37,10 +37,15 @@ class Input {
   // an up queued before the same frame both show (the click of a quick tap is not lost).
   const std::vector<PointerEvent>& frameEvents() const { return frame_; }
 
+  // True in the frame whose step 1 applied a back event (Esc, the phone's back key, or a
+  // script); several queued before one frame count as one.
+  bool backPressed() const { return back_; }
+
   // The event seam, positions in canvas units. Events for unknown buttons are ignored.
   void QueuePointerDown(glm::vec2 pos, int button = 0);
   void QueuePointerUp(glm::vec2 pos, int button = 0);
   void QueuePointerMove(glm::vec2 pos);
+  void QueueBack() { backQueued_ = true; }
 
  private:
   static bool Known(int button) { return button >= 0 && button < kButtonCount; }
@@ -51,6 +56,8 @@ class Input {
   std::array<bool, kButtonCount> down_{};
   std::array<bool, kButtonCount> up_{};
   glm::vec2 position_{0.0f};
+  bool backQueued_ = false;
+  bool back_ = false;
 };
 
 }  // namespace engine

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -16,16 +16,16 @@ float Widest(float a, float b) {
 }  // namespace
 
 void Collider::OnEnable() {
-  engine().physics().Add(*this);
+  if (auto* physics = host().service<PhysicsWorld>()) physics->Add(*this);
 }
 
 void Collider::OnDisable() {
-  engine().physics().Remove(*this);
+  if (auto* physics = host().service<PhysicsWorld>()) physics->Remove(*this);
 }
 
 // A collider is normally disabled before it is destroyed; leaving twice is harmless.
 void Collider::OnDestroy() {
-  engine().physics().Remove(*this);
+  if (auto* physics = host().service<PhysicsWorld>()) physics->Remove(*this);
 }
 
 ColliderShape BoxCollider::ScaledShape(glm::vec3 scale) const {

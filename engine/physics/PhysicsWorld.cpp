@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "engine/base/Log.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 
@@ -42,7 +43,7 @@ void PhysicsWorld::Impl::DropIfEmpty(MirrorEntry& entry) {
   std::erase_if(entries, [&](const auto& e) { return e.get() == &entry; });
 }
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(*this, engine.log())) {}
+PhysicsWorld::PhysicsWorld(Log& log) : impl_(std::make_unique<Impl>(*this, log)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 

@@ -10,7 +10,7 @@ namespace engine {
 
 class Collider;
 class Component;
-class Engine;
+class Log;
 class Rigidbody;
 
 struct RaycastHit {
@@ -26,7 +26,8 @@ struct RaycastHit {
 // delivered afterwards.
 class PhysicsWorld {
  public:
-  explicit PhysicsWorld(Engine& engine);
+  // What it must correct in a body or collider (a bad mass, a misplaced body) goes to `log`.
+  explicit PhysicsWorld(Log& log);
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
   ~PhysicsWorld();

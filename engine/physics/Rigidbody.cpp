@@ -1,7 +1,7 @@
 #include "engine/physics/Rigidbody.h"
 
-#include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -36,15 +36,15 @@ void Rigidbody::set_velocity(glm::vec3 velocity) {
 }
 
 void Rigidbody::OnEnable() {
-  engine().physics().Add(*this);
+  if (auto* physics = host().service<PhysicsWorld>()) physics->Add(*this);
 }
 
 void Rigidbody::OnDisable() {
-  engine().physics().Remove(*this);
+  if (auto* physics = host().service<PhysicsWorld>()) physics->Remove(*this);
 }
 
 void Rigidbody::OnDestroy() {
-  engine().physics().Remove(*this);
+  if (auto* physics = host().service<PhysicsWorld>()) physics->Remove(*this);
 }
 
 }  // namespace engine

@@ -2,9 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/input/ScriptedPointer.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -25,11 +23,14 @@ int ButtonIndex(Uint8 sdlButton) {
   }
 }
 
+bool IsBackKey(SDL_Scancode key) {
+  return key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_AC_BACK;
+}
+
 }  // namespace
 
-bool PointerRouter::Handle(const SDL_Event& event, Engine& engine, glm::ivec2 windowSize) {
-  Input& input = engine.input();
-  const UiSystem& ui = engine.ui();
+bool PointerRouter::Handle(const SDL_Event& event, Input& input, const UiSystem& ui,
+                           glm::ivec2 windowSize) {
   const glm::vec2 window(windowSize);
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -71,11 +72,16 @@ bool PointerRouter::Handle(const SDL_Event& event, Engine& engine, glm::ivec2 wi
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      if (IsBackKey(event.key.keysym.scancode)) {
+        // Held keys repeat; only a fresh press goes back.
+        if (event.type == SDL_KEYDOWN && !event.key.repeat) input.QueueBack();
+        return true;
+      }
       if (event.key.keysym.sym != SDLK_SPACE) return false;
       if (event.key.repeat) return true;
       if (event.type == SDL_KEYDOWN) {
         if (spacePressedAt_) return true;
-        spacePressedAt_ = ScriptedPointer(engine).FindFreePoint();
+        spacePressedAt_ = ui.FindFreePoint();
         if (spacePressedAt_) input.QueuePointerDown(*spacePressedAt_);
       } else if (spacePressedAt_) {
         input.QueuePointerUp(*spacePressedAt_);

@@ -9,8 +9,6 @@ namespace engine {
 
 namespace {
 
-using Profile = std::vector<glm::vec2>;  // (radius, height), from the bottom pole to the top
-
 void AddTriangle(std::vector<MeshVertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c,
                  glm::vec3 outward) {
   glm::vec3 n = glm::cross(b - a, c - a);
@@ -26,10 +24,10 @@ void AddTriangle(std::vector<MeshVertex>& out, glm::vec3 a, glm::vec3 b, glm::ve
   out.push_back({c, n});
 }
 
-// A solid of revolution about y. Each band between two profile points becomes flat quads, so
-// the facets show, which is the look the whole game keeps; `roundWalls` shades the bands
-// smoothly around the axis instead (a block's round wall should not look fluted).
-std::vector<MeshVertex> Lathe(const Profile& profile, int segments, bool roundWalls = false) {
+}  // namespace
+
+std::vector<MeshVertex> BuildLathe(const LatheProfile& profile, int segments, LatheWalls walls) {
+  const bool roundWalls = walls == LatheWalls::Round;
   std::vector<MeshVertex> out;
   const float step = glm::two_pi<float>() / static_cast<float>(segments);
   auto at = [&](glm::vec2 p, int s) {
@@ -63,8 +61,8 @@ std::vector<MeshVertex> Lathe(const Profile& profile, int segments, bool roundWa
   return out;
 }
 
-Profile SphereProfile(int rings) {
-  Profile p;
+LatheProfile SphereProfile(int rings) {
+  LatheProfile p;
   for (int i = 0; i <= rings; ++i) {
     const float a = -glm::half_pi<float>() + glm::pi<float>() * static_cast<float>(i) / rings;
     p.emplace_back(0.5f * std::cos(a), 0.5f * std::sin(a));
@@ -73,6 +71,8 @@ Profile SphereProfile(int rings) {
   p.back().x = 0.0f;
   return p;
 }
+
+namespace {
 
 std::vector<MeshVertex> Box() {
   std::vector<MeshVertex> out;
@@ -99,37 +99,6 @@ std::vector<MeshVertex> Plane() {
   return out;
 }
 
-// The character's body: a wide rounded foot, a waist, and a collar under the head.
-Profile PawnBaseProfile() {
-  Profile p{{0.0f, -0.5f}};
-  constexpr int kFoot = 5;
-  for (int i = 0; i <= kFoot; ++i) {
-    const float a = glm::half_pi<float>() * static_cast<float>(i) / kFoot;
-    p.emplace_back(0.38f + 0.12f * std::sin(a), -0.5f + 0.12f * (1.0f - std::cos(a)));
-  }
-  p.insert(p.end(), {{0.46f, -0.3f},
-                     {0.36f, -0.16f},
-                     {0.28f, 0.02f},
-                     {0.23f, 0.22f},
-                     {0.21f, 0.34f},
-                     {0.3f, 0.38f},
-                     {0.33f, 0.43f},
-                     {0.28f, 0.5f},
-                     {0.0f, 0.5f}});
-  return p;
-}
-
-// A gold coin seen edge-on: a raised rim around a slightly sunken face on both sides.
-Profile CoinProfile() {
-  return {{0.0f, -0.07f}, {0.36f, -0.07f}, {0.4f, -0.1f},  {0.5f, -0.1f},
-          {0.5f, 0.1f},   {0.4f, 0.1f},    {0.36f, 0.07f}, {0.0f, 0.07f}};
-}
-
-// A cut gem: a pointed pavilion below a wide girdle, a flat table on top.
-Profile DiamondProfile() {
-  return {{0.0f, -0.5f}, {0.5f, 0.08f}, {0.5f, 0.18f}, {0.3f, 0.5f}, {0.0f, 0.5f}};
-}
-
 }  // namespace
 
 std::vector<MeshVertex> BuildMesh(MeshKind kind) {
@@ -137,21 +106,25 @@ std::vector<MeshVertex> BuildMesh(MeshKind kind) {
     case MeshKind::Box:
       return Box();
     case MeshKind::Cylinder:
-      return Lathe({{0.0f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0.0f, 0.5f}}, 48, true);
+      return BuildLathe({{0.0f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0.0f, 0.5f}}, 48,
+                        LatheWalls::Round);
     case MeshKind::Sphere:
-      return Lathe(SphereProfile(12), 20);
+      return BuildLathe(SphereProfile(12), 20);
     case MeshKind::Plane:
       return Plane();
-    case MeshKind::PawnBase:
-      return Lathe(PawnBaseProfile(), 24);
-    case MeshKind::PawnHead:
-      return Lathe(SphereProfile(10), 16);
-    case MeshKind::Diamond:
-      return Lathe(DiamondProfile(), 8);
-    case MeshKind::Coin:
-      return Lathe(CoinProfile(), 32, true);
   }
   return {};
+}
+
+Mesh MakeMesh(std::vector<MeshVertex> triangles) {
+  return std::make_shared<const MeshShape>(MeshShape{std::move(triangles)});
+}
+
+const Mesh& PrimitiveMesh(MeshKind kind) {
+  static const std::array<Mesh, 4> kShapes{
+      MakeMesh(BuildMesh(MeshKind::Box)), MakeMesh(BuildMesh(MeshKind::Cylinder)),
+      MakeMesh(BuildMesh(MeshKind::Sphere)), MakeMesh(BuildMesh(MeshKind::Plane))};
+  return kShapes[static_cast<size_t>(kind)];
 }
 
 }  // namespace engine

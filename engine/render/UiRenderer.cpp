@@ -77,7 +77,8 @@ void UiRenderer::AddImage(const Image& image, glm::vec2 min, glm::vec2 max, glm:
     localMax.x = -half.x + 2.0f * half.x * fill;
   }
   const float radius = image.cornerRadius * std::min(scale.x, scale.y);
-  AddQuad(min, max, -half, localMax, half, color, SpriteShape(image.sprite), radius);
+  AddQuad(min, max, -half, localMax, half, color, QuadShape(sprites_->FindSprite(image.sprite)),
+          radius);
 }
 
 void UiRenderer::AddText(const Text& text, glm::vec2 min, glm::vec2 max, glm::vec2 scale,
@@ -132,6 +133,7 @@ void UiRenderer::Visit(const GameObject& object) {
 }
 
 void UiRenderer::Draw(Engine& engine, glm::ivec2 viewport, RenderStats& stats) {
+  sprites_ = &engine.ui();
   const glm::vec2 canvasSize = engine.ui().canvasSize();
   if (canvasSize.x <= 0.0f || canvasSize.y <= 0.0f) return;
   pixelsPerUnit_ = static_cast<float>(viewport.x) / canvasSize.x;

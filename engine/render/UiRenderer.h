@@ -19,6 +19,7 @@ class Engine;
 class GameObject;
 class Image;
 class Text;
+class UiSystem;
 
 // The UI over the 3D world: every active canvas, depth first in tree order, gathered into one
 // vertex buffer of quads and drawn in one call (sprites are shader shapes and every glyph
@@ -54,6 +55,7 @@ class UiRenderer {
   size_t quadCapacity_ = 0;
   std::vector<Vertex> upload_;
   float pixelsPerUnit_ = 1.0f;
+  const UiSystem* sprites_ = nullptr;  // the sprite names of the frame being drawn
 };
 
 }  // namespace engine

@@ -1,30 +1,11 @@
 #include "engine/render/UiShader.h"
 
-#include <array>
-#include <utility>
-
 namespace engine {
 
-UiShape SpriteShape(std::string_view sprite) {
-  static constexpr std::array<std::pair<std::string_view, UiShape>, 12> kSprites{{
-      {"star", UiShape::Star},
-      {"star_empty", UiShape::StarEmpty},
-      {"coin", UiShape::Coin},
-      {"diamond", UiShape::Diamond},
-      {"sound_on", UiShape::SoundOn},
-      {"sound_off", UiShape::SoundOff},
-      {"settings", UiShape::Settings},
-      {"leaderboard", UiShape::Leaderboard},
-      {"back", UiShape::Back},
-      {"play", UiShape::Play},
-      {"smile", UiShape::Smile},
-      {"circle", UiShape::Circle},
-  }};
-  for (const auto& [name, shape] : kSprites) {
-    if (name == sprite) return shape;
-  }
-  return UiShape::Rectangle;
-}
+// The shader numbers sprites from 2 in SpriteShape's order.
+static_assert(QuadShape(SpriteShape::Star) == UiShape(2));
+static_assert(QuadShape(SpriteShape::Smile) == UiShape(12));
+static_assert(QuadShape(SpriteShape::Circle) == UiShape(13));
 
 const char* const kUiVertexShader = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;

@@ -1,31 +1,23 @@
 #pragma once
 
-#include <string>
-#include <string_view>
+#include <optional>
+
+#include "engine/ui/SpriteShape.h"
 
 namespace engine {
 
-// What one UI quad shows. Sprites are drawn by signed distance functions in the UI shader,
-// so they stay crisp at every size; all of them take their colour from the image's tint.
+// What one UI quad shows, as the shader numbers it.
 enum class UiShape : int {
-  Rectangle = 0,  // a plain rectangle, rounded by the image's corner radius
-  Glyph = 1,      // a glyph from the atlas
-  Star,
-  StarEmpty,
-  Coin,
-  Diamond,
-  SoundOn,
-  SoundOff,
-  Settings,
-  Leaderboard,
-  Back,
-  Play,
-  Smile,
-  Circle,
+  Rectangle = 0,    // a plain rectangle, rounded by the image's corner radius
+  Glyph = 1,        // a glyph from the atlas
+  FirstSprite = 2,  // then each SpriteShape in its order
 };
 
-// The shape drawn for an image's sprite name; an unknown name draws the plain rectangle.
-UiShape SpriteShape(std::string_view sprite);
+// The quad shape of an image's sprite: none draws the plain rectangle.
+constexpr UiShape QuadShape(std::optional<SpriteShape> sprite) {
+  return sprite ? UiShape(static_cast<int>(UiShape::FirstSprite) + static_cast<int>(*sprite))
+                : UiShape::Rectangle;
+}
 
 // Sources of the UI pass's shaders.
 extern const char* const kUiVertexShader;

@@ -202,17 +202,8 @@ WorldRenderer::WorldRenderer()
       vertexArray_(MakeVertexArray()),
       meshBuffer_(MakeBuffer()),
       instanceBuffer_(MakeBuffer()) {
-  std::vector<MeshVertex> all;
-  for (int k = 0; k < kKinds; ++k) {
-    const std::vector<MeshVertex> shape = BuildMesh(static_cast<MeshKind>(k));
-    ranges_[k].first = static_cast<GLint>(all.size());
-    ranges_[k].count = static_cast<GLsizei>(shape.size());
-    all.insert(all.end(), shape.begin(), shape.end());
-  }
   glBindVertexArray(vertexArray_.get());
   glBindBuffer(GL_ARRAY_BUFFER, meshBuffer_.get());
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(MeshVertex)),
-               all.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                         reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
@@ -230,11 +221,27 @@ WorldRenderer::WorldRenderer()
   glUniform1i(mesh_.Uniform("uShadowDepth"), 1);
 }
 
+size_t WorldRenderer::SlotOf(const Mesh& shape) {
+  if (auto it = slots_.find(shape.get()); it != slots_.end()) return it->second;
+  const size_t slot = shapes_.size();
+  shapes_.push_back(shape);
+  slots_.emplace(shape.get(), slot);
+  Range range;
+  range.first = static_cast<GLint>(vertices_.size());
+  range.count = static_cast<GLsizei>(shape->triangles.size());
+  ranges_.push_back(range);
+  sorted_.emplace_back();
+  vertices_.insert(vertices_.end(), shape->triangles.begin(), shape->triangles.end());
+  verticesChanged_ = true;
+  return slot;
+}
+
 void WorldRenderer::Gather(const std::vector<const MeshRenderer*>& meshes) {
   for (auto& kind : sorted_) {
     for (auto& group : kind) group.clear();
   }
   for (const MeshRenderer* m : meshes) {
+    if (!m->mesh || m->mesh->triangles.empty()) continue;
     const glm::mat4 model = m->transform().localToWorldMatrix();
     const glm::mat3 linear(model);
     // A shape scaled down to nothing (a pickup shrinking away) has no faces to draw.
@@ -247,10 +254,17 @@ void WorldRenderer::Gather(const std::vector<const MeshRenderer*>& meshes) {
         m->topColor,
         glm::vec4(m->receiveShadows ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f)};
     const int group = m->color.w < 0.999f ? 2 : (m->castShadows ? 1 : 0);
-    sorted_[static_cast<int>(m->mesh)][group].push_back(instance);
+    sorted_[SlotOf(m->mesh)][group].push_back(instance);
+  }
+  if (verticesChanged_) {
+    // New shapes show up in the first frames only; the buffer is sent again whole then.
+    glBindBuffer(GL_ARRAY_BUFFER, meshBuffer_.get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(MeshVertex)),
+                 vertices_.data(), GL_STATIC_DRAW);
+    verticesChanged_ = false;
   }
   upload_.clear();
-  for (int k = 0; k < kKinds; ++k) {
+  for (size_t k = 0; k < ranges_.size(); ++k) {
     Range& r = ranges_[k];
     r.start = upload_.size();
     r.plain = sorted_[k][0].size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -41,7 +42,6 @@ class WorldRenderer {
   const ViewSetup& lastView() const { return view_; }
 
  private:
-  static constexpr int kKinds = 8;
   struct Instance {
     glm::mat4 model;
     glm::vec4 normal[3];  // columns of the inverse transpose, for scaled and squashed shapes
@@ -58,6 +58,9 @@ class WorldRenderer {
     size_t clear = 0;    // see-through, drawn blended after the opaque ones
   };
 
+  // The slot of a shape in the mesh buffer, given one (and the buffer sent again) when the
+  // shape is first seen.
+  size_t SlotOf(const Mesh& shape);
   void Gather(const std::vector<const MeshRenderer*>& meshes);
   void BindInstances(size_t start) const;
   void DrawShadows(RenderStats& stats) const;
@@ -73,8 +76,13 @@ class WorldRenderer {
   GlBuffer meshBuffer_;
   GlBuffer instanceBuffer_;
   size_t instanceCapacity_ = 0;
-  std::array<Range, kKinds> ranges_{};
-  std::array<std::array<std::vector<Instance>, 3>, kKinds> sorted_;
+  // Per shape slot. The shapes are kept so that a slot's key is never the address of another.
+  std::vector<Mesh> shapes_;
+  std::unordered_map<const MeshShape*, size_t> slots_;
+  std::vector<MeshVertex> vertices_;  // of every slot, as sent to the mesh buffer
+  bool verticesChanged_ = false;
+  std::vector<Range> ranges_;
+  std::vector<std::array<std::vector<Instance>, 3>> sorted_;
   std::vector<Instance> upload_;
 
   ViewSetup view_;

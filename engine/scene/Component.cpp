@@ -1,7 +1,8 @@
 #include "engine/scene/Component.h"
 
-#include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -11,8 +12,8 @@ Transform& Component::transform() const {
   return owner_->transform();
 }
 
-Engine& Component::engine() const {
-  return owner_->engine();
+SceneHost& Component::host() const {
+  return owner_->scene().host();
 }
 
 void Component::set_enabled(bool value) {
@@ -27,16 +28,16 @@ bool Component::isActiveAndEnabled() const {
 
 void Component::StartCoroutine(Routine routine) {
   if (!owner_->scene().live() || !owner_->activeInHierarchy() || owner_->destroyPending()) {
-    engine().log().Print("engine: a routine of \"", owner_->name(),
-                         "\" was not started: the object is not in play");
+    host().log().Print("engine: a routine of \"", owner_->name(),
+                       "\" was not started: the object is not in play");
     return;
   }
-  Engine::HookScope hooks(engine());
-  engine().scheduler().Start(std::move(routine), this, lifeToken());
+  SceneHost::HookScope hooks(host());
+  host().scheduler().Start(std::move(routine), this, lifeToken());
 }
 
 void Component::StopAllCoroutines() {
-  engine().scheduler().StopOwner(this);
+  host().scheduler().StopOwner(this);
 }
 
 }  // namespace engine

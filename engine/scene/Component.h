@@ -10,6 +10,7 @@ namespace engine {
 class Collider;
 class Engine;
 class GameObject;
+class SceneHost;
 class Transform;
 
 // Behaviour attached to a scene object. The engine calls the hooks in this order:
@@ -31,7 +32,10 @@ class Component : public Object {
 
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
+  // The engine that runs this component, for game code (defined with the engine). Engine
+  // subsystems reach what they need through host() instead.
   Engine& engine() const;
+  SceneHost& host() const;
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool value);

@@ -1,7 +1,7 @@
 #include "engine/scene/GameObject.h"
 
-#include "engine/core/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -9,10 +9,6 @@ GameObject::GameObject(Scene& scene, std::string name)
     : scene_(&scene), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
-
-Engine& GameObject::engine() const {
-  return scene_->engine();
-}
 
 bool GameObject::activeInHierarchy() const {
   for (const Transform* t = &transform_; t; t = t->parent()) {
@@ -32,7 +28,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   c.owner_ = this;
   components_.push_back(std::move(component));
   if (scene_->live()) {
-    engine().Register(c);
+    scene_->host().Register(c);
     if (!scene_->building()) RefreshActivation();
   }
 }
@@ -57,14 +53,14 @@ void GameObject::ReparentInScenes(Transform* newParent) {
 void GameObject::OnHierarchyChanged() {
   const Transform* parent = transform_.parent();
   if (parent && parent->gameObject().destroyPending_ && !destroyPending_) {
-    engine().MarkDoomed(*this);
+    scene_->host().MarkDoomed(*this);
   }
   if (scene_->live() && !scene_->building()) RefreshActivation();
 }
 
 void GameObject::RefreshActivation() {
   if (!scene_->live() || scene_->building() || destroyPending_) return;
-  Engine::HookScope hooks(engine());
+  SceneHost::HookScope hooks(scene_->host());
   const bool active = activeInHierarchy();
   for (size_t i = 0; i < components_.size(); ++i) {
     Component& c = *components_[i];
@@ -80,7 +76,7 @@ void GameObject::RefreshActivation() {
       c.enabledNotified_ = false;
       c.OnDisable();
     }
-    if (!active) engine().scheduler().StopOwner(&c);
+    if (!active) scene_->host().scheduler().StopOwner(&c);
   }
   // Children may be reparented by a hook; walk a copy.
   const std::vector<Transform*> children = transform_.children();

@@ -35,6 +35,7 @@ class GameObject : public Object {
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
   Scene& scene() const { return *scene_; }
+  // The engine that runs this object, for game code (defined with the engine).
   Engine& engine() const;
   // True once destruction was requested (the object goes at the end of the frame).
   bool destroyPending() const { return destroyPending_; }

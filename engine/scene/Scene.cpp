@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
-Scene::Scene(Engine& engine, std::string name, bool live)
-    : engine_(&engine), name_(std::move(name)), live_(live) {}
+Scene::Scene(SceneHost& host, std::string name, bool live)
+    : host_(&host), name_(std::move(name)), live_(live) {}
 
 Scene::~Scene() = default;
 
@@ -22,7 +22,7 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
 }
 
 Scene& Scene::templates() {
-  if (!templates_) templates_ = std::make_unique<Scene>(*engine_, name_ + " templates", false);
+  if (!templates_) templates_ = std::make_unique<Scene>(*host_, name_ + " templates", false);
   return *templates_;
 }
 

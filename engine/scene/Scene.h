@@ -9,18 +9,21 @@
 namespace engine {
 
 class Engine;
+class SceneHost;
 
 // Owns scene objects. A live scene is ticked and its components receive hooks; a template
 // store (the templates of a scene, or the resource templates) is never ticked or woken.
 class Scene {
  public:
-  Scene(Engine& engine, std::string name, bool live);
+  Scene(SceneHost& host, std::string name, bool live);
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
   ~Scene();
 
   const std::string& name() const { return name_; }
-  Engine& engine() const { return *engine_; }
+  SceneHost& host() const { return *host_; }
+  // The engine that runs the scene, for game code (defined with the engine).
+  Engine& engine() const;
   bool live() const { return live_; }
   // True while the scene's builder runs: components made then wake together afterwards.
   bool building() const { return building_; }
@@ -41,7 +44,7 @@ class Scene {
   std::unique_ptr<GameObject> Release(GameObject& object);
   void Adopt(std::unique_ptr<GameObject> object);
 
-  Engine* engine_;
+  SceneHost* host_;
   std::string name_;
   bool live_;
   bool building_ = false;

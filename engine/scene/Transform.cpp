@@ -6,9 +6,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -69,9 +69,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   if (newParent && newParent->gameObject().scene().live() != owner_->scene().live()) {
     // Templates enter play only as copies (Engine::Instantiate), and never the reverse.
-    owner_->engine().log().Print("engine: \"", owner_->name(), "\" cannot be put under \"",
-                                 newParent->gameObject().name(),
-                                 "\": one is in play and the other a template");
+    owner_->scene().host().log().Print("engine: \"", owner_->name(), "\" cannot be put under \"",
+                                       newParent->gameObject().name(),
+                                       "\": one is in play and the other a template");
     return;
   }
   const glm::mat4 world = localToWorldMatrix();

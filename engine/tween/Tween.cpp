@@ -38,6 +38,11 @@ Tween& Tween::SetSnapping(bool snap) {
   return *this;
 }
 
+Tween& Tween::SetIgnoresPause(bool ignores) {
+  ignoresPause_ = ignores;
+  return *this;
+}
+
 Tween& Tween::OnComplete(std::function<void()> callback) {
   onComplete_ = std::move(callback);
   return *this;

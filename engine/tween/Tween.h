@@ -32,6 +32,9 @@ class Tween {
   Tween& SetEase(Ease ease);
   // Round written positions to whole units.
   Tween& SetSnapping(bool snap);
+  // Keeps playing while the engine is paused (a fade of the pause screen itself); other
+  // tweens stand still during a pause and go on from where they stood.
+  Tween& SetIgnoresPause(bool ignores = true);
   // Runs once, after the end value has been written; never for a killed tween or a dead target.
   Tween& OnComplete(std::function<void()> callback);
   // True while waiting out its delay or playing; false once it completed, was killed or lost
@@ -61,6 +64,7 @@ class Tween {
   double elapsed_ = 0.0;  // includes the delay
   Ease ease_ = Ease::OutQuad;
   bool snapping_ = false;
+  bool ignoresPause_ = false;
   bool begun_ = false;
   State state_ = State::Running;
 };

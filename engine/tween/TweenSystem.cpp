@@ -48,7 +48,7 @@ class FlagGuard {
 
 }  // namespace
 
-void TweenSystem::Advance(float dt) {
+void TweenSystem::Advance(float dt, bool paused) {
   if (advancing_) return;
   const FlagGuard guard(advancing_);
   const double step = std::isfinite(dt) && dt > 0.0f ? dt : 0.0;
@@ -58,7 +58,7 @@ void TweenSystem::Advance(float dt) {
   const size_t count = tweens_.size();
   for (size_t i = 0; i < count; ++i) {
     Tween& tween = *tweens_[i];
-    if (tween.state_ != State::Running) continue;
+    if (tween.state_ != State::Running || (paused && !tween.ignoresPause_)) continue;
     if (!tween.alive()) {
       tween.state_ = State::Done;
       continue;

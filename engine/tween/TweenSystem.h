@@ -28,8 +28,9 @@ class TweenSystem {
   TweenSystem& operator=(const TweenSystem&) = delete;
 
   // Frame step 6: advances every tween by dt seconds, then runs the completion callbacks.
-  // Called again from inside a callback, it does nothing.
-  void Advance(float dt);
+  // While `paused`, only the tweens set to ignore a pause advance. Called again from inside
+  // a callback, it does nothing.
+  void Advance(float dt, bool paused = false);
 
   Tween& Move(Transform& t, glm::vec3 worldTo, float duration);
   Tween& LocalMove(Transform& t, glm::vec3 localTo, float duration);

@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/core/Engine.h"
+#include "engine/scene/SceneHost.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -11,7 +12,8 @@ glm::vec2 Canvas::SizeFor(glm::vec2 referenceResolution, glm::ivec2 screenSize) 
 }
 
 glm::vec2 Canvas::size() const {
-  return SizeFor(referenceResolution, engine().ui().screenSize());
+  const auto* ui = host().service<UiSystem>();
+  return SizeFor(referenceResolution, ui ? ui->screenSize() : UiSystem::kDefaultScreenSize);
 }
 
 bool Canvas::isRoot() const {

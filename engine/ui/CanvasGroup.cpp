@@ -24,12 +24,6 @@ float EffectiveAlpha(const GameObject& object) {
   return alpha;
 }
 
-bool BlocksRaycastsInHierarchy(const GameObject& object) {
-  bool blocks = true;
-  ForEachGroupUp(object, [&](const CanvasGroup& g) { blocks = blocks && g.blocksRaycasts; });
-  return blocks;
-}
-
 bool InteractableInHierarchy(const GameObject& object) {
   bool interactable = true;
   ForEachGroupUp(object,

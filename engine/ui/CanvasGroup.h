@@ -17,8 +17,6 @@ class CanvasGroup final : public Behaviour<CanvasGroup> {
 
 // Product of the alpha of every enabled canvas group on the object and its ancestors.
 float EffectiveAlpha(const GameObject& object);
-// False when an enabled canvas group on the object or an ancestor stops pointer hits.
-bool BlocksRaycastsInHierarchy(const GameObject& object);
 // False when an enabled canvas group on the object or an ancestor is not interactable.
 bool InteractableInHierarchy(const GameObject& object);
 

@@ -5,8 +5,9 @@
 #include <typeinfo>
 #include <utility>
 
-#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -18,6 +19,10 @@
 namespace engine {
 
 namespace {
+
+// Candidate points of FindFreePoint: the centres of a grid this fine over the canvas.
+constexpr int kGridColumns = 18;
+constexpr int kGridRows = 32;
 
 // The widget types are final, so an exact type test answers what a cast would, at a fraction
 // of the cost of dynamic_cast over every component of every canvas.
@@ -82,7 +87,7 @@ void CollectRects(GameObject& object, std::vector<std::pair<RectTransform*, glm:
 
 std::vector<Canvas*> UiSystem::canvases() const {
   std::vector<Canvas*> found;
-  for (Scene* scene : {&engine_->activeScene(), &engine_->persistentScene()}) {
+  for (Scene* scene : host_->liveScenes()) {
     for (GameObject* root : scene->rootObjects()) {
       if (auto* canvas = root->GetComponent<Canvas>()) found.push_back(canvas);
     }
@@ -114,7 +119,7 @@ std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 canvasPos) const {
 }
 
 bool UiSystem::IsPointerOverUI() const {
-  return !RaycastAll(engine_->input().mousePosition()).empty();
+  return !RaycastAll(input_->mousePosition()).empty();
 }
 
 Button* UiSystem::ButtonAt(glm::vec2 canvasPos) const {
@@ -129,7 +134,7 @@ Button* UiSystem::ButtonAt(glm::vec2 canvasPos) const {
 }
 
 void UiSystem::DispatchPointer() {
-  for (const PointerEvent& e : engine_->input().frameEvents()) {
+  for (const PointerEvent& e : input_->frameEvents()) {
     if (e.button != 0) continue;
     if (e.kind == PointerEvent::Kind::Down) {
       pressed_ = ButtonAt(e.position);
@@ -173,6 +178,38 @@ glm::vec2 UiSystem::ScreenToCanvas(glm::vec2 pixel) const {
   const glm::vec2 canvas = canvasSize();
   const float unitsPerPixel = canvas.x / static_cast<float>(screen_.x);
   return {pixel.x * unitsPerPixel, canvas.y - pixel.y * unitsPerPixel};
+}
+
+std::optional<glm::vec2> UiSystem::FindFreePoint() const {
+  const std::vector<HitTarget> targets = HitTargets();
+  const glm::vec2 canvas = canvasSize();
+  const glm::vec2 cell = canvas / glm::vec2(kGridColumns, kGridRows);
+  std::vector<glm::vec2> candidates;
+  for (int row = 0; row < kGridRows; ++row) {
+    for (int column = 0; column < kGridColumns; ++column) {
+      candidates.push_back((glm::vec2(column, row) + 0.5f) * cell);
+    }
+  }
+  const glm::vec2 middle = canvas * 0.5f;
+  std::stable_sort(candidates.begin(), candidates.end(), [&](glm::vec2 a, glm::vec2 b) {
+    return glm::distance(a, middle) < glm::distance(b, middle);
+  });
+  for (glm::vec2 p : candidates) {
+    const bool covered = std::any_of(targets.begin(), targets.end(),
+                                     [&](const HitTarget& t) { return t.Contains(p); });
+    if (!covered) return p;
+  }
+  return std::nullopt;
+}
+
+void UiSystem::RegisterSprite(std::string name, SpriteShape shape) {
+  sprites_[std::move(name)] = shape;
+}
+
+std::optional<SpriteShape> UiSystem::FindSprite(std::string_view name) const {
+  const auto it = sprites_.find(name);
+  if (it == sprites_.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace engine

@@ -1,17 +1,23 @@
 #pragma once
 
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/base/Ref.h"
+#include "engine/ui/SpriteShape.h"
 
 namespace engine {
 
 class Button;
 class Canvas;
-class Engine;
 class GameObject;
+class Input;
+class SceneHost;
 
 // The UI event system and layout of the live scenes' canvases (the active scene's, then
 // the persistent scene's). Draw order is each canvas's tree depth first, canvases in that
@@ -20,7 +26,10 @@ class GameObject;
 // units mean the same place on all of them.
 class UiSystem {
  public:
-  explicit UiSystem(Engine& engine) : engine_(&engine) {}
+  static constexpr glm::ivec2 kDefaultScreenSize{540, 960};
+
+  // Reads the pointer from `input` and the canvases of the host's live scenes.
+  UiSystem(SceneHost& host, const Input& input) : host_(&host), input_(&input) {}
 
   // Frame step 4, before the components' Update: a button is clicked when the primary
   // pointer goes down over it and comes up over it again while it is interactable.
@@ -60,12 +69,25 @@ class UiSystem {
   // A window pixel (origin top-left, y down) in canvas units (origin bottom-left, y up).
   glm::vec2 ScreenToCanvas(glm::vec2 pixel) const;
 
+  // A point in canvas units that no UI element covers (for play input), preferring the
+  // middle of the screen; nullopt when the UI covers every point tried.
+  std::optional<glm::vec2> FindFreePoint() const;
+
+  // Sprite names: an image whose sprite is `name` shows `shape`. A later registration of the
+  // same name replaces the earlier one.
+  void RegisterSprite(std::string name, SpriteShape shape);
+  // The shape of a sprite name; none for "" and for a name never registered (the image is
+  // then a plain rectangle).
+  std::optional<SpriteShape> FindSprite(std::string_view name) const;
+
  private:
   // The first enabled button at or above the topmost element at a point.
   Button* ButtonAt(glm::vec2 canvasPos) const;
 
-  Engine* engine_;
-  glm::ivec2 screen_{540, 960};
+  SceneHost* host_;
+  const Input* input_;
+  glm::ivec2 screen_ = kDefaultScreenSize;
+  std::map<std::string, SpriteShape, std::less<>> sprites_;
   Ref<Button> pressed_;  // the button the primary pointer went down on, until it comes up
 };
 

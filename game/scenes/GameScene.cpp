@@ -25,6 +25,7 @@
 #include "game/flow/GameController.h"
 #include "game/progression/LevelHandler.h"
 #include "game/progression/LevelProgressManager.h"
+#include "game/scenes/Art.h"
 #include "game/scenes/Palette.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/ServiceSetup.h"
@@ -45,13 +46,13 @@ GameObject& Marker(Scene& scene, Transform& parent, const char* name, glm::vec3 
   return marker;
 }
 
-GameObject& Mesh(Scene& scene, Transform& parent, const char* name, engine::MeshKind kind,
+GameObject& Mesh(Scene& scene, Transform& parent, const char* name, const engine::Mesh& shape,
                  glm::vec4 color, glm::vec3 local, glm::vec3 scale, glm::vec4 top = {}) {
   GameObject& mesh = scene.CreateObject(name, &parent);
   mesh.transform().set_localPosition(local);
   mesh.transform().set_localScale(scale);
   auto& renderer = mesh.AddComponent<engine::MeshRenderer>();
-  renderer.mesh = kind;
+  renderer.mesh = shape;
   renderer.color = color;
   renderer.topColor = top;
   return mesh;
@@ -64,8 +65,9 @@ GameObject& BuildBlockTemplate(Scene& store, const BlockTemplateData& data) {
   root.set_tag(data.cube ? "Cube" : "Cylinder");
   root.AddComponent<Block>().id = data.id;
   root.transform().set_localScale(data.scale);
-  const auto kind = data.cube ? engine::MeshKind::Box : engine::MeshKind::Cylinder;
-  Mesh(store, root.transform(), "Mesh", kind, data.color, {0, 0.5f, 0}, glm::vec3(1.0f),
+  const engine::Mesh& shape =
+      engine::PrimitiveMesh(data.cube ? engine::MeshKind::Box : engine::MeshKind::Cylinder);
+  Mesh(store, root.transform(), "Mesh", shape, data.color, {0, 0.5f, 0}, glm::vec3(1.0f),
        data.topColor);
   Marker(store, root.transform(), "TopPos", {0, 1, 0});
   Marker(store, root.transform(), "ForwardPos", {0, 0.5f, 0.5f});
@@ -177,12 +179,12 @@ World BuildWorld(Scene& scene, const GameSceneData& data, const GameSounds& soun
 
   GameObject& scaleObj = scene.CreateObject("ScaleObj", &playerObject.transform());
   scaleObj.transform().set_localPosition({0.0f, -0.5f, 0.0f});
-  Mesh(scene, scaleObj.transform(), "Base", engine::MeshKind::PawnBase, palette::kCharacter,
-       {0, 0.31f, 0}, {0.52f, 0.62f, 0.52f});
+  Mesh(scene, scaleObj.transform(), "Base", art::PawnBase(), palette::kCharacter, {0, 0.31f, 0},
+       {0.52f, 0.62f, 0.52f});
   GameObject& upper = scene.CreateObject("UpperPart", &scaleObj.transform());
   upper.transform().set_localPosition({0.0f, 0.62f, 0.0f});
-  Mesh(scene, upper.transform(), "Head", engine::MeshKind::PawnHead, palette::kCharacter,
-       {0, 0.2f, 0}, glm::vec3(0.4f));
+  Mesh(scene, upper.transform(), "Head", art::PawnHead(), palette::kCharacter, {0, 0.2f, 0},
+       glm::vec3(0.4f));
   player.ScaleObj = scaleObj.transform();
   player.UpperPart = upper.transform();
 
@@ -231,7 +233,7 @@ World BuildWorld(Scene& scene, const GameSceneData& data, const GameSounds& soun
   ground.transform().set_position({0.0f, -14.0f, 0.0f});
   ground.transform().set_localScale({400.0f, 1.0f, 400.0f});
   auto& plane = ground.AddComponent<engine::MeshRenderer>();
-  plane.mesh = engine::MeshKind::Plane;
+  plane.mesh = engine::PrimitiveMesh(engine::MeshKind::Plane);
   plane.color = palette::kGround;
   plane.castShadows = false;
   ground.AddComponent<engine::BoxCollider>().size = {1.0f, 0.02f, 1.0f};

@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/Block.h"
 #include "game/core/ObjectRotate.h"
+#include "game/scenes/Art.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/Palette.h"
 #include "game/scenes/SceneData.h"
@@ -19,7 +20,7 @@ namespace {
 using engine::GameObject;
 
 // A pickup: a root whose first child carries the trigger, spins, and holds the mesh.
-void BuildPickup(GameObject& root, const char* tag, engine::MeshKind mesh, glm::vec4 color,
+void BuildPickup(GameObject& root, const char* tag, const engine::Mesh& mesh, glm::vec4 color,
                  glm::vec3 meshScale, glm::vec3 meshTilt, glm::vec3 spinAngle, float spinSpeed) {
   root.AddComponent<DiamondAndCoins>();
   engine::Scene& store = root.scene();
@@ -62,11 +63,11 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
     text.raycastTarget = false;
   });
   engine.DefineResource("Diamond", [=](GameObject& root) {
-    BuildPickup(root, "Diamond", engine::MeshKind::Diamond, palette::kDiamond, glm::vec3(0.34f),
+    BuildPickup(root, "Diamond", art::Diamond(), palette::kDiamond, glm::vec3(0.34f),
                 glm::vec3(0.0f), spin, speed);
   });
   engine.DefineResource("Coin", [=](GameObject& root) {
-    BuildPickup(root, "Coin", engine::MeshKind::Coin, palette::kCoin, {0.36f, 0.36f, 0.36f},
+    BuildPickup(root, "Coin", art::Coin(), palette::kCoin, {0.36f, 0.36f, 0.36f},
                 {90.0f, 0.0f, 0.0f}, spin, speed);
   });
   engine.DefineResource("Star", [](GameObject& root) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/core/ConstantVariable.h"
+#include "game/scenes/Art.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/ServiceSetup.h"
@@ -12,6 +13,7 @@ namespace tessaro {
 
 void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
   ConstantVariable::Bind(engine);
+  art::RegisterSprites(engine.ui());
   // Read and checked once, at start-up: a broken file stops the game before its first frame,
   // and neither a reload nor a pickup reads the files again.
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(DataDir()));

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ScriptedPointer.h"
 #include "engine/input/Input.h"
-#include "engine/input/ScriptedPointer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiSystem.h"

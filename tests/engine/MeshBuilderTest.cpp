@@ -1,86 +1,73 @@
 #include "engine/render/MeshBuilder.h"
 
-#include <map>
-#include <tuple>
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
-namespace engine {
+#include "tests/engine/MeshChecks.h"
+
+namespace engine::testing {
 namespace {
 
-class MeshBuilderTest : public ::testing::TestWithParam<MeshKind> {};
+struct ShapeCase {
+  const char* name;
+  std::function<std::vector<MeshVertex>()> build;
+  bool solid;  // a closed solid; the plane is a single open face
+};
 
-// Game code places shapes by their unit size (a block's top at half its height, a head on a
-// body), so every shape must be centred and exactly one unit across.
-TEST_P(MeshBuilderTest, IsCentredAndOneUnitAcross) {
-  const std::vector<MeshVertex> mesh = BuildMesh(GetParam());
-  ASSERT_FALSE(mesh.empty());
-  ASSERT_EQ(mesh.size() % 3, 0u);
-  glm::vec3 lo(1e9f), hi(-1e9f);
-  for (const MeshVertex& v : mesh) {
-    lo = glm::min(lo, v.position);
-    hi = glm::max(hi, v.position);
-  }
-  EXPECT_NEAR(hi.x - lo.x, 1.0f, 1e-4f);
-  EXPECT_NEAR(hi.z - lo.z, 1.0f, 1e-4f);
-  const glm::vec3 centre = (lo + hi) * 0.5f;
-  EXPECT_NEAR(centre.x, 0.0f, 1e-4f);
-  EXPECT_NEAR(centre.y, 0.0f, 1e-4f);
-  EXPECT_NEAR(centre.z, 0.0f, 1e-4f);
-  EXPECT_LE(hi.y - lo.y, 1.0f + 1e-4f);
+void PrintTo(const ShapeCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-// Lighting needs unit normals on the side the triangle faces; a normal against its winding
-// lights a face from behind.
-TEST_P(MeshBuilderTest, NormalsAreUnitAndAgreeWithWinding) {
-  const std::vector<MeshVertex> mesh = BuildMesh(GetParam());
-  for (size_t i = 0; i < mesh.size(); i += 3) {
-    const glm::vec3 a = mesh[i].position, b = mesh[i + 1].position, c = mesh[i + 2].position;
-    const glm::vec3 face = glm::normalize(glm::cross(b - a, c - a));
-    for (size_t k = 0; k < 3; ++k) {
-      EXPECT_NEAR(glm::length(mesh[i + k].normal), 1.0f, 1e-4f);
-      EXPECT_GT(glm::dot(mesh[i + k].normal, face), 0.0f) << "triangle " << i / 3;
+class MeshBuilderTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(MeshBuilderTest, IsCentredUnitSizedAndLitFromOutside) {
+  const std::vector<MeshVertex> mesh = GetParam().build();
+  ExpectCentredAndOneUnitAcross(mesh);
+  ExpectNormalsAgreeWithWinding(mesh);
+  if (GetParam().solid) ExpectClosedAndWoundOutward(mesh);
+}
+
+const LatheProfile kGem{{0.0f, -0.5f}, {0.5f, 0.1f}, {0.3f, 0.5f}, {0.0f, 0.5f}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, MeshBuilderTest,
+    ::testing::Values(
+        ShapeCase{"Box", [] { return BuildMesh(MeshKind::Box); }, true},
+        ShapeCase{"Cylinder", [] { return BuildMesh(MeshKind::Cylinder); }, true},
+        ShapeCase{"Sphere", [] { return BuildMesh(MeshKind::Sphere); }, true},
+        ShapeCase{"Plane", [] { return BuildMesh(MeshKind::Plane); }, false},
+        ShapeCase{"FacetedLathe", [] { return BuildLathe(kGem, 8); }, true},
+        ShapeCase{"RoundLathe", [] { return BuildLathe(kGem, 32, LatheWalls::Round); }, true},
+        ShapeCase{"CoarseSphereLathe", [] { return BuildLathe(SphereProfile(4), 8); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Faceted walls keep one normal per flat face; round walls turn the normal with the angle,
+// so two corners of one wall face differ.
+TEST(LatheTest, FacetedWallsAreFlatAndRoundWallsAreSmooth) {
+  const LatheProfile wall{{0.0f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0.0f, 0.5f}};
+  auto sideNormalsDiffer = [&](LatheWalls walls) {
+    const std::vector<MeshVertex> mesh = BuildLathe(wall, 8, walls);
+    for (size_t i = 0; i + 2 < mesh.size(); i += 3) {
+      if (std::abs(mesh[i].normal.y) > 0.5f) continue;  // the caps
+      if (glm::distance(mesh[i].normal, mesh[i + 1].normal) > 1e-3f) return true;
     }
-  }
-}
-
-// Every edge of a closed solid is shared by exactly two triangles, walked in opposite
-// directions (a gap would let the sky show through a block), and the enclosed volume is
-// positive, which with consistent edges means every face is wound to face outward.
-class SolidMeshTest : public ::testing::TestWithParam<MeshKind> {};
-
-TEST_P(SolidMeshTest, IsClosedAndWoundOutward) {
-  const std::vector<MeshVertex> mesh = BuildMesh(GetParam());
-  using Key = std::tuple<int, int, int>;
-  auto key = [](glm::vec3 p) {
-    return Key{static_cast<int>(std::lround(p.x * 1e4f)), static_cast<int>(std::lround(p.y * 1e4f)),
-               static_cast<int>(std::lround(p.z * 1e4f))};
+    return false;
   };
-  std::map<std::pair<Key, Key>, int> edges;
-  float volume = 0.0f;
-  for (size_t i = 0; i < mesh.size(); i += 3) {
-    volume += glm::dot(mesh[i].position, glm::cross(mesh[i + 1].position, mesh[i + 2].position));
-    for (size_t k = 0; k < 3; ++k) {
-      ++edges[{key(mesh[i + k].position), key(mesh[i + (k + 1) % 3].position)}];
-    }
-  }
-  for (const auto& [edge, count] : edges) {
-    EXPECT_EQ(count, 1) << "edge walked twice the same way";
-    const auto back = edges.find({edge.second, edge.first});
-    EXPECT_TRUE(back != edges.end() && back->second == 1) << "open edge";
-  }
-  EXPECT_GT(volume / 6.0f, 0.05f);
+  EXPECT_FALSE(sideNormalsDiffer(LatheWalls::Faceted));
+  EXPECT_TRUE(sideNormalsDiffer(LatheWalls::Round));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllShapes, MeshBuilderTest,
-                         ::testing::Values(MeshKind::Box, MeshKind::Cylinder, MeshKind::Sphere,
-                                           MeshKind::Plane, MeshKind::PawnBase, MeshKind::PawnHead,
-                                           MeshKind::Diamond, MeshKind::Coin));
-// The plane is a single open face; every other shape is a closed solid.
-INSTANTIATE_TEST_SUITE_P(Solids, SolidMeshTest,
-                         ::testing::Values(MeshKind::Box, MeshKind::Cylinder, MeshKind::Sphere,
-                                           MeshKind::PawnBase, MeshKind::PawnHead,
-                                           MeshKind::Diamond, MeshKind::Coin));
+TEST(PrimitiveMeshTest, EachKindIsMadeOnceAndShared) {
+  for (MeshKind kind : {MeshKind::Box, MeshKind::Cylinder, MeshKind::Sphere, MeshKind::Plane}) {
+    const Mesh& shared = PrimitiveMesh(kind);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared.get(), PrimitiveMesh(kind).get());
+    EXPECT_EQ(shared->triangles.size(), BuildMesh(kind).size());
+  }
+  EXPECT_NE(PrimitiveMesh(MeshKind::Box).get(), PrimitiveMesh(MeshKind::Sphere).get());
+}
 
 }  // namespace
-}  // namespace engine
+}  // namespace engine::testing

@@ -43,6 +43,18 @@ SDL_Event Key(Uint32 type, SDL_Keycode key, bool repeat = false) {
   return e;
 }
 
+// Esc and the phone's back key, known by their scancodes.
+SDL_Event EscKey(Uint32 type, bool repeat = false) {
+  SDL_Event e = Key(type, SDLK_ESCAPE, repeat);
+  e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  return e;
+}
+SDL_Event BackKey(Uint32 type, bool repeat = false) {
+  SDL_Event e = Key(type, SDLK_AC_BACK, repeat);
+  e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+  return e;
+}
+
 // A window of 540 x 960 over a canvas of 1080 x 1920 with one panel over its middle.
 class PointerRouterTest : public ::testing::Test {
  protected:
@@ -59,7 +71,7 @@ class PointerRouterTest : public ::testing::Test {
   }
 
   const std::vector<PointerEvent>& Frame(std::initializer_list<SDL_Event> events) {
-    for (const SDL_Event& e : events) router_.Handle(e, engine_, {540, 960});
+    for (const SDL_Event& e : events) router_.Handle(e, engine_.input(), engine_.ui(), {540, 960});
     engine_.Tick(1.0f / 60.0f);
     return engine_.input().frameEvents();
   }
@@ -111,7 +123,21 @@ TEST_F(PointerRouterTest, SpacePressesThePointerWhereNoElementIs) {
   ASSERT_EQ(up.size(), 1u);
   EXPECT_EQ(up[0].kind, Kind::Up);
   EXPECT_EQ(up[0].position, at);
-  EXPECT_FALSE(router_.Handle(Key(SDL_KEYDOWN, SDLK_a), engine_, {540, 960}));
+  EXPECT_FALSE(router_.Handle(Key(SDL_KEYDOWN, SDLK_a), engine_.input(), engine_.ui(), {540, 960}));
+}
+
+TEST_F(PointerRouterTest, EscAndThePhonesBackKeyAreTheBackEventForOneFrame) {
+  for (SDL_Event press : {EscKey(SDL_KEYDOWN), BackKey(SDL_KEYDOWN)}) {
+    EXPECT_TRUE(Frame({press}).empty()) << "the back key is no pointer";
+    EXPECT_TRUE(engine_.input().backPressed());
+    Frame({});
+    EXPECT_FALSE(engine_.input().backPressed()) << "back lasts one frame";
+  }
+  Frame({EscKey(SDL_KEYDOWN, true), BackKey(SDL_KEYDOWN, true), EscKey(SDL_KEYUP),
+         BackKey(SDL_KEYUP)});
+  EXPECT_FALSE(engine_.input().backPressed()) << "neither a held key's repeats nor a release";
+  Frame({EscKey(SDL_KEYDOWN), BackKey(SDL_KEYDOWN)});
+  EXPECT_TRUE(engine_.input().backPressed()) << "two presses before one frame count once";
 }
 
 }  // namespace

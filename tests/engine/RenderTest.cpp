@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "tests/support/TempDir.h"
 
 namespace engine {
@@ -26,15 +27,19 @@ void LookAt(Transform& t, glm::vec3 eye, glm::vec3 target, glm::vec3 up = {0, 1,
   t.set_rotation(glm::conjugate(glm::quat_cast(glm::lookAt(eye, target, up))));
 }
 
-MeshRenderer& AddMesh(Scene& scene, MeshKind kind, glm::vec3 position, glm::vec3 scale,
+MeshRenderer& AddMesh(Scene& scene, const Mesh& shape, glm::vec3 position, glm::vec3 scale,
                       glm::vec4 color) {
   GameObject& o = scene.CreateObject("mesh");
   o.transform().set_position(position);
   o.transform().set_localScale(scale);
   auto& mesh = o.AddComponent<MeshRenderer>();
-  mesh.mesh = kind;
+  mesh.mesh = shape;
   mesh.color = color;
   return mesh;
+}
+MeshRenderer& AddMesh(Scene& scene, MeshKind kind, glm::vec3 position, glm::vec3 scale,
+                      glm::vec4 color) {
+  return AddMesh(scene, PrimitiveMesh(kind), position, scale, color);
 }
 
 glm::vec3 PixelAt(const RgbaImage& image, glm::ivec2 p) {
@@ -114,8 +119,11 @@ TEST_F(RenderTest, AnObjectShowsItsOwnColourWhereItStands) {
       LookAt(camera.transform(), {0, 2, 6}, {0, 0.5f, 0});
       s.CreateObject("Light").AddComponent<Light>().transform().set_eulerAngles({-60, 20, 0});
       if (!withCharacter) return;
-      AddMesh(s, MeshKind::PawnBase, {0, 0.35f, 0}, {0.6f, 0.7f, 0.6f}, {0.85f, 0.2f, 0.2f, 1});
-      AddMesh(s, MeshKind::PawnHead, {0, 0.95f, 0}, glm::vec3(0.45f), {0.85f, 0.2f, 0.2f, 1});
+      // A shape of the caller's making (a faceted lathe) beside one of the engine's.
+      const Mesh body = MakeMesh(
+          BuildLathe({{0, -0.5f}, {0.5f, -0.5f}, {0.3f, 0.2f}, {0.25f, 0.5f}, {0, 0.5f}}, 12));
+      AddMesh(s, body, {0, 0.35f, 0}, {0.6f, 0.7f, 0.6f}, {0.85f, 0.2f, 0.2f, 1});
+      AddMesh(s, MeshKind::Sphere, {0, 0.95f, 0}, glm::vec3(0.45f), {0.85f, 0.2f, 0.2f, 1});
     };
   };
   const RgbaImage empty = Draw(scene(false));
@@ -249,6 +257,8 @@ class RenderImageTest : public RenderTest, public ::testing::WithParamInterface<
 
 TEST_P(RenderImageTest, ShowsItsColourOnlyWhereItsShapeIs) {
   const ImageCase& c = GetParam();
+  engine_.ui().RegisterSprite("circle", SpriteShape::Circle);
+  engine_.ui().RegisterSprite("star", SpriteShape::Star);
   const RgbaImage image = Draw([&c](Scene& s) {
     GameObject& root = AddCanvas(s);
     root.AddComponent<CanvasGroup>().alpha = c.groupAlpha;

@@ -9,8 +9,8 @@ namespace engine {
 class Engine;
 class GameObject;
 
-// A pointer for tests and bots. It goes through the same event queue as the window, so a
-// press shows in the frame after the call, exactly as a finger would.
+// A pointer and a back key for tests and bots. They go through the same event queue as the
+// window, so a press shows in the frame after the call, exactly as a finger would.
 class ScriptedPointer {
  public:
   explicit ScriptedPointer(Engine& engine) : engine_(&engine) {}
@@ -24,6 +24,9 @@ class ScriptedPointer {
   // Down and up in one frame over the centre of the object's rectangle (a button). A held
   // pointer is lifted first. Throws std::invalid_argument for an object without a RectTransform.
   void Tap(GameObject& uiObject);
+
+  // The back event (Esc, the phone's back key), seen in the next frame.
+  void Back();
 
   // A point in canvas units that no UI element covers (for play input), preferring the
   // middle of the screen; nullopt when the UI covers every point tried.
