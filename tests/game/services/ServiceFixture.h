@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
-#include "engine/input/ScriptedPointer.h"
+#include "engine/core/ScriptedPointer.h"
 #include "game/core/ConstantVariable.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/ServiceData.h"
