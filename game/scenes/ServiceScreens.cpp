@@ -57,6 +57,8 @@ int64_t DaysSinceEpoch(engine::Engine& engine) {
 void BreakCard::Begin() {
   left_ = seconds;
   begun_ = true;
+  wasPaused_ = engine().paused();
+  engine().set_paused(true);
   Refresh();
   Silence();
 }
@@ -65,9 +67,20 @@ void BreakCard::Update() {
   if (!begun_ || done_) return;
   Silence();
   if (left_ > 0.0f) {
-    left_ -= engine().time().deltaTime;
+    // Game time stands still under the card; its own countdown runs on the clock.
+    left_ -= engine().time().unscaledDeltaTime;
     Refresh();
   }
+}
+
+void BreakCard::GiveTimeBack() {
+  if (!begun_) return;
+  begun_ = false;
+  engine().set_paused(wasPaused_);
+}
+
+void BreakCard::OnDestroy() {
+  GiveTimeBack();
 }
 
 void BreakCard::Refresh() {
@@ -92,6 +105,7 @@ void BreakCard::Silence() {
 void BreakCard::ClickToClose() {
   if (!closable() || done_) return;
   done_ = true;
+  GiveTimeBack();
   engine().Destroy(gameObject());
   if (closed) closed();
 }

@@ -17,8 +17,9 @@ class Text;
 namespace tessaro {
 
 // The break that the local ad stand-ins show: a card over the whole screen that counts down a
-// few seconds and then offers its close button. While it is up the game is silent and the
-// card takes every touch; closing it gives both back.
+// few seconds and then offers its close button. While it is up game time stands still (as a
+// phone's full-screen ad stops the game), the game is silent and the card takes every touch;
+// closing it gives all three back.
 class BreakCard : public engine::Behaviour<BreakCard> {
  public:
   float seconds = 0.0f;  // of the countdown
@@ -34,14 +35,17 @@ class BreakCard : public engine::Behaviour<BreakCard> {
 
  protected:
   void Update() override;
+  void OnDestroy() override;
 
  private:
   void Refresh();
   void Silence();
+  void GiveTimeBack();
 
   float left_ = 0.0f;
   bool begun_ = false;
   bool done_ = false;
+  bool wasPaused_ = false;  // a pause that was on before the card came keeps on after it
 };
 
 // The device's leaderboard drawn by the game; its close button removes it.

@@ -34,7 +34,7 @@ LocalAdBase::LocalAdBase(engine::Engine& engine, std::shared_ptr<ServiceQueue> q
 void LocalAdBase::AfterLoadDelay(std::function<void()> task) {
   const float delay = engine_.random().Range(settings_.readyDelayMin, settings_.readyDelayMax);
   std::weak_ptr<int> alive = alive_;
-  queue_->PostAt(engine_.time().time + delay, [alive, task = std::move(task)] {
+  queue_->PostAt(engine_.time().unscaledTime + delay, [alive, task = std::move(task)] {
     if (!alive.expired()) task();
   });
 }

@@ -28,7 +28,7 @@ enum class AdsMode { Normal, Fail, None };
 std::optional<AdsMode> ParseAdsMode(std::string_view text);
 
 struct LocalAdSettings {
-  float readyDelayMin = 0.0f;  // seconds of engine time before a load completes, drawn
+  float readyDelayMin = 0.0f;  // unscaled engine seconds before a load completes, drawn
   float readyDelayMax = 0.0f;  // from the engine's random source
 };
 

@@ -25,7 +25,7 @@ LocalGameServices::LocalGameServices(engine::Engine& engine, std::shared_ptr<Ser
 
 void LocalGameServices::Later(float delay, std::function<void()> task) {
   std::weak_ptr<int> alive = alive_;
-  queue_->PostAt(engine_.time().time + delay, [alive, task = std::move(task)] {
+  queue_->PostAt(engine_.time().unscaledTime + delay, [alive, task = std::move(task)] {
     if (!alive.expired()) task();
   });
 }

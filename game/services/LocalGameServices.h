@@ -28,7 +28,7 @@ struct LeaderboardView {
 using OpenLeaderboard = std::function<void(const LeaderboardView& view)>;
 
 struct LocalGameServicesSettings {
-  float signInDelay = 0.0f;  // seconds of engine time before a sign-in reports
+  float signInDelay = 0.0f;  // unscaled engine seconds before a sign-in reports
   float reportDelay = 0.0f;  // the same for a score report
 };
 

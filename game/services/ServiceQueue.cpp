@@ -36,7 +36,7 @@ size_t ServiceQueue::pending() const {
 }
 
 void ServiceQueuePump::Update() {
-  if (queue) queue->Drain(engine().time().time);
+  if (queue) queue->Drain(engine().time().unscaledTime);
 }
 
 }  // namespace tessaro

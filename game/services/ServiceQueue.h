@@ -18,7 +18,8 @@ class ServiceQueue {
 
   // Runs `task` in the next drain. Safe from any thread.
   void Post(Task task);
-  // Runs `task` in the first drain at or after the engine time `due` (seconds).
+  // Runs `task` in the first drain at or after `due`, in the engine's unscaled seconds: the
+  // services keep their own time while the game is paused.
   void PostAt(double due, Task task);
 
   // Runs every task that is due at `now`, in the order they were posted. Tasks posted while
@@ -35,7 +36,8 @@ class ServiceQueue {
   std::vector<Entry> entries_;
 };
 
-// Drains the service queue once per frame. It sits on an object that survives scene loads.
+// Drains the service queue once per frame, paused or not. It sits on an object that survives
+// scene loads.
 class ServiceQueuePump : public engine::Behaviour<ServiceQueuePump> {
  public:
   std::shared_ptr<ServiceQueue> queue;

@@ -64,7 +64,7 @@ TEST_F(ServicesInPlayTest, AFallShowsABreakOverTheGameOverPanelAndSilencesTheGam
   EXPECT_TRUE(sound.isPlaying());
 }
 
-TEST_F(ServicesInPlayTest, TheContinueButtonAsksForABreakAndPlayGoesOnOnceItCloses) {
+TEST_F(ServicesInPlayTest, TheContinueButtonAsksForABreakThatHoldsPlayUntilItCloses) {
   LoadBoot();
   WaitForAds();
   ReachNoStarScreen();
@@ -72,9 +72,14 @@ TEST_F(ServicesInPlayTest, TheContinueButtonAsksForABreakAndPlayGoesOnOnceItClos
   Frames(2);
   ASSERT_NE(breakCard(), nullptr);
   EXPECT_EQ(AdManager::Instance->stats().requested, 1u);
-  // The card takes every touch: the character cannot be charged through it.
+  // The card takes every touch, and game time stands still under it.
   EXPECT_FALSE(pointer_->FindFreePoint().has_value());
+  const double frozen = engine_->time().time;
+  Frames(30);
+  EXPECT_EQ(engine_->time().time, frozen);
   CloseBreak();
+  Frames(1);
+  EXPECT_GT(engine_->time().time, frozen);
   ASSERT_TRUE(pointer_->FindFreePoint().has_value());
   const int counter = progress().blocksCounter();
   JumpToNext();
