@@ -116,6 +116,11 @@ void LeaderboardScreen::ClickToClose() {
 
 void OpenBreakCard(engine::Engine& engine, const ServiceSceneData& data, const LevelNames& levels,
                    std::function<void()> closed) {
+  // One break at a time: a second one asked for meanwhile is over at once.
+  if (engine.FindObjectOfType<BreakCard>()) {
+    if (closed) closed();
+    return;
+  }
   const ServiceTexts& t = data.texts;
   GameObject& root = Overlay(engine, "BreakCard");
   Scene& scene = root.scene();
@@ -158,6 +163,7 @@ void OpenBreakCard(engine::Engine& engine, const ServiceSceneData& data, const L
 
 void OpenLeaderboardScreen(engine::Engine& engine, const ServiceSceneData& data,
                            const LeaderboardView& view) {
+  if (engine.FindObjectOfType<LeaderboardScreen>()) return;  // a second press while it opens
   const ServiceTexts& t = data.texts;
   GameObject& root = Overlay(engine, "LeaderboardScreen");
   Scene& scene = root.scene();

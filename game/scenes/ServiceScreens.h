@@ -58,10 +58,11 @@ class LeaderboardScreen : public engine::Behaviour<LeaderboardScreen> {
 // The level names the break card announces (entry per level, both languages).
 using LevelNames = std::vector<LocalisedText>;
 
-// Opens the break card in the scene that survives loads, on top of everything else.
+// Opens the break card in the scene that survives loads, on top of everything else. While one
+// is up, another is not opened: its `closed` runs at once.
 void OpenBreakCard(engine::Engine& engine, const ServiceSceneData& data, const LevelNames& levels,
                    std::function<void()> closed);
-// Opens the leaderboard screen the same way.
+// Opens the leaderboard screen the same way, unless it is up already.
 void OpenLeaderboardScreen(engine::Engine& engine, const ServiceSceneData& data,
                            const LeaderboardView& view);
 

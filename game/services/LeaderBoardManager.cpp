@@ -63,4 +63,19 @@ void LeaderBoardManager::ReportScoreIfPresent(engine::Engine& engine, int score)
   told = true;
 }
 
+void LeaderBoardManager::OpenFromButton(engine::Engine& engine) {
+  if (LeaderBoardManager* board = Instance.get()) {
+    if (board->signedIn()) {
+      board->OnShowLeaderBoard();
+    } else {
+      board->LogIn();
+    }
+    return;
+  }
+  static bool told = false;
+  if (!told)
+    engine.log().Write("LeaderBoardManager: no instance is up, so there is no leaderboard");
+  told = true;
+}
+
 }  // namespace tessaro

@@ -40,6 +40,9 @@ class LeaderBoardManager : public engine::Behaviour<LeaderBoardManager> {
   // For callers that must not fail when no manager is up: reports through the instance, or
   // logs once and skips.
   static void ReportScoreIfPresent(engine::Engine& engine, int score);
+  // The leaderboard button: the screen for a signed-in player, else sign-in first (which opens
+  // the screen once it succeeds). Without a manager it logs once and does nothing.
+  static void OpenFromButton(engine::Engine& engine);
 
  protected:
   void Awake() override;

@@ -97,16 +97,18 @@ TEST_F(AdManagerTest, AReadyVideoIsShownFirstAndTheCachedInterstitialIsKept) {
   EXPECT_FLOAT_EQ(ads().timeSinceLastAd(), 0.0f);
   EXPECT_FALSE(services().video->IsReady());
   EXPECT_TRUE(services().interstitial->HasInterstitial(InterstitialAds::kDefaultLocation));
-  CloseBreak();
-  // The video is still loading again: the kept interstitial takes the next break.
+  // The kept interstitial takes the next break; asked for while the video's card is still up,
+  // it is not stacked on it but over at once, and the next one is asked for.
   ads().ShowVideoAds();
   EXPECT_EQ(ads().stats().interstitialsShown, 1u);
-  EXPECT_NE(breakCard(), nullptr);
-  CloseBreak();
-  // Closing it asks for the next one.
+  int cards = 0;
+  for (engine::Component* c : engine_->components())
+    cards += dynamic_cast<BreakCard*>(c) != nullptr;
+  EXPECT_EQ(cards, 1);
   ASSERT_TRUE(Until([&] { return LogCount("didCloseInterstitial -------------->") == 1; }));
   ASSERT_TRUE(Until(
       [&] { return services().interstitial->HasInterstitial(InterstitialAds::kDefaultLocation); }));
+  CloseBreak();
 }
 
 TEST_F(AdManagerTest, WithNeitherReadyOnlyAnInterstitialIsRequested) {

@@ -40,12 +40,18 @@ TEST_F(LeaderBoardManagerTest, StartsThePlatformWithDebugLoggingOn) {
 
 TEST_F(LeaderBoardManagerTest, OnePressSignsInAndOpensTheLeaderboard) {
   Build();
-  board().LogIn();
+  LeaderBoardManager::OpenFromButton(*engine_);
   // The platform answers later, never inside the call.
   EXPECT_EQ(LogCount("Login Sucess"), 0);
   ASSERT_TRUE(Until([&] { return leaderboardScreen() != nullptr; }));
   EXPECT_EQ(LogCount("Login Sucess"), 1);
   EXPECT_TRUE(board().signedIn());
+  // Signed in, the next press opens the screen without asking again.
+  CloseLeaderboard();
+  LeaderBoardManager::OpenFromButton(*engine_);
+  EXPECT_NE(leaderboardScreen(), nullptr);
+  Seconds(1.0f);
+  EXPECT_EQ(LogCount("Login Sucess"), 1);
 }
 
 TEST_F(LeaderBoardManagerTest, AFailedSignInOnlyLogs) {
