@@ -135,6 +135,7 @@ void Autoplay::Decide() {
       if (engine_.time().time + engine_.time().deltaTime * 0.5 >= holdUntil_) {
         pointer_->Release();
         ++stats_.jumps;
+        jumpFrom_ = player->transform().position();
         phase_ = Phase::Released;
       }
       return;
@@ -147,8 +148,17 @@ void Autoplay::Decide() {
 void Autoplay::Watch() {
   Observe();
   PlayerController* player = player_.get();
-  // The release takes effect in a later frame: the jump is under way once input is off.
-  if (phase_ == Phase::Released && !player->canJump) phase_ = Phase::InFlight;
+  // The release takes effect in a later frame: the jump is under way once the character
+  // leaves its spot. A screen that opened first (a pickup's late credit) took the release.
+  if (phase_ == Phase::Released) {
+    const glm::vec3 moved = player->transform().position() - jumpFrom_;
+    if (!player->canJump && std::abs(moved.x) + std::abs(moved.z) > 1e-4f) {
+      phase_ = Phase::InFlight;
+    } else if (progress_->continueScreenUp()) {
+      --stats_.jumps;
+      phase_ = Phase::Waiting;
+    }
+  }
   if (phase_ != Phase::InFlight) return;
   if (player->fallen()) {
     ++stats_.misses;
@@ -161,7 +171,9 @@ void Autoplay::Watch() {
     }
     idleFrames_ = 0;
     phase_ = Phase::Waiting;
-  } else if (progress_->continueScreenUp()) {
+  } else if (progress_->continueScreenUp() &&
+             !(player->blockSpawner->CurrentBlock == blockBeforeJump_)) {
+    // A screen opened by this landing; one opened by a pickup's late credit comes mid-jump.
     ++stats_.landingsOnNewBlock;
     phase_ = Phase::Waiting;
   }

@@ -82,6 +82,7 @@ class Autoplay {
   int lastCoinsBalance_ = 0;
   int lastDiamonds_ = 0;
   glm::vec3 lastNextBlockPos_{0.0f};
+  glm::vec3 jumpFrom_{0.0f};  // where the character stood at the last release
 };
 
 // Runs the bot from inside the frame loop, so it plays the same in a window, off screen and

@@ -7,8 +7,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "game/core/Block.h"
 #include "game/core/ConstantVariable.h"
-#include "game/flow/GameController.h"
-#include "game/progression/LevelProgressManager.h"
+#include "game/core/GameHub.h"
 
 namespace tessaro {
 
@@ -32,7 +31,7 @@ void RemoveFirst(std::vector<int>& list, int value) {
 
 void BlockSpawner::Awake() {
   difficultyManager = DifficultyManager();
-  gameController = engine().FindObjectOfType<GameController>();
+  gameController = engine().FindObjectOfType<GameHub>();
 }
 
 void BlockSpawner::Start() {
@@ -101,11 +100,13 @@ void BlockSpawner::SpawnBlock(std::function<void()> action) {
 }
 
 void BlockSpawner::SetDorC(engine::GameObject& _block) {
-  LevelProgressManager* progress = gameController->levelProgressManager.get();
-  if (!progress) return;
-  const int counter = progress->blocksCounter();
-  auto& diamonds = progress->DiamondBlockList;
-  auto& coins = progress->CoinBlockList;
+  const auto& ask = gameController->playEvents.pickupSchedule;
+  if (!ask) return;
+  const PickupSchedule schedule = ask();
+  if (!schedule.DiamondBlockList || !schedule.CoinBlockList) return;
+  const int counter = schedule.blocksCounter;
+  auto& diamonds = *schedule.DiamondBlockList;
+  auto& coins = *schedule.CoinBlockList;
   if (std::find(diamonds.begin(), diamonds.end(), counter) != diamonds.end()) {
     GenerateDiamond(_block.transform(), "Diamond");
     RemoveFirst(diamonds, counter);

@@ -12,7 +12,7 @@
 
 namespace tessaro {
 
-class GameController;
+class GameHub;
 
 // Builds the course: keeps one block waiting ahead of the character, sized and spaced by the
 // difficulty curve, and squashes and shakes the block the character stands on.
@@ -57,7 +57,7 @@ class BlockSpawner : public engine::Behaviour<BlockSpawner> {
   void RemoveBlock();
   float Range(float min, float max);
 
-  engine::Ref<GameController> gameController;  // the scene's hub, found at creation
+  engine::Ref<GameHub> gameController;  // the scene's hub, found at creation
   int blockCounter = 0;
   DifficultyManager difficultyManager;
 };

@@ -7,8 +7,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
-#include "game/flow/GameController.h"
-#include "game/progression/LevelProgressManager.h"
+#include "game/core/GameHub.h"
 
 namespace tessaro {
 
@@ -19,11 +18,11 @@ constexpr float kSpinLengthFactor = 1.2f;
 
 void PlayerController::Awake() {
   blockSpawner = engine().FindObjectOfType<BlockSpawner>();
-  gameController = engine().FindObjectOfType<GameController>();
+  gameController = engine().FindObjectOfType<GameHub>();
 }
 
 void PlayerController::Start() {
-  gameController->levelProgressManager->set_Score(0);
+  gameController->playEvents.characterStarted();
   ScaleObjOri = ScaleObj->localScale();
   audioSource = gameObject().GetComponent<engine::AudioSource>();
   upperScaleTmp = UpperPart->localScale();

@@ -19,7 +19,7 @@ struct AudioClip;
 namespace tessaro {
 
 class BlockSpawner;
-class GameController;
+class GameHub;
 
 // The character: charges while the pointer is held, jumps on release, checks where it came
 // down, scores, collects pickups on the way, and writes the snapshot of the run.
@@ -52,9 +52,6 @@ class PlayerController : public engine::Behaviour<PlayerController> {
   bool canJump = false;
   engine::Ref<engine::Rigidbody> rb;
   engine::Ref<BlockSpawner> blockSpawner;
-  // Asked at the end of a run, before the game-over panel: the advertising manager's
-  // `ShowVideoAds`, connected by the scene. Unset, no break is asked for.
-  std::function<void()> requestAdBreak;
 
   void MoveCamera();
   void SaveGame();
@@ -91,7 +88,7 @@ class PlayerController : public engine::Behaviour<PlayerController> {
   void CreditCoin();
 
   engine::Ref<engine::AudioSource> audioSource;
-  engine::Ref<GameController> gameController;
+  engine::Ref<GameHub> gameController;  // the scene's hub, found at creation
   float charger = 0.0f;
   float currentY = 0.0f;
   glm::vec3 ScaleObjOri{1.0f};

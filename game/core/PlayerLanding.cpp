@@ -13,10 +13,9 @@
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
 #include "game/core/FloatingLabel.h"
+#include "game/core/GameHub.h"
 #include "game/core/NumberFormat.h"
 #include "game/core/PlayerController.h"
-#include "game/flow/GameController.h"
-#include "game/progression/LevelProgressManager.h"
 
 namespace tessaro {
 
@@ -36,6 +35,7 @@ void PlayerController::CheckResult() {
   ConstantVariable::playSound(*audioSource, failHitClip);
   rb->set_constraints(engine::RigidbodyConstraints::None);
   fallen_ = true;
+  gameController->playEvents.fell();
   GameOver();
 }
 
@@ -45,6 +45,7 @@ void PlayerController::PlaceBlock(engine::GameObject& hitObj) {
   if (&b == spawner.CurrentBlock.get()) {
     ConstantVariable::playSound(*audioSource, hitClip);
     canJump = true;
+    gameController->playEvents.landedOnSameBlock();
     return;
   }
 
@@ -53,27 +54,24 @@ void PlayerController::PlaceBlock(engine::GameObject& hitObj) {
   spawner.CurrentBlockScale = b.transform().localScale();
   MoveCamera();
   const int v = GetScore();
-  LevelProgressManager& progress = *gameController->levelProgressManager;
-  ShowScore(v, progress.ScoreText->transform().position());
+  const PlayEvents& events = gameController->playEvents;
+  ShowScore(v, events.scoreTarget ? events.scoreTarget() : glm::vec3(0.0f));
   ConstantVariable::playSound(*audioSource, hitClip);
   canJump = true;
-  progress.set_blocksCounter(progress.blocksCounter() - 1);
-  const int s = progress.Score();
 
   engine::GameObject* pickup = b.GetComponent<Block>()->coinOrDia.get();
-  if (pickup && checkDiaOrCoin) {
-    // The touched pickup is flying to its counter and runs the goal test when it arrives.
-    if (progress.blocksCounter() == 0) canJump = false;
-  } else {
-    if (pickup) {
-      if (engine::Transform* trigger = pickup->transform().GetChild(0)) {
-        if (auto* collider = trigger->gameObject().GetComponent<engine::Collider>()) {
-          collider->set_enabled(false);
-        }
+  const bool pickupInFlight = pickup && checkDiaOrCoin;
+  if (pickup && !pickupInFlight) {
+    // Not touched on the way in: it stays on the block, out of reach.
+    if (engine::Transform* trigger = pickup->transform().GetChild(0)) {
+      if (auto* collider = trigger->gameObject().GetComponent<engine::Collider>()) {
+        collider->set_enabled(false);
       }
     }
-    progress.CheckAchivement(s + GetScore());
   }
+  // The run counts the block and tests the goal with this landing's points, unless the
+  // touched pickup is still flying: its arrival runs the test.
+  events.landedOnNewBlock(v, pickupInFlight);
   spawner.SpawnBlock();
   checkDiaOrCoin = false;
 }
@@ -99,8 +97,7 @@ void PlayerController::ShowScore(int value, glm::vec3 targetPos) {
   FlyLabel(engine(), label, targetPos, [self, value] {
     PlayerController* player = self.get();
     if (!player) return;
-    LevelProgressManager& progress = *player->gameController->levelProgressManager;
-    progress.set_Score(value + progress.Score());
+    player->gameController->playEvents.scoreArrived(value);
     // A run that has ended in a fall stays cleared: its late points must not revive it.
     if (!player->fallen_) player->SaveGame();
   });
@@ -112,12 +109,13 @@ void PlayerController::GameOver() {
 
 engine::Routine PlayerController::waitForGO() {
   co_await engine::WaitForSeconds{0.5f};
-  if (requestAdBreak) requestAdBreak();
+  gameController->playEvents.breakWanted();
   if (engine::Text* message = gameController->MessageText.get()) {
     message->gameObject().SetActive(false);
   }
   if (engine::GameObject* panel = gameController->GameOverPanel.get()) panel->SetActive(true);
   ConstantVariable::set_ContinueData("");
+  gameController->playEvents.gameOver();
 }
 
 void PlayerController::GenerateRipple() {

@@ -4,9 +4,8 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenSystem.h"
 #include "game/core/ConstantVariable.h"
+#include "game/core/GameHub.h"
 #include "game/core/PlayerController.h"
-#include "game/flow/GameController.h"
-#include "game/progression/LevelProgressManager.h"
 
 namespace tessaro {
 
@@ -50,16 +49,13 @@ void PlayerController::MoveObj(engine::Collider& other, glm::vec3 tPos,
 }
 
 void PlayerController::CreditDiamond() {
-  LevelProgressManager& progress = *gameController->levelProgressManager;
-  progress.set_Diamonds(ByDifficulty(EasyDiamond, MidiumDiamond, HardDiamond) +
-                        progress.Diamonds());
-  progress.CheckAchivement(progress.Score() + GetScore());
+  gameController->playEvents.pickedUp(
+      PickupKind::Diamond, ByDifficulty(EasyDiamond, MidiumDiamond, HardDiamond), GetScore());
 }
 
 void PlayerController::CreditCoin() {
-  LevelProgressManager& progress = *gameController->levelProgressManager;
-  progress.set_Coins(ByDifficulty(EasyCoins, MidiumCoins, HardCoins) + progress.Coins());
-  progress.CheckAchivement(progress.Score() + GetScore());
+  gameController->playEvents.pickedUp(PickupKind::Coin,
+                                      ByDifficulty(EasyCoins, MidiumCoins, HardCoins), GetScore());
 }
 
 }  // namespace tessaro

@@ -4,9 +4,8 @@
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
 #include "game/core/ContinueData.h"
+#include "game/core/GameHub.h"
 #include "game/core/PlayerController.h"
-#include "game/flow/GameController.h"
-#include "game/progression/LevelProgressManager.h"
 
 namespace tessaro {
 
@@ -25,14 +24,9 @@ void PlayerController::SaveGame() {
     if (newest && block->coinOrDia) data.DorC = block->coinOrDia->name();
     run.blockData.push_back(ToJsonText(data));
   }
-  const LevelProgressManager& progress = *gameController->levelProgressManager;
   run.blockDir = static_cast<int>(spawner.blockDir);
-  run.score = progress.Score();
-  run.diamond = progress.Diamonds();
-  run.coins = progress.Coins();
-  run.blocksCounter = progress.blocksCounter();
-  run.DiamondBlockList = progress.DiamondBlockList;
-  run.CoinBlockList = progress.CoinBlockList;
+  // The counters and the pickup schedule belong to the run's progress.
+  if (const auto& record = gameController->playEvents.recordRun) record(run);
   ConstantVariable::set_ContinueData(ToJsonText(run));
 }
 

@@ -12,8 +12,9 @@
 #include "engine/ui/UiTweens.h"
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
+#include "game/core/GameHub.h"
 #include "game/core/PlayerController.h"
-#include "game/flow/GameController.h"
+#include "game/core/Saturating.h"
 #include "game/progression/LevelHandler.h"
 #include "game/progression/LevelProgressManager.h"
 
@@ -38,7 +39,7 @@ std::string FormatWithName(const std::string& format, const std::string& name) {
   return out;
 }
 
-void SetCanJump(const engine::Ref<GameController>& hub, bool value) {
+void SetCanJump(const engine::Ref<GameHub>& hub, bool value) {
   if (PlayerController* player = hub->playerController.get()) player->canJump = value;
 }
 }  // namespace
@@ -104,7 +105,8 @@ engine::Routine LevelProgressManager::waitForContinuEnable(float wait, glm::vec2
         p->ShowCoins(p->Coins(), p->CoinsLableInGame->transform().position());
       }
       if (p->Diamonds() != 0 && segmentEnd) {
-        p->ShowDiamondScore(p->Diamonds() * p->DiamondScore, p->ScoreText->transform().position());
+        p->ShowDiamondScore(SaturatingMul(p->Diamonds(), p->DiamondScore),
+                            p->ScoreText->transform().position());
       } else {
         p->ActiveContinueBtn();
       }
@@ -140,7 +142,8 @@ engine::Routine LevelProgressManager::waitForContnueWS(float wait) {
     if (!p) return;
     if (p->Coins() != 0) p->ShowCoins(p->Coins(), p->CoinsLableInGame->transform().position());
     if (p->Diamonds() != 0) {
-      p->ShowDiamondScore(p->Diamonds() * p->DiamondScore, p->ScoreText->transform().position());
+      p->ShowDiamondScore(SaturatingMul(p->Diamonds(), p->DiamondScore),
+                          p->ScoreText->transform().position());
     } else {
       p->ActiveContinueBtn();
     }
@@ -171,6 +174,12 @@ void LevelProgressManager::IncrementLevel() {
 }
 
 void LevelProgressManager::ActiveContinueBtn() {
+  // A flight that ends after the run has fallen must not store the fallen run again, nor
+  // offer a continue button behind the game-over panel; only the best score takes the points.
+  if (RunHasFallen()) {
+    SetHighScore();
+    return;
+  }
   SetHighScore();
   ContinueBtn->SetActive(true);
   gameController->playerController->SaveGame();

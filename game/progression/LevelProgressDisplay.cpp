@@ -7,8 +7,10 @@
 #include "engine/ui/Text.h"
 #include "game/core/ConstantVariable.h"
 #include "game/core/FloatingLabel.h"
+#include "game/core/GameHub.h"
 #include "game/core/NumberFormat.h"
-#include "game/flow/GameController.h"
+#include "game/core/PlayerController.h"
+#include "game/core/Saturating.h"
 #include "game/progression/LevelProgressManager.h"
 
 namespace tessaro {
@@ -80,10 +82,18 @@ void LevelProgressManager::ShowCoins(int value, glm::vec3 targetPos) {
     LevelProgressManager* progress = self.get();
     if (!progress) return;
     // The coins counted now, so coins credited while the label flew are banked with it.
-    ConstantVariable::set_TotalCoins(ConstantVariable::TotalCoins() + progress->Coins());
+    ConstantVariable::set_TotalCoins(
+        SaturatingAdd(ConstantVariable::TotalCoins(), progress->Coins()));
     progress->set_Coins(0);
     if (engine::Text* balance = progress->gameController->CoinsTextInGame.get()) {
       balance->text = std::to_string(ConstantVariable::TotalCoins());
+    }
+    // The stored run must agree with the balance: a snapshot still holding the banked coins
+    // would bank them again when resumed.
+    if (!progress->RunHasFallen()) {
+      if (PlayerController* player = progress->gameController->playerController.get()) {
+        player->SaveGame();
+      }
     }
   });
 }
@@ -93,11 +103,13 @@ void LevelProgressManager::ShowDiamondScore(int value, glm::vec3 targetPos) {
   engine().log().Print("ShowDiamondScore --------->", value);
   if (!label) return;
   const engine::Ref<LevelProgressManager> self(this);
-  FlyLabel(engine(), *label, targetPos, [self, value] {
+  // The flight takes away the diamonds it carries; one credited meanwhile stays counted.
+  const int carried = Diamonds();
+  FlyLabel(engine(), *label, targetPos, [self, value, carried] {
     LevelProgressManager* progress = self.get();
     if (!progress) return;
-    progress->set_Diamonds(0);
-    progress->set_Score(value + progress->Score());
+    progress->set_Diamonds(SaturatingAdd(progress->Diamonds(), -carried));
+    progress->set_Score(SaturatingAdd(value, progress->Score()));
     progress->ActiveContinueBtn();
   });
 }

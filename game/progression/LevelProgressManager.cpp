@@ -6,8 +6,10 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
 #include "game/core/ConstantVariable.h"
+#include "game/core/ContinueData.h"
+#include "game/core/GameHub.h"
 #include "game/core/PlayerController.h"
-#include "game/flow/GameController.h"
+#include "game/core/Saturating.h"
 #include "game/progression/LevelHandler.h"
 
 namespace tessaro {
@@ -101,18 +103,21 @@ void LevelProgressManager::SetDiamondAndBlockList() {
   draw(coins, CoinBlockList);
 }
 
+bool LevelProgressManager::RunHasFallen() const {
+  const PlayerController* player =
+      gameController ? gameController->playerController.get() : nullptr;
+  return player && player->fallen();
+}
+
 void LevelProgressManager::CheckAchivement(int _score) {
   // While a continue screen is up, or after a fall, a late pickup or label must not open
   // another screen: one goal gives one star.
-  if (continueScreenUp_) return;
-  if (PlayerController* player = gameController->playerController.get()) {
-    if (player->fallen()) return;
-  }
+  if (continueScreenUp_ || RunHasFallen()) return;
   if (CheckForNewAchivement()) {
     const int d = Diamonds();
     const int c = Coins();
     const int b = blocksCounter();
-    const int bonusScore = _score + DiamondScore * d;
+    const int bonusScore = SaturatingAdd(_score, SaturatingMul(DiamondScore, d));
     const bool common =
         static_cast<int>(ConstantVariable::gameDifficulty()) >= static_cast<int>(gameDifficulty) &&
         d >= ConstDiamond && c >= ConstCoins;
@@ -125,6 +130,76 @@ void LevelProgressManager::CheckAchivement(int _score) {
     }
   }
   if (blocksCounter() == 0) ContinueScreenWithoutStar();
+}
+
+void LevelProgressManager::ListenTo(PlayEvents& events) {
+  const engine::Ref<LevelProgressManager> self(this);
+  events.characterStarted.Connect([self] {
+    if (self) self->set_Score(0);
+  });
+  events.landedOnNewBlock.Connect([self](int points, bool pickupInFlight) {
+    if (self) self->OnLandedOnNewBlock(points, pickupInFlight);
+  });
+  events.scoreArrived.Connect([self](int points) {
+    if (!self) return;
+    self->set_Score(SaturatingAdd(points, self->Score()));
+    // Points that arrive after a fall still count toward the best score.
+    if (self->RunHasFallen()) self->SetHighScore();
+  });
+  events.pickedUp.Connect([self](PickupKind kind, int amount, int pendingPoints) {
+    if (self) self->OnPickedUp(kind, amount, pendingPoints);
+  });
+  events.gameOver.Connect([self] {
+    if (self) self->OnGameOver();
+  });
+  events.scoreTarget = [self] {
+    return self && self->ScoreText ? self->ScoreText->transform().position() : glm::vec3(0.0f);
+  };
+  events.pickupSchedule = [self] {
+    if (!self) return PickupSchedule{};
+    return PickupSchedule{self->blocksCounter(), &self->DiamondBlockList, &self->CoinBlockList};
+  };
+  events.recordRun = [self](ContinueData& run) {
+    if (self) self->RecordRun(run);
+  };
+}
+
+void LevelProgressManager::OnLandedOnNewBlock(int points, bool pickupInFlight) {
+  set_blocksCounter(blocksCounter() - 1);
+  const int s = Score();
+  if (pickupInFlight) {
+    // The segment's last landing waits for the pickup: its goal test opens the screen.
+    if (blocksCounter() == 0) {
+      if (PlayerController* player = gameController->playerController.get()) {
+        player->canJump = false;
+      }
+    }
+    return;
+  }
+  CheckAchivement(SaturatingAdd(s, points));
+}
+
+void LevelProgressManager::OnPickedUp(PickupKind kind, int amount, int pendingPoints) {
+  if (kind == PickupKind::Diamond) {
+    set_Diamonds(SaturatingAdd(amount, Diamonds()));
+  } else {
+    set_Coins(SaturatingAdd(amount, Coins()));
+  }
+  CheckAchivement(SaturatingAdd(Score(), pendingPoints));
+}
+
+void LevelProgressManager::OnGameOver() {
+  // A run that ends in a fall still sets the best score; its unbanked coins are lost with it.
+  SetHighScore();
+}
+
+void LevelProgressManager::RecordRun(ContinueData& run) const {
+  run.score = Score();
+  run.diamond = Diamonds();
+  run.coins = Coins();
+  run.blocksCounter = blocksCounter();
+  run.DiamondBlockList = DiamondBlockList;
+  run.CoinBlockList = CoinBlockList;
 }
 
 }  // namespace tessaro

@@ -11,6 +11,7 @@
 #include "engine/base/Routine.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/GameTypes.h"
+#include "game/core/PlayEvents.h"
 
 namespace engine {
 class AudioSource;
@@ -22,7 +23,7 @@ struct AudioClip;
 
 namespace tessaro {
 
-class GameController;
+class GameHub;
 class LevelHandler;
 
 // The run's counters and their read-outs, the current star goal with its segment of blocks
@@ -46,7 +47,7 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager> {
   int DiamondScore = 0;
   int TimeForReviewScreen = 0;  // minutes
   int LevelForReviewPopup = 0;  // level number counted from 1
-  engine::Ref<GameController> gameController;
+  engine::Ref<GameHub> gameController;
   engine::Ref<LevelHandler> levelHandler;
   engine::Ref<engine::Text> LevelNameProgress;
   engine::Ref<engine::Text> LevelName;
@@ -76,6 +77,10 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager> {
   // Where each score is reported: the leaderboard's `OnAddScoreToLeaderBorad` once that
   // service exists. Unset, nothing is reported.
   std::function<void(int score)> reportScore;
+
+  // Listens to the character and the spawner: counts landings, credits pickups, records the
+  // best score at game over, and answers what they ask of the run.
+  void ListenTo(PlayEvents& events);
 
   // Counters; each setter stores the value, then refreshes its read-out.
   int blocksCounter() const { return _blocksCounter; }
@@ -108,6 +113,12 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager> {
   void RepairPlace();
   void SetBlocksOnly();
   const std::string& Localised(const std::vector<std::string>& list) const;
+
+  void OnLandedOnNewBlock(int points, bool pickupInFlight);
+  void OnPickedUp(PickupKind kind, int amount, int pendingPoints);
+  void OnGameOver();
+  void RecordRun(ContinueData& run) const;
+  bool RunHasFallen() const;
 
   void SetHighScore();
   void ShowCoins(int value, glm::vec3 targetPos);

@@ -253,13 +253,14 @@ void BuildGameScene(Scene& scene, const GameSceneData& data) {
   auto& progress = progressObject.AddComponent<LevelProgressManager>();
   ApplyProgressTuning(progress, data.progress);
   progress.gameController = gc;
+  progress.ListenTo(gc.playEvents);
   progress.levelCompleteAudioSource = progressObject.AddComponent<engine::AudioSource>();
   progress.levelCompleteAudioClip = sounds.levelComplete;
   gc.levelProgressManager = progress;
 
-  const World world = BuildWorld(scene, data, sounds);
+  BuildWorld(scene, data, sounds);
   BuildPlayScreen(scene, gc, progress);
-  ConnectServices(scene.engine(), *world.player, progress);
+  ConnectServices(scene.engine(), gc.playEvents, progress);
 }
 
 }  // namespace tessaro

@@ -1,7 +1,7 @@
 #include "game/scenes/ServiceSetup.h"
 
 #include "engine/core/Engine.h"
-#include "game/core/PlayerController.h"
+#include "game/core/PlayEvents.h"
 #include "game/progression/LevelProgressManager.h"
 #include "game/services/AdManager.h"
 #include "game/services/LeaderBoardManager.h"
@@ -63,10 +63,9 @@ void AddServiceManagers(engine::Scene& scene, const ServiceSceneData& data,
   board.gameServices = services.games;
 }
 
-void ConnectServices(engine::Engine& engine, PlayerController& player,
-                     LevelProgressManager& progress) {
+void ConnectServices(engine::Engine& engine, PlayEvents& events, LevelProgressManager& progress) {
   engine::Engine* e = &engine;
-  player.requestAdBreak = [e] { AdManager::ShowVideoAdsIfPresent(*e); };
+  events.breakWanted.Connect([e] { AdManager::ShowVideoAdsIfPresent(*e); });
   progress.requestAdBreak = [e] { AdManager::ShowVideoAdsIfPresent(*e); };
   // Every best-score call reports, a new best or not: the platform keeps the best itself.
   progress.reportScore = [e](int score) { LeaderBoardManager::ReportScoreIfPresent(*e, score); };

@@ -16,7 +16,7 @@ class LevelProgressManager;
 class LocalGameServices;
 class LocalInterstitialAds;
 class LocalVideoAds;
-class PlayerController;
+struct PlayEvents;
 class ScoreBook;
 class ServiceQueue;
 
@@ -44,7 +44,6 @@ void AddServiceManagers(engine::Scene& scene, const ServiceSceneData& data,
 
 // The breaks and the score reports that play asks for, sent to the managers' single instances.
 // A missing instance (a scene loaded without the boot scene) is logged once and skipped.
-void ConnectServices(engine::Engine& engine, PlayerController& player,
-                     LevelProgressManager& progress);
+void ConnectServices(engine::Engine& engine, PlayEvents& events, LevelProgressManager& progress);
 
 }  // namespace tessaro

@@ -1,7 +1,10 @@
 // The game's shared state: preference-backed properties, the sound gate and the vector text.
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,29 @@ TEST(VectorTextTest, WritesLikeCPrintfAndReadsItBack) {
     for (int k = 0; k < 3; ++k) {
       ASSERT_NEAR(back[k], v[k], std::abs(v[k]) * 1e-6f) << text;
     }
+  }
+}
+
+TEST(VectorTextTest, WrittenTextReadAndWrittenAgainIsExactlyTheSameText) {
+  // A stored position survives any number of resumes letter for letter, not merely close:
+  // the text the writer gives is read back to a number that writes the same text.
+  std::vector<std::string> texts = {"0,0,0",
+                                    "1.5,-2,0",
+                                    "-3.25,1.2,17.84375",
+                                    "0.1,0.2,0.3",
+                                    "123.4567,-0.0001,1E+07",
+                                    "-1.234568E+07,5E-05,6",
+                                    "-12.04719,2.6,-0.7500001"};
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> mantissa(-10.0f, 10.0f);
+  std::uniform_int_distribution<int> exponent(-9, 9);
+  for (int i = 0; i < 5000; ++i) {
+    const glm::vec3 v{mantissa(random) * std::pow(10.0f, float(exponent(random))),
+                      mantissa(random) * 100.0f, mantissa(random) * 0.01f};
+    texts.push_back(ConstantVariable::Vecter3Tostring(v));
+  }
+  for (const std::string& text : texts) {
+    ASSERT_EQ(ConstantVariable::Vecter3Tostring(ConstantVariable::stringToVecter3(text)), text);
   }
 }
 

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "game/core/Block.h"
 #include "game/progression/LevelHandler.h"
 #include "tests/game/GameFixture.h"
 
@@ -188,6 +190,92 @@ TEST_F(LadderRepairTest, AStoredPlaceBeyondTheCatalogueIsPutBackOnTheLadder) {
   EXPECT_FALSE(progress().CheckForNewAchivement());
   EXPECT_EQ(progress().ConstBlock, progress().BlocksConstant);
   EXPECT_TRUE(player().canJump);
+}
+
+}  // namespace
+}  // namespace tessaro::test
+
+namespace tessaro::test {
+namespace {
+
+// The goal test as play reaches it: from the landing itself, with the landing's own points.
+class LandingGoalTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    LoadGame();
+    LevelProgressManager& p = progress();
+    p.DiamondBlockList.clear();
+    p.CoinBlockList.clear();
+    if (engine::GameObject* pickup = newestBlock().GetComponent<Block>()->coinOrDia.get()) {
+      engine_->Destroy(*pickup);
+    }
+    Frames(1);
+  }
+  bool StarScreenUp() { return progress().continueScreenUp() && !progress().Emoji->activeSelf(); }
+};
+
+TEST_F(LandingGoalTest, TheLandingThatBringsTheScoreToTheGoalOpensTheStarScreen) {
+  LevelProgressManager& p = progress();
+  p.checkBlocks = false;
+  p.ConstScore = 4 + player().EasyScore;
+  p.ConstDiamond = p.ConstCoins = 0;
+  p.gameDifficulty = GameDifficulty::EASY;
+  p.set_Score(4);
+  JumpToNext();
+  ASSERT_FALSE(player().fallen());
+  EXPECT_EQ(p.Score(), 4);  // the label still flies, yet the goal counts it
+  EXPECT_TRUE(StarScreenUp());
+}
+
+TEST_F(LandingGoalTest, ASegmentGoalIsMetOnTheSegmentsLastLandingAndNotBefore) {
+  LevelProgressManager& p = progress();
+  p.checkBlocks = true;
+  p.ConstScore = 2 * player().EasyScore;
+  p.ConstDiamond = p.ConstCoins = 0;
+  p.gameDifficulty = GameDifficulty::EASY;
+  p.set_blocksCounter(2);
+  JumpToNext();
+  ASSERT_FALSE(player().fallen());
+  EXPECT_FALSE(p.continueScreenUp());
+  Seconds(1.2f);  // the first label arrives
+  JumpToNext();
+  ASSERT_FALSE(player().fallen());
+  EXPECT_EQ(p.blocksCounter(), 0);
+  EXPECT_TRUE(StarScreenUp());
+}
+
+TEST_F(LandingGoalTest, AfterAStarTheRowShowsTheWonAndTheEmptySlotsInALine) {
+  LevelProgressManager& p = progress();
+  const auto& levels = engine_->FindObjectOfType<LevelHandler>()->leveldatas;
+  ASSERT_GE(levels[0].Stars.size(), 3u);
+  p.checkBlocks = false;
+  p.ConstScore = 0;
+  p.ConstDiamond = p.ConstCoins = 0;
+  JumpToNext();
+  ASSERT_TRUE(StarScreenUp());
+  ASSERT_TRUE(Until([&] { return p.ContinueBtn->activeSelf(); }, 4.0f));
+  p.ClickToContinue();
+  Frames(3);  // old slots go at the end of a frame; the layout places the new ones once
+
+  const engine::Transform& row = p.StartsCong->transform();
+  ASSERT_EQ(row.childCount(), levels[0].Stars.size());
+  EXPECT_EQ(ConstantVariable::CurrentStar(), 1);
+  std::vector<float> xs;
+  for (size_t i = 0; i < row.childCount(); ++i) {
+    const engine::GameObject& slot = row.GetChild(i)->gameObject();
+    const bool won = slot.GetComponent<engine::Image>()->sprite == p.CompleteStar;
+    EXPECT_EQ(won, i < 1) << "slot " << i;
+    xs.push_back(slot.transform().position().x);
+  }
+  for (size_t i = 1; i < xs.size(); ++i) {
+    EXPECT_GT(xs[i], xs[i - 1] + 1.0f) << "slot " << i;
+    if (i > 1) {
+      EXPECT_NEAR(xs[i] - xs[i - 1], xs[1] - xs[0], 0.5f);
+    }
+  }
+  // The layout ran once and let go: the slots keep their places.
+  EXPECT_FALSE(p.StartsCong->GetComponent<engine::HorizontalLayoutGroup>()->enabled());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/Block.h"
 #include "tests/game/GameFixture.h"
 
@@ -78,6 +79,36 @@ TEST_F(JumpTest, APressOverTheInterfaceIsNotSeen) {
   Frames(2);
   EXPECT_FLOAT_EQ(player().ScaleObj->localScale().y, 1.0f);
   EXPECT_TRUE(player().canJump);
+}
+
+TEST_F(JumpTest, AReleaseOverTheInterfaceIsMissedAndItsChargeCarriesIntoTheNextJump) {
+  LoadGame();
+  Seconds(0.6f);
+  PlayerController& p = player();
+  const glm::vec3 start = p.transform().position();
+  const glm::vec3 axis =
+      spawner().blockDir == BlockDir::Forward ? glm::vec3(0, 0, 1) : glm::vec3(-1, 0, 0);
+  const auto* over = progress().ScoreText->gameObject().GetComponent<engine::RectTransform>();
+  glm::vec2 min, max;
+  over->GetWorldCorners(min, max);
+
+  const int first = 5, second = 3;
+  pointer_->Press(*pointer_->FindFreePoint());
+  Frames(first);
+  pointer_->Press((min + max) * 0.5f);  // slides onto the score read-out, still held
+  Frames(1);
+  pointer_->Release();
+  Frames(3);
+  EXPECT_TRUE(p.canJump);                       // no jump: the release was not seen
+  EXPECT_LT(p.ScaleObj->localScale().y, 1.0f);  // still squashed
+  EXPECT_NEAR(glm::dot(p.transform().position() - start, axis), 0.0f, 1e-4f);
+
+  HoldFrames(second);
+  EXPECT_FALSE(p.canJump);
+  WaitForLanding();
+  const float step = kDt * p.increaseDevider;
+  EXPECT_NEAR(glm::dot(p.transform().position() - start, axis), (first + second) * step,
+              step * 0.6f);
 }
 
 TEST_F(JumpTest, TheTargetHeightFollowsALowerNextTop) {

@@ -78,5 +78,29 @@ TEST_F(PickupTest, APickupCollectedOnAJumpThatMissesIsStillCredited) {
   EXPECT_EQ(progress().Coins(), player().EasyCoins);
 }
 
+TEST_F(PickupTest, TwoPickupsOfASegmentAddUpAndMeetATwoCoinGoal) {
+  LoadGame();
+  LevelProgressManager& p = progress();
+  p.DiamondBlockList.clear();
+  p.CoinBlockList.clear();
+  p.checkBlocks = false;
+  p.ConstScore = 0;
+  p.ConstDiamond = 0;
+  p.ConstCoins = 2 * player().EasyCoins;
+  p.gameDifficulty = GameDifficulty::EASY;
+  for (int coin = 1; coin <= 2; ++coin) {
+    SCOPED_TRACE(coin);
+    ASSERT_TRUE(Until([&] { return player().canJump; }));
+    JumpOntoPickup("Coin", 0.0f, 0.0f);
+    WaitForLanding();
+    ASSERT_FALSE(player().fallen());
+    ASSERT_TRUE(Until([&] { return !pickup_; }, 2.0f));
+    EXPECT_EQ(p.Coins(), coin * player().EasyCoins);
+  }
+  // The second coin meets the goal: the star screen, not the no-star one.
+  EXPECT_TRUE(p.continueScreenUp());
+  EXPECT_FALSE(p.Emoji->activeSelf());
+}
+
 }  // namespace
 }  // namespace tessaro::test

@@ -48,6 +48,36 @@ TEST_F(SaveGameTest, TheSnapshotAfterAFewLandingsHoldsTheChainAndTheCounters) {
   EXPECT_EQ(run->CoinBlockList, progress().CoinBlockList);
 }
 
+TEST_F(SaveGameTest, OnlyTheNewestBlocksRecordNamesAPickup) {
+  LoadGame();
+  progress().ConstScore = 1000;
+  JumpToNext();
+  ASSERT_FALSE(player().fallen());
+  Seconds(1.3f);
+  const engine::Transform& chain = spawner().transform();
+  ASSERT_GE(chain.childCount(), 3u);
+  // Pickups on the oldest block and on the one stood on; the newest gets a coin.
+  spawner().GenerateDiamond(*chain.GetChild(0), "Diamond");
+  spawner().GenerateDiamond(spawner().CurrentBlock->transform(), "Diamond");
+  spawner().GenerateDiamond(*chain.GetChild(chain.childCount() - 1), "Coin");
+  const auto dorc = [&] {
+    player().SaveGame();
+    const auto run = ParseContinueData(ConstantVariable::ContinueData());
+    std::vector<std::string> names;
+    for (const std::string& text : run->blockData) names.push_back(ParseBlockData(text)->DorC);
+    return names;
+  };
+  std::vector<std::string> expected(chain.childCount(), "");
+  expected.back() = "Coin";
+  EXPECT_EQ(dorc(), expected);
+  // A newest block without a pickup names none, whatever the older blocks carry.
+  engine_->Destroy(
+      *chain.GetChild(chain.childCount() - 1)->gameObject().GetComponent<Block>()->coinOrDia);
+  Frames(1);
+  expected.back() = "";
+  EXPECT_EQ(dorc(), expected);
+}
+
 TEST(ContinueDataTest, RecordsAreCompactJsonInDeclarationOrder) {
   BlockData block{.id = 2, .pos = "1.5,-2,0", .DorC = "Coin"};
   EXPECT_EQ(ToJsonText(block), R"({"id":2,"pos":"1.5,-2,0","DorC":"Coin"})");

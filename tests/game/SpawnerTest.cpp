@@ -77,16 +77,23 @@ TEST_F(SpawnerTest, BoxSizesAndGapsFollowTheDifficultyCurve) {
 }
 
 TEST_F(SpawnerTest, EveryBoxIsBigAtTheStartOfTheEasyCurve) {
-  LoadGame();
+  // Box templates only, so that every block placed is a box and the check always runs.
+  LoadGame([&] {
+    auto& templates = spawner().blockTemplates;
+    std::erase_if(templates, [](const auto& t) { return !t->CompareTag("Cube"); });
+  });
   BlockSpawner& s = spawner();
+  ASSERT_FALSE(s.blockTemplates.empty());
+  int boxes = 0;
   for (int i = 0; i < 12; ++i) {
     s.CurrentBlock = newestBlock();
     s.SpawnBlock();
     Frames(1);
-    if (newestBlock().CompareTag("Cube")) {
-      EXPECT_FLOAT_EQ(newestBlock().transform().localScale().x, s.bigSize);
-    }
+    ASSERT_TRUE(newestBlock().CompareTag("Cube"));
+    ++boxes;
+    EXPECT_FLOAT_EQ(newestBlock().transform().localScale().x, s.bigSize);
   }
+  EXPECT_EQ(boxes, 12);
 }
 
 TEST_F(SpawnerTest, FromTheTenthBlockOnEveryNewBlockRemovesTheOldest) {

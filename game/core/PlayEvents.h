@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+namespace tessaro {
+
+struct ContinueData;
+
+// One signal, any number of listeners, called in the order they connected.
+template <class... Args>
+class Signal {
+ public:
+  void Connect(std::function<void(Args...)> listener) { listeners_.push_back(std::move(listener)); }
+  void operator()(Args... args) const {
+    for (const auto& listener : listeners_) listener(args...);
+  }
+
+ private:
+  std::vector<std::function<void(Args...)>> listeners_;
+};
+
+enum class PickupKind { Diamond, Coin };
+
+// The pickup schedule of the segment as the spawner reads it when it places a block.
+struct PickupSchedule {
+  int blocksCounter = 0;
+  std::vector<int>* DiamondBlockList = nullptr;
+  std::vector<int>* CoinBlockList = nullptr;
+};
+
+// What the character and the spawner tell the game above them, and the few answers they need
+// back from it. The run's counters and the screens live higher up; the scene connects them
+// here, so that the course and the character never know who listens.
+struct PlayEvents {
+  // The character first runs: a run's score starts from nothing.
+  Signal<> characterStarted;
+  // The character came down on a block other than the one it jumped from. `points` is what
+  // the landing earns (its label still flies); `pickupInFlight` when the jump touched the
+  // block's pickup, which then runs the goal test itself when it arrives.
+  Signal<int /*points*/, bool /*pickupInFlight*/> landedOnNewBlock;
+  // The character came down on the block it jumped from: nothing is earned.
+  Signal<> landedOnSameBlock;
+  // The jump missed every block; the character falls.
+  Signal<> fell;
+  // Half a second after the fall, just before the game-over panel: a break may be shown.
+  Signal<> breakWanted;
+  // Half a second after the fall: the game-over panel is up and the saved run is cleared.
+  Signal<> gameOver;
+  // A touched pickup reached its counter; `amount` is its worth on the chosen difficulty and
+  // `pendingPoints` the points of a landing whose label has not yet arrived.
+  Signal<PickupKind, int /*amount*/, int /*pendingPoints*/> pickedUp;
+  // A landing's floating label reached the score.
+  Signal<int /*points*/> scoreArrived;
+
+  // Where a landing's floating label flies: the score read-out.
+  std::function<glm::vec3()> scoreTarget;
+  // The segment's pickup schedule, which the spawner consumes as it places blocks.
+  std::function<PickupSchedule()> pickupSchedule;
+  // Writes the run's counters and pickup schedule into a snapshot being saved.
+  std::function<void(ContinueData&)> recordRun;
+};
+
+}  // namespace tessaro

@@ -1,0 +1,143 @@
+// The bot that plays like a person: how well it plays, and whether its counts tell the truth.
+#include "app/Autoplay.h"
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/core/ConstantVariable.h"
+#include "game/flow/GameController.h"
+#include "game/scenes/Scenes.h"
+#include "tests/support/TempDir.h"
+
+namespace tessaro::test {
+namespace {
+
+// What the game itself saw, heard through its own play events, scene load after scene load.
+struct GameCounts {
+  uint64_t newBlock = 0;
+  uint64_t sameBlock = 0;
+  uint64_t falls = 0;
+};
+
+class AutoplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConstantVariable::ResetFlags();
+    engine_ = std::make_unique<engine::Engine>(
+        engine::EngineConfig{.dataDir = dir_->path(), .seed = 5, .logToStderr = false});
+    RegisterScenes(*engine_);
+    engine_->LoadScene(kBootScene);
+  }
+  void TearDown() override {
+    ConstantVariable::Unbind(*engine_);
+    engine_.reset();
+  }
+
+  // Plays `frames` frames with the bot, listening to every game scene it plays in.
+  void Play(float skill, int frames) {
+    bot_ = app::StartAutoplay(*engine_, skill, 5);
+    engine::Ref<GameController> heard;
+    for (int i = 0; i < frames; ++i) {
+      engine_->Tick(1.0f / 60.0f);
+      GameController* hub = engine_->FindObjectOfType<GameController>();
+      if (!hub || heard == hub) continue;
+      heard = hub;
+      PlayEvents& events = hub->playEvents;
+      events.landedOnNewBlock.Connect([this](int, bool) { ++game_.newBlock; });
+      events.landedOnSameBlock.Connect([this] { ++game_.sameBlock; });
+      events.fell.Connect([this] { ++game_.falls; });
+    }
+  }
+
+  std::unique_ptr<TempDir> dir_ = std::make_unique<TempDir>();
+  std::unique_ptr<engine::Engine> engine_;
+  std::shared_ptr<app::Autoplay> bot_;
+  GameCounts game_;
+};
+
+TEST_F(AutoplayTest, ASkilledBotLandsOnNewBlocksInBothDirections) {
+  Play(1.0f, 4000);
+  const app::AutoplayStats& s = bot_->stats();
+  // An exact aim reaches the next block every time, forward and to the left alike.
+  EXPECT_GE(s.landingsOnNewBlock, 25u);
+  EXPECT_EQ(s.misses, 0u);
+  EXPECT_GE(s.bestScore, 25);
+}
+
+TEST_F(AutoplayTest, TheBotsCountsAgreeWithTheGamesOwn) {
+  Play(0.45f, 6000);
+  const app::AutoplayStats& s = bot_->stats();
+  ASSERT_GT(game_.falls, 0u);  // a clumsy bot meets every kind of landing
+  ASSERT_GT(game_.sameBlock + game_.newBlock, 0u);
+  EXPECT_EQ(s.landingsOnNewBlock, game_.newBlock);
+  EXPECT_EQ(s.landingsOnSameBlock, game_.sameBlock);
+  EXPECT_EQ(s.misses, game_.falls);
+  const uint64_t ended = s.landingsOnNewBlock + s.landingsOnSameBlock + s.misses;
+  EXPECT_GE(s.jumps, ended);
+  EXPECT_LE(s.jumps, ended + 1);  // one may still be in the air
+  EXPECT_EQ(s.coinsBanked, ConstantVariable::TotalCoins());
+  EXPECT_GE(s.bestScore, ConstantVariable::GetInt(keys::HighScore));
+}
+
+// The summary the command prints, line by line: name → number.
+std::map<std::string, long long> Summary(const std::string& out) {
+  std::map<std::string, long long> values;
+  size_t start = 0;
+  while (start < out.size()) {
+    const size_t end = out.find('\n', start);
+    const std::string line = out.substr(start, end - start);
+    const size_t space = line.find_last_of(' ');
+    if (space != std::string::npos && line.find("frame time") == std::string::npos) {
+      values[line.substr(0, space)] = std::atoll(line.c_str() + space + 1);
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return values;
+}
+
+TEST_F(AutoplayTest, ThePrintedSummaryAgreesWithTheGamesOwnCounts) {
+  // The command with the same seed plays the same game as the one played here. A clumsy bot
+  // gives three different landing counts; a skilled one banks coins and diamonds.
+  for (const char* skill : {"1", "0"}) {
+    SCOPED_TRACE(std::string("skill ") + skill);
+    TearDown();
+    game_ = {};
+    dir_ = std::make_unique<TempDir>();
+    SetUp();
+    Play(std::stof(skill), 4000);
+    TempDir data;
+    const std::string command = std::string(TESSARO_BINARY) +
+                                " --headless --autoplay --frames 4000 --seed 5 --autoplay-skill " +
+                                skill + " --data-dir " + data.path().string() + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+    ASSERT_EQ(pclose(pipe), 0) << out;
+
+    auto s = Summary(out);
+    const app::AutoplayStats& bot = bot_->stats();
+    EXPECT_EQ(s["jumps"], static_cast<long long>(bot.jumps)) << out;
+    EXPECT_EQ(s["landings on a new block"], static_cast<long long>(game_.newBlock)) << out;
+    EXPECT_EQ(s["landings on the same block"], static_cast<long long>(game_.sameBlock)) << out;
+    EXPECT_EQ(s["misses"], static_cast<long long>(game_.falls)) << out;
+    EXPECT_EQ(s["best score"], bot.bestScore) << out;
+    EXPECT_EQ(s["diamonds banked"], bot.diamondsBanked) << out;
+    engine::Log log;
+    engine::PreferenceStore store(data.path() / "preferences.db", log);
+    EXPECT_EQ(s["coins banked"], store.GetInt("TotalCoins")) << out;
+    EXPECT_EQ(store.GetInt("TotalCoins"), ConstantVariable::TotalCoins()) << out;
+  }
+}
+
+}  // namespace
+}  // namespace tessaro::test
