@@ -9,6 +9,7 @@ PACKAGES=(
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libcli11-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev locales-all
+  sqlite3
 )
 
 missing=()

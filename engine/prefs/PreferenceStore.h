@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,13 +14,19 @@ namespace engine {
 class Log;
 
 // Typed key-value preferences in one SQLite database, one row per key with the type it was
-// written with. Reads answer the caller's default for a missing key and for a key written with
-// another type. Every write is committed before it returns, so a process killed right after a
-// write keeps it.
+// written with and a checksum of key, type and value. Reads answer the caller's default for a
+// missing key and for a key written with another type. Every write is committed before it
+// returns, so a process killed right after a write keeps it.
 //
-// The store never fails its caller: a damaged file is renamed aside (with its journal) and a
-// fresh one started; when no file can be used at all the values are kept in memory for this
-// session. Both are reported through the log. An empty path asks for memory from the start.
+// The store never fails its caller and never loses progress without saying so in the log:
+// - at open the file, its journal and its schema are checked; a damaged file (or a journal that
+//   is not its own) is renamed aside and the newest good backup is restored in its place;
+// - after each open that passes the checks a worker thread copies the database to a backup
+//   (once a launch) and, from then on, moves the journal into the database (checkpoints), so
+//   the game's frames never wait for the disk;
+// - a file or folder the game may not write is read, and changes live in memory until the game
+//   closes; when no file can be used at all everything lives in memory.
+// An empty path asks for memory from the start.
 class PreferenceStore {
  public:
   PreferenceStore(const std::filesystem::path& file, Log& log);
@@ -27,6 +34,8 @@ class PreferenceStore {
   PreferenceStore& operator=(const PreferenceStore&) = delete;
   ~PreferenceStore();
 
+  // A read that finds a value whose checksum does not match treats the file as damaged and
+  // restores the backup before it answers; reads are const to their callers only.
   int GetInt(std::string_view key, int defaultValue = 0) const;
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
   std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
@@ -36,29 +45,13 @@ class PreferenceStore {
   void SetString(std::string_view key, std::string_view value);
   bool HasKey(std::string_view key) const;
 
+  // Where the backups of `file` are kept: the newest and the one before it.
+  static std::filesystem::path BackupPath(const std::filesystem::path& file);
+  static std::filesystem::path PreviousBackupPath(const std::filesystem::path& file);
+
  private:
-  struct CloseDatabase {
-    void operator()(sqlite3* db) const;
-  };
-  struct FinalizeStatement {
-    void operator()(sqlite3_stmt* statement) const;
-  };
-  using Database = std::unique_ptr<sqlite3, CloseDatabase>;
-  using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
-
-  void OpenFile(const std::filesystem::path& file);
-  void OpenInMemory(std::string_view reason);
-  // Journal, table and statements on a freshly opened connection; false with `error` set when
-  // the file turns out not to be a usable database.
-  bool Prepare(Database db, std::string& error, bool& damaged);
-  void Write(std::string_view key, int type, const auto& bindValue);
-
-  Log& log_;
-  // Declared before the statements, so that they are finalised before it closes.
-  Database db_;
-  // Kept prepared for the life of the store: a read or a write is one bind and one step.
-  Statement select_;
-  Statement upsert_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -338,6 +341,433 @@ TEST_F(PreferenceStoreTest, EmptyPathKeepsValuesInMemoryWithoutComplaint) {
   EXPECT_EQ(store.GetString("ContinueData"), "{}");
   EXPECT_EQ(LogText(), "");
 }
+
+// --- Damage, backups and the journal -------------------------------------------------------
+
+// A raw connection to a database, for making the files the store must cope with.
+class Raw {
+ public:
+  explicit Raw(const fs::path& file) { EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK); }
+  Raw(const Raw&) = delete;
+  Raw& operator=(const Raw&) = delete;
+  ~Raw() { sqlite3_close(db_); }
+  void Exec(const std::string& sql) {
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << sql << ": " << (error ? error : "");
+    sqlite3_free(error);
+  }
+  std::string Text(const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    std::string answer = "<none>";
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      answer = text ? text : "";
+    }
+    sqlite3_finalize(statement);
+    return answer;
+  }
+  // The journal while the connection is open: what a process killed before a checkpoint leaves.
+  std::string JournalAfter(const fs::path& file, const std::string& sql) {
+    Exec(sql);
+    return ReadFile(file.string() + "-wal");
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// The values as the main file alone holds them, without its journal and without a lock.
+std::string MainFileValue(const fs::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::string answer = "<none>";
+  const std::string uri = "file:" + file.string() + "?mode=ro&immutable=1";
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = "SELECT value FROM preferences WHERE key = '" + key + "'";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      answer = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return answer;
+}
+
+void FlipByteAfter(const fs::path& file, const std::string& marker, std::ptrdiff_t offset) {
+  std::string bytes = ReadFile(file);
+  const size_t at = bytes.rfind(marker);
+  ASSERT_NE(at, std::string::npos) << marker;
+  bytes[at + static_cast<size_t>(offset)] ^= 0x04;
+  WriteFile(file, bytes);
+}
+
+// Rebuilds the table with another definition, keeping its rows.
+void Reshape(const fs::path& file, const std::string& table) {
+  Raw raw(file);
+  raw.Exec("ALTER TABLE preferences RENAME TO old; " + table +
+           "; INSERT INTO preferences (key, type, value, checksum) SELECT key, type, value, "
+           "checksum FROM old; DROP TABLE old");
+}
+
+// Another store's database, next to ours, whose journal still holds a commit.
+std::string ForeignStoreJournal(const fs::path& folder, bool pageOne) {
+  fs::create_directories(folder);
+  const fs::path other = folder / "preferences.db";
+  Log quiet;
+  quiet.set_echo(false);
+  { PreferenceStore(other, quiet).SetInt("TotalCoins", 900); }
+  PreferenceStore store(other, quiet);
+  store.SetInt("TotalCoins", 999);
+  // Growing the database puts its first page, with the other store's identity, in the journal.
+  if (pageOne) store.SetString("ContinueData", std::string(20000, 'x'));
+  return ReadFile(other.string() + "-wal");
+}
+
+enum class Outcome { kNewest, kBackup, kPrevious, kDefaults };
+
+struct MutantCase {
+  const char* name;
+  std::function<void(const fs::path& file, const fs::path& scratch)> damage;
+  Outcome withBackup;
+  Outcome withoutBackup;
+  bool setsAside;  // the database itself goes aside (not only its journal)
+};
+
+void PrintTo(const MutantCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const MutantCase kMutants[] = {
+    {"Truncated", [](auto& f, auto&) { fs::resize_file(f, fs::file_size(f) / 2); },
+     Outcome::kBackup, Outcome::kDefaults, true},
+    {"FlippedValue", [](auto& f, auto&) { FlipByteAfter(f, "TotalCoins", 10); }, Outcome::kBackup,
+     Outcome::kDefaults, true},
+    {"FlippedKey", [](auto& f, auto&) { FlipByteAfter(f, "HighScore", 2); }, Outcome::kBackup,
+     Outcome::kDefaults, true},
+    {"FlippedText", [](auto& f, auto&) { FlipByteAfter(f, "blockData", 3); }, Outcome::kBackup,
+     Outcome::kDefaults, true},
+    {"Garbage", [](auto& f, auto&) { WriteGarbage(f); }, Outcome::kBackup, Outcome::kDefaults,
+     true},
+    {"ZeroLength", [](auto& f, auto&) { WriteFile(f, ""); }, Outcome::kBackup, Outcome::kDefaults,
+     false},
+    {"Missing", [](auto& f, auto&) { fs::remove(f); }, Outcome::kBackup, Outcome::kDefaults, false},
+    {"FolderInItsPlace",
+     [](auto& f, auto&) {
+       fs::remove(f);
+       fs::create_directory(f);
+       WriteFile(f / "inside", "x");
+     },
+     Outcome::kBackup, Outcome::kDefaults, true},
+    {"NoUniqueKey",
+     [](auto& f, auto&) {
+       Reshape(f,
+               "CREATE TABLE preferences (key TEXT NOT NULL, type INTEGER NOT NULL, value, "
+               "checksum INTEGER)");
+     },
+     Outcome::kBackup, Outcome::kDefaults, true},
+    {"TriggerDropsWrites",
+     [](auto& f, auto&) {
+       Raw(f).Exec(
+           "CREATE TRIGGER drop_writes BEFORE INSERT ON preferences "
+           "BEGIN SELECT RAISE(IGNORE); END");
+     },
+     Outcome::kBackup, Outcome::kDefaults, true},
+    {"ExtraNotNullColumn",
+     [](auto& f, auto&) {
+       Reshape(f,
+               "CREATE TABLE preferences ( key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT "
+               "NULL, value, checksum INTEGER, extra INTEGER NOT NULL DEFAULT 0) WITHOUT ROWID");
+     },
+     Outcome::kBackup, Outcome::kDefaults, true},
+    {"CheckConstraint",
+     [](auto& f, auto&) {
+       Reshape(f,
+               "CREATE TABLE preferences ( key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT "
+               "NULL, value, checksum INTEGER, CHECK (type < 4)) WITHOUT ROWID");
+     },
+     Outcome::kBackup, Outcome::kDefaults, true},
+    {"ExtraIndex", [](auto& f, auto&) { Raw(f).Exec("CREATE INDEX by_type ON preferences(type)"); },
+     Outcome::kBackup, Outcome::kDefaults, true},
+    {"ForeignTable",
+     [](auto& f, auto&) {
+       fs::remove(f);
+       WriteForeignDatabase(f);
+     },
+     Outcome::kBackup, Outcome::kDefaults, true},
+    {"NoIdentity", [](auto& f, auto&) { Raw(f).Exec("PRAGMA user_version = 0"); }, Outcome::kBackup,
+     Outcome::kDefaults, true},
+    {"StrayJournal",
+     [](auto& f, auto&) {
+       const std::string journal =
+           Raw(f).JournalAfter(f, "INSERT INTO preferences VALUES ('x', 1, 1, 0)");
+       ASSERT_FALSE(journal.empty());
+       fs::remove(f);
+       WriteFile(f.string() + "-wal", journal);
+     },
+     Outcome::kBackup, Outcome::kDefaults, false},
+    {"ForeignJournal",
+     [](auto& f, auto& scratch) {
+       WriteFile(f.string() + "-wal", ForeignStoreJournal(scratch, false));
+     },
+     Outcome::kNewest, Outcome::kNewest, false},
+    {"ForeignJournalWithHeader",
+     [](auto& f, auto& scratch) {
+       WriteFile(f.string() + "-wal", ForeignStoreJournal(scratch, true));
+     },
+     Outcome::kNewest, Outcome::kNewest, false},
+    {"JournalOfOtherPageSize",
+     [](auto& f, auto& scratch) {
+       fs::create_directories(scratch);
+       const fs::path other = scratch / "other.db";
+       Raw raw(other);
+       raw.Exec("PRAGMA page_size = 1024; PRAGMA journal_mode = WAL; CREATE TABLE t (x)");
+       WriteFile(f.string() + "-wal", raw.JournalAfter(other, "INSERT INTO t VALUES (1)"));
+     },
+     Outcome::kNewest, Outcome::kNewest, false},
+    {"GarbageJournal", [](auto& f, auto&) { WriteGarbage(f.string() + "-wal"); }, Outcome::kNewest,
+     Outcome::kNewest, false},
+};
+
+class PreferenceStoreMutantTest
+    : public PreferenceStoreTest,
+      public ::testing::WithParamInterface<std::tuple<MutantCase, bool>> {
+ protected:
+  // Three launches: the newest backup holds the second one's values, the previous the first's.
+  void PlayThreeLaunches() {
+    int coins = 100;
+    for (int launch = 1; launch <= 3; ++launch, coins += 100) {
+      PreferenceStore store(file_, log_);
+      store.SetInt("TotalCoins", coins);
+      store.SetInt("HighScore", coins / 10);
+      store.SetString("ContinueData", "{\"blockData\":[],\"score\":" + std::to_string(coins) + "}");
+    }
+    ASSERT_EQ(MainFileValue(PreferenceStore::BackupPath(file_), "TotalCoins"), "200");
+    ASSERT_EQ(MainFileValue(PreferenceStore::PreviousBackupPath(file_), "TotalCoins"), "100");
+  }
+};
+
+TEST_P(PreferenceStoreMutantTest, OpensRestoresTheNewestGoodCopyAndSaysSo) {
+  const auto& [mutant, haveBackup] = GetParam();
+  PlayThreeLaunches();
+  if (!haveBackup) {
+    fs::remove(PreferenceStore::BackupPath(file_));
+    fs::remove(PreferenceStore::PreviousBackupPath(file_));
+  }
+  const std::string before = LogText();
+  mutant.damage(file_, dir_.path() / "scratch");
+
+  const Outcome outcome = haveBackup ? mutant.withBackup : mutant.withoutBackup;
+  const int want = outcome == Outcome::kNewest ? 300 : outcome == Outcome::kBackup ? 200 : -1;
+  {
+    PreferenceStore store(file_, log_);
+    EXPECT_EQ(store.GetInt("TotalCoins", -1), want);
+    EXPECT_EQ(store.GetInt("HighScore", -1), want == -1 ? -1 : want / 10);
+    store.SetInt("FirstTime", 1);
+  }
+  const std::string said = LogText().substr(before.size());
+  // A missing file without any backup is a first start, the one case that says nothing.
+  if (std::string(mutant.name) != "Missing" || haveBackup) {
+    EXPECT_NE(said.find("Preferences: "), std::string::npos) << "nothing was logged";
+  }
+  EXPECT_EQ(said.find("in memory"), std::string::npos) << said;
+  EXPECT_EQ(SetAsideFiles(dir_.path()).size(), mutant.setsAside ? 1u : 0u) << said;
+  if (outcome == Outcome::kBackup) {
+    EXPECT_NE(said.find("restored the backup"), std::string::npos) << said;
+  }
+
+  // The store that came out of it is a sound one on the disk.
+  PreferenceStore reopened(file_, log_);
+  EXPECT_EQ(reopened.GetInt("FirstTime"), 1);
+  EXPECT_EQ(reopened.GetInt("TotalCoins", -1), want);
+  EXPECT_EQ(LogText().find("Preferences: ", before.size() + said.size()), std::string::npos)
+      << LogText().substr(before.size() + said.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Mutants, PreferenceStoreMutantTest,
+                         ::testing::Combine(::testing::ValuesIn(kMutants), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "WithBackup" : "WithoutBackup");
+                         });
+
+TEST_F(PreferenceStoreTest, ADamagedNewestBackupGivesWayToThePreviousOne) {
+  for (int coins : {100, 200, 300}) PreferenceStore(file_, log_).SetInt("TotalCoins", coins);
+  WriteGarbage(PreferenceStore::BackupPath(file_));
+  WriteGarbage(file_);
+  PreferenceStore store(file_, log_);
+  EXPECT_EQ(store.GetInt("TotalCoins", -1), 100);
+  EXPECT_NE(LogText().find("is not usable either"), std::string::npos) << LogText();
+}
+
+TEST_F(PreferenceStoreTest, KeepsOneBackupALaunchAndTheOneBeforeIt) {
+  { PreferenceStore(file_, log_).SetInt("TotalCoins", 1); }
+  { PreferenceStore(file_, log_).SetInt("TotalCoins", 2); }
+  EXPECT_EQ(MainFileValue(PreferenceStore::BackupPath(file_), "TotalCoins"), "1");
+  { PreferenceStore(file_, log_).SetInt("TotalCoins", 3); }
+  EXPECT_EQ(MainFileValue(PreferenceStore::BackupPath(file_), "TotalCoins"), "2");
+  EXPECT_EQ(MainFileValue(PreferenceStore::PreviousBackupPath(file_), "TotalCoins"), "1");
+  EXPECT_EQ(ModeOf(PreferenceStore::BackupPath(file_)), 0600u);
+  EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(PreferenceStoreTest, DamageFoundWhilePlayingRestoresTheBackup) {
+  { PreferenceStore(file_, log_).SetInt("TotalCoins", 100); }
+  PreferenceStore store(file_, log_);
+  store.SetInt("TotalCoins", 200);
+  // Wait for this launch's backup (of 100) so that it cannot copy the damage below.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (MainFileValue(PreferenceStore::BackupPath(file_), "TotalCoins") != "100" &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  Raw(file_).Exec("UPDATE preferences SET value = 5000 WHERE key = 'TotalCoins'");
+
+  EXPECT_EQ(store.GetInt("TotalCoins", -1), 100);
+  EXPECT_NE(LogText().find("the checksum of \"TotalCoins\" does not match"), std::string::npos)
+      << LogText();
+  EXPECT_EQ(SetAsideFiles(dir_.path()).size(), 1u);
+  store.SetInt("TotalCoins", 300);
+  EXPECT_EQ(store.GetInt("TotalCoins", -1), 300);
+}
+
+// The table of the first version, without checksums, as a player's disk holds it: the last
+// commits still in the journal of a game that was killed.
+TEST_F(PreferenceStoreTest, ADatabaseOfTheFirstVersionKeepsEveryValue) {
+  {
+    const fs::path old = dir_.path() / "old.db";
+    Raw raw(old);
+    raw.Exec(
+        "CREATE TABLE IF NOT EXISTS preferences ( key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT "
+        "NULL, value) WITHOUT ROWID; PRAGMA journal_mode=WAL");
+    WriteFile(file_.string() + "-wal",
+              raw.JournalAfter(old,
+                               "INSERT INTO preferences VALUES ('TotalCoins', 1, 4321), "
+                               "('ReviewTimer', 2, 61.5), ('PlayDate', 3, "
+                               "'01/02/2024 03:04:05'), ('FirstAdTime', 2, NULL)"));
+    fs::copy_file(old, file_);
+  }
+  ASSERT_GT(fs::file_size(file_.string() + "-wal"), 0u);
+  {
+    PreferenceStore store(file_, log_);
+    EXPECT_EQ(store.GetInt("TotalCoins"), 4321);
+    EXPECT_EQ(store.GetFloat("ReviewTimer"), 61.5f);
+    EXPECT_EQ(store.GetString("PlayDate"), "01/02/2024 03:04:05");
+    EXPECT_TRUE(std::isnan(store.GetFloat("FirstAdTime")));
+  }
+  EXPECT_NE(LogText().find("added a checksum"), std::string::npos) << LogText();
+  EXPECT_TRUE(SetAsideFiles(dir_.path()).empty());
+  {
+    Raw raw(file_);
+    EXPECT_EQ(raw.Text("SELECT count(*) FROM preferences WHERE checksum IS NULL"), "0");
+    EXPECT_NE(raw.Text("PRAGMA user_version"), "0");
+  }
+  const std::string said = LogText();
+  PreferenceStore reopened(file_, log_);
+  EXPECT_EQ(reopened.GetInt("TotalCoins"), 4321);
+  EXPECT_EQ(LogText(), said) << "a migrated database must open without a word";
+}
+
+TEST_F(PreferenceStoreTest, TheJournalIsMovedIntoTheDatabaseWhileTheGamePlays) {
+  PreferenceStore store(file_, log_);
+  for (int i = 1; i <= 3000; ++i) store.SetInt("TotalCoins", i);
+  // The main file alone catches up without the store being closed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int checkpointed = 0;
+  while (checkpointed < 3000 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string value = MainFileValue(file_, "TotalCoins");
+    checkpointed = value == "<none>" ? 0 : std::stoi(value);
+  }
+  EXPECT_EQ(checkpointed, 3000);
+}
+
+// The game runs as a user that may not write the file or its folder. Root may write anything,
+// so there the store runs in a child that has given up root.
+struct ReadOnlyCase {
+  const char* name;
+  bool folderWritable;
+  bool damaged;  // then the backup is what shows
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PreferenceStoreReadOnlyTest : public PreferenceStoreTest,
+                                    public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(PreferenceStoreReadOnlyTest, ShowsTheStoredValuesAndKeepsChangesInMemory) {
+  const fs::path folder = dir_.path() / "data";
+  const fs::path file = folder / "preferences.db";
+  const fs::path logs = dir_.path() / "logs";
+  fs::create_directories(logs);
+  { PreferenceStore(file, log_).SetInt("TotalCoins", 70); }
+  { PreferenceStore(file, log_).SetInt("TotalCoins", 77); }
+  if (GetParam().damaged) WriteGarbage(file);
+  const std::string bytes = ReadFile(file);
+  const int want = GetParam().damaged ? 70 : 77;
+  ::chmod(dir_.path().c_str(), 0755);
+  ::chmod(logs.c_str(), 0777);
+  ::chmod(file.c_str(), GetParam().folderWritable ? 0444 : 0644);
+  ::chmod(PreferenceStore::BackupPath(file).c_str(), 0644);  // readable by the child below
+  ::chmod(folder.c_str(), GetParam().folderWritable ? 0777 : 0555);
+
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(out[0]);
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    Log log;
+    log.set_echo(false);
+    log.OpenFile(logs / "child.log");
+    std::ostringstream report;
+    {
+      PreferenceStore store(file, log);
+      report << store.GetInt("TotalCoins", -1);
+      store.SetInt("TotalCoins", 5);
+      store.SetInt("HighScore", 9);
+      store.SetString("PlayDate", "today");
+      report << " " << store.GetInt("TotalCoins", -1) << " " << store.GetInt("HighScore", -1) << " "
+             << store.GetString("PlayDate", "none");
+    }
+    const std::string text = report.str();
+    ::_exit(::write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 4);
+  }
+  ::close(out[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::chmod(folder.c_str(), 0700);
+  ::chmod(file.c_str(), 0600);
+
+  EXPECT_EQ(report, std::to_string(want) + " 5 9 today");
+  const std::string said = ReadFile(logs / "child.log");
+  size_t unsaved = 0;
+  for (size_t at = said.find("cannot save"); at != std::string::npos;
+       at = said.find("cannot save", at + 1)) {
+    ++unsaved;
+  }
+  EXPECT_EQ(unsaved, 1u) << said;
+  EXPECT_TRUE(ReadFile(file) == bytes) << "a read-only file was changed";
+  EXPECT_TRUE(SetAsideFiles(folder).empty());
+  EXPECT_EQ(PreferenceStore(file, log_).GetInt("TotalCoins"), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PreferenceStoreReadOnlyTest,
+                         ::testing::Values(ReadOnlyCase{"File", true, false},
+                                           ReadOnlyCase{"Folder", false, false},
+                                           ReadOnlyCase{"DamagedInFolder", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace engine
