@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 
 #include <string>
-#include <system_error>
 
 #include "engine/base/Log.h"
+#include "engine/prefs/StoreFiles.h"
 
 namespace tessaro {
 
@@ -58,20 +58,8 @@ bool IsDamage(int code) {
 
 // Moves the damaged file and its journal out of the way under a name not yet taken.
 std::optional<fs::path> SetAside(const fs::path& file, std::string& error) {
-  std::error_code ec;
-  fs::path aside;
-  for (int n = 1; aside.empty() || fs::exists(aside, ec); ++n) {
-    aside = file.string() + ".damaged-" + std::to_string(n);
-  }
-  fs::rename(file, aside, ec);
-  if (ec) {
-    error = "cannot set the damaged file aside: " + ec.message();
-    return std::nullopt;
-  }
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-    const fs::path journal = file.string() + suffix;
-    if (fs::exists(journal, ec)) fs::rename(journal, aside.string() + suffix, ec);
-  }
+  const fs::path aside = engine::prefs::FreeAsideName(file);
+  if (!engine::prefs::MoveAside(file, aside, true, true, error)) return std::nullopt;
   return aside;
 }
 
@@ -106,8 +94,12 @@ ScoreBook::~ScoreBook() = default;
 
 bool ScoreBook::OpenAt(const fs::path& file, std::string& error, bool& damaged) {
   db_.reset();
-  std::error_code ec;
-  if (file != ":memory:" && file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  const bool inMemory = file == ":memory:";
+  // Private like the preferences: the file and its journals are the player's alone.
+  if (!inMemory && (!engine::prefs::CreateFolder(file.parent_path(), error) ||
+                    !engine::prefs::CreateOwnerOnlyFile(file, error))) {
+    return false;
+  }
   sqlite3* raw = nullptr;
   int rc =
       sqlite3_open_v2(file.c_str(), &raw,
@@ -126,6 +118,7 @@ bool ScoreBook::OpenAt(const fs::path& file, std::string& error, bool& damaged) 
       return false;
     }
   }
+  if (!inMemory) sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   rc = sqlite3_exec(db.get(), kCreate, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     damaged = IsDamage(rc);
