@@ -1,24 +1,68 @@
-# The two commands of the README: `make play` and `make test`.
+# The commands of the README: `make play`, `make check` (the quick loop) and `make test` (what CI
+# runs: the quick loop, then the suite and a long autoplay under ASan+UBSan, then fuzzing).
 BUILD ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
+# Seconds of fuzzing per target, after its seed corpus is replayed.
+FUZZ_SECONDS ?= 60
+AUTOPLAY_FRAMES ?= 100000
 
-.PHONY: setup build play test bench clean
+ASAN_CHECKS := halt_on_error=1:detect_stack_use_after_return=1
+SANITIZER_ENV := ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp:print_suppressions=0
+# Tests that draw through the GL driver (Mesa's software rasteriser here). Its allocations are
+# made in a driver that is unloaded before the leak check, so they show as "<unknown module>"
+# and no suppression can name them, and LeakSanitizer's tracer itself can crash on the driver's
+# threads. These tests run with every ASan and UBSan check but the leak check.
+GL_TESTS := ^(WindowedTest|RenderTest|Cases/RenderImageTest|GameSceneLookTest)[.]
+
+.PHONY: setup build play check test sanitize fuzz bench package clean
 
 setup:
 	@bash scripts/setup.sh
 
 build: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_WERROR=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 play: build
 	./$(BUILD)/tessaro
 
-test: build
+check: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+sanitize: setup
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_WERROR=ON \
+	  -DTESSARO_SANITIZE=address,undefined -DTESSARO_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -E '$(GL_TESTS)'
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=0 \
+	  ctest --output-on-failure -j $(JOBS) -R '$(GL_TESTS)'
+	@rm -rf $(ASAN_BUILD)/autoplay-data
+	$(SANITIZER_ENV) ./$(ASAN_BUILD)/tessaro --headless --autoplay --frames $(AUTOPLAY_FRAMES) \
+	  --seed 1 --data-dir $(ASAN_BUILD)/autoplay-data | grep "landings on a new block"
+
+fuzz: setup
+	@if command -v clang++ >/dev/null; then \
+	  cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	    -DTESSARO_FUZZ=ON -DTESSARO_WERROR=ON -DTESSARO_BUILD_TESTS=OFF -DTESSARO_BUILD_BENCH=OFF >/dev/null && \
+	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers && \
+	  $(SANITIZER_ENV) fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS); \
+	else echo "fuzz: no clang++, so no fuzz targets (scripts/setup.sh installs clang)"; fi
+
+test: check sanitize fuzz
 
 bench: build
 	./$(BUILD)/tessaro_bench
 
+# A Debian package of the release build: $(BUILD)-release/tessaro_*.deb
+package: setup
+	@cmake -S . -B $(BUILD)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARO_BUILD_TESTS=OFF \
+	  -DTESSARO_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD)-release -j $(JOBS)
+	cd $(BUILD)-release && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-release $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -181,14 +181,19 @@ void Autoplay::Watch() {
 
 void Autoplay::Observe() {
   LevelProgressManager* progress = progress_.get();
-  const int balance = ConstantVariable::TotalCoins();
-  if (watched_ != progress_) {
-    watched_ = progress_;
+  // The balance lives in the preference store: it is read again only when the run's coins
+  // change (banking empties them in the same moment it raises the balance), not every frame.
+  const bool fresh = watched_ != progress_;
+  if (fresh || progress->Coins() != lastRunCoins_) {
+    const int balance = ConstantVariable::TotalCoins();
+    if (!fresh && balance > lastCoinsBalance_) stats_.coinsBanked += balance - lastCoinsBalance_;
     lastCoinsBalance_ = balance;
+    lastRunCoins_ = progress->Coins();
+  }
+  if (fresh) {
+    watched_ = progress_;
     lastDiamonds_ = progress->Diamonds();
   }
-  if (balance > lastCoinsBalance_) stats_.coinsBanked += balance - lastCoinsBalance_;
-  lastCoinsBalance_ = balance;
   // Diamonds leave the run counter only when they are turned into points.
   if (progress->Diamonds() < lastDiamonds_) stats_.diamondsBanked += lastDiamonds_;
   lastDiamonds_ = progress->Diamonds();

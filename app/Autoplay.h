@@ -80,6 +80,7 @@ class Autoplay {
   engine::Ref<LevelProgressManager> progress_;
   engine::Ref<LevelProgressManager> watched_;  // the manager whose counters were last seen
   int lastCoinsBalance_ = 0;
+  int lastRunCoins_ = 0;  // the watched run's coins when the balance was last read
   int lastDiamonds_ = 0;
   glm::vec3 lastNextBlockPos_{0.0f};
   glm::vec3 jumpFrom_{0.0f};  // where the character stood at the last release

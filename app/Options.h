@@ -9,12 +9,15 @@ namespace tessaro::app {
 
 struct Options {
   bool headless = false;
-  std::optional<uint64_t> frames;  // run this many frames, then exit
-  uint32_t seed = 0;               // 0: seeded from the clock
-  std::filesystem::path dataDir;
+  std::optional<uint64_t> frames;   // run this many frames, then exit
+  uint32_t seed = 0;                // 0: seeded from the clock
+  std::filesystem::path dataDir;    // the player's preferences and log
+  std::filesystem::path sceneData;  // --data: the game's own data/ folder, for development
+  bool verbose = false;             // debug lines on the console too
   bool autoplay = false;
   float autoplaySkill = 0.8f;
   std::filesystem::path screenshot;
+  std::optional<int> fps;      // cap on frames a second in a window (default: the display's rate)
   std::string ads = "normal";  // the desktop's ad stand-ins: normal, fail or none
 };
 

@@ -9,6 +9,7 @@
 #include "app/Autoplay.h"
 #include "app/Windowed.h"
 #include "engine/core/Engine.h"
+#include "game/scenes/SceneData.h"
 #include "game/scenes/Scenes.h"
 
 namespace tessaro::app {
@@ -80,8 +81,9 @@ std::filesystem::path DefaultDataDir() {
 
 int Run(const Options& options) {
   const uint32_t seed = SeedFrom(options);
-  engine::Engine engine({.dataDir = options.dataDir, .seed = seed});
-  RegisterScenes(engine, {.ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal)});
+  engine::Engine engine({.dataDir = options.dataDir, .seed = seed, .verbose = options.verbose});
+  RegisterScenes(engine, options.sceneData.empty() ? DataDir() : options.sceneData,
+                 {.ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal)});
   engine.LoadScene(kBootScene);
   if (options.headless) return RunHeadless(options, engine, seed);
   if (options.autoplay) StartAutoplay(engine, options.autoplaySkill, seed);

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <GLES3/gl3.h>
@@ -81,7 +84,7 @@ struct SoundScope {
     try {
       engine.audio().set_backend(std::make_unique<engine::MixerBackend>());
     } catch (const std::exception& error) {
-      engine.log().Print("no sound: ", error.what());
+      engine.log().Warn("no sound: ", error.what());
     }
   }
   ~SoundScope() { engine.audio().set_backend(nullptr); }
@@ -115,7 +118,7 @@ int RunScreenshot(const Options& options, engine::Engine& engine) {
   engine::RgbaImage image;
   for (uint64_t i = 0; i < frames; ++i) {
     engine.Tick(kScreenshotFrameTime);
-    cpu.push_back(renderer.lastFrame().cpuSeconds);
+    cpu.push_back(renderer.lastFrame().mainThreadSeconds);
     draws.push_back(renderer.lastFrame().drawCalls);
     if (i == 0) {
       glFinish();
@@ -129,21 +132,39 @@ int RunScreenshot(const Options& options, engine::Engine& engine) {
   std::printf("screenshot: %s (%dx%d)\n", options.screenshot.c_str(), image.width, image.height);
   std::printf("frames: %llu\n", static_cast<unsigned long long>(frames));
   std::printf("time to first frame: %.0f ms\n", firstFrame * 1000.0);
-  std::printf("renderer CPU per frame (median): %.3f ms\n", Median(cpu) * 1000.0);
+  std::printf("main thread in the renderer per frame (median, GPU work not included): %.3f ms\n",
+              Median(cpu) * 1000.0);
   std::printf("draw calls per frame: median %d, max %d\n", Median(draws),
               *std::max_element(draws.begin(), draws.end()));
   std::printf("peak resident memory: %.1f MiB\n", PeakResidentMiB());
   return 0;
 }
 
+// Frames a second when neither the player nor the display says.
+constexpr int kDefaultRefresh = 60;
+// Longest single wait for an event while nothing moves.
+constexpr int kLongestSleepMs = 1000;
+
 int RunInWindow(const Options& options, engine::Engine& engine) {
+  using Clock = std::chrono::steady_clock;
   engine::Window window;
   engine::Renderer renderer;
   DrawerScope drawer(engine, renderer);
-  SoundScope sound(engine);
+  // The sound device takes a good tenth of a second to open: after the first frame is up.
+  std::optional<SoundScope> sound;
   engine::PointerRouter pointer;
 
-  auto last = std::chrono::steady_clock::now();
+  // With vsync the swap paces the loop; without, or with a cap of the player's, it sleeps.
+  const int refresh = window.refreshRate() > 0 ? window.refreshRate() : kDefaultRefresh;
+  const bool paced = options.fps.has_value() || !window.vsync();
+  const auto framePeriod = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(1.0 / options.fps.value_or(refresh)));
+  const float periodSeconds = std::chrono::duration<float>(framePeriod).count();
+
+  auto last = Clock::now();
+  auto nextFrame = last;
+  bool stillBefore = false;
+  float pendingDt = -1.0f;  // a frame time chosen while sleeping, else measured
   for (uint64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
     FollowWindowSize(engine, window, renderer);
     SDL_Event event;
@@ -152,11 +173,52 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
         pointer.Handle(event, engine.input(), engine.ui(), window.size());
     }
     if (window.closeRequested()) break;
-    const auto now = std::chrono::steady_clock::now();
-    const float dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
+    const auto now = Clock::now();
+    float dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
+    if (pendingDt >= 0.0f) dt = pendingDt;
+    pendingDt = -1.0f;
     last = now;
     engine.Tick(dt);
     window.SwapBuffers();
+    if (!sound) sound.emplace(engine);
+
+    // Nothing moves and the picture stood still for two frames: sleep until input or the
+    // next timed event instead of drawing the same picture again.
+    const engine::Activity activity = engine.activity();
+    const bool still = !activity.moving && !renderer.lastFrame().pictureChanged;
+    if (still && stillBefore) {
+      const double untilEvent = activity.nextTimedEvent
+                                    ? std::max(*activity.nextTimedEvent - engine.time().time, 0.0)
+                                    : -1.0;
+      const auto wakeAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(untilEvent));
+      bool input = false;
+      for (;;) {
+        // A run of a set number of frames counts every frame period it sleeps through, so
+        // it ends on time even on a still screen.
+        int waitMs = options.frames ? std::max(1, static_cast<int>(periodSeconds * 1000.0f))
+                                    : kLongestSleepMs;
+        if (untilEvent >= 0.0) {
+          const auto left = std::chrono::duration<double>(wakeAt - Clock::now()).count();
+          if (left <= 0.0) break;
+          waitMs = std::min(waitMs, static_cast<int>(std::ceil(left * 1000.0)));
+        }
+        if (SDL_WaitEventTimeout(nullptr, waitMs) == 1) {
+          input = true;
+          break;
+        }
+        if (options.frames && ++frame >= *options.frames) return 0;
+      }
+      // Game time stands still while nothing moves, but for the wait a routine asked for.
+      pendingDt = input || untilEvent < 0.0 ? periodSeconds : static_cast<float>(untilEvent);
+      last = nextFrame = Clock::now();
+      continue;
+    }
+    stillBefore = still;
+    if (paced) {
+      nextFrame = std::max(nextFrame + framePeriod, Clock::now() - framePeriod);
+      std::this_thread::sleep_until(nextFrame);
+    }
   }
   return 0;
 }

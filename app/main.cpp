@@ -16,10 +16,15 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--seed", options.seed, "Seed of the random source (0: from the clock)");
   cli.add_option("--data-dir", options.dataDir, "Folder of the preferences and the log");
+  cli.add_option("--data", options.sceneData,
+                 "Folder of the scene data (game.json, levels.json) instead of the installed one");
+  cli.add_flag("--verbose", options.verbose, "Debug lines on the console too, not only in the log");
   cli.add_flag("--autoplay", options.autoplay, "A bot plays through the pointer");
   cli.add_option("--autoplay-skill", options.autoplaySkill, "How exactly the bot aims, 0 to 1")
       ->check(CLI::Range(0.0f, 1.0f));
   cli.add_option("--screenshot", options.screenshot, "Draw off screen and write a PNG");
+  cli.add_option("--fps", options.fps, "Frames a second at most, in a window")
+      ->check(CLI::Range(1, 1000));
   cli.add_option("--ads", options.ads, "The local ad stand-ins: normal, fail or none")
       ->check(CLI::IsMember({"normal", "fail", "none"}));
   CLI11_PARSE(cli, argc, argv);

@@ -1,14 +1,33 @@
 #!/usr/bin/env bash
-# Ten seconds of the bot playing, drawn off screen at 540 x 960 (600 frames at 60 per second):
-# prints the time to the first frame, the renderer's own CPU time per frame (median), the
-# draw calls per frame (median and maximum) and the peak resident memory, and writes the
-# last frame as a PNG.
-# Targets: first frame under 300 ms, renderer median under 1.5 ms, under 60 draw calls.
+# What a frame of play really costs: 600 frames of the bot playing, each finished by the GPU
+# before the clock stops (glFinish), at 540 x 960 and 1280 x 720, off screen and in a window
+# under Xvfb (started here when there is no display). Prints for each: the time to the first
+# frame, wall time per frame with the GPU work done, frames a second unpaced, the process's CPU
+# per frame over all threads (the software renderer's workers included), the main thread's
+# time in the renderer (what the old figure was: the hand-over to the driver, not the frame),
+# draw calls, heap allocations per frame and peak resident memory; writes the last frame of
+# each as a PNG under out/.
+# Targets at 540 x 960 in a window: wall under 5 ms median, CPU under 50 ms a frame, peak
+# memory under 110 MiB, first frame under 300 ms (200 ms off screen), no heap allocation in
+# steady play. Set WHERE=offscreen or WHERE=window for one kind, SIZES="540x960" for one size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BIN=${BIN:-build/tessaro}
-OUT=${OUT:-out/render_run.png}
-DATA=$(mktemp -d)
-trap 'rm -rf "$DATA"' EXIT
-mkdir -p "$(dirname "$OUT")"
-"$BIN" --screenshot "$OUT" --frames 600 --autoplay --seed "${SEED:-1}" --data-dir "$DATA" 2>/dev/null
+BIN=${BIN:-build/tessaro_frame_bench}
+FRAMES=${FRAMES:-600}
+WHERE=${WHERE:-"offscreen window"}
+SIZES=${SIZES:-"540x960 1280x720"}
+mkdir -p out
+for where in $WHERE; do
+  for size in $SIZES; do
+    png="out/render_run_${where}_${size}.png"
+    if [[ $where == offscreen ]]; then
+      "$BIN" --offscreen --size "$size" --frames "$FRAMES" --seed "${SEED:-1}" --png "$png"
+    elif [[ -n "${DISPLAY:-}" ]]; then
+      "$BIN" --size "$size" --frames "$FRAMES" --seed "${SEED:-1}" --png "$png"
+    else
+      xvfb-run -a -s "-screen 0 1920x1080x24" \
+        "$BIN" --size "$size" --frames "$FRAMES" --seed "${SEED:-1}" --png "$png"
+    fi
+    echo
+  done
+done

@@ -8,8 +8,12 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libcli11-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev locales-all
+  libgtest-dev libgmock-dev libbenchmark-dev locales-all xvfb xauth
   sqlite3
+  # libFuzzer and clang's sanitizer runtimes for the fuzz targets
+  clang libclang-rt-14-dev
+  # cpack -G DEB: dpkg-shlibdeps works out the package's library dependencies
+  dpkg-dev file
 )
 
 missing=()

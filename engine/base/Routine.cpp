@@ -55,6 +55,23 @@ size_t Scheduler::count() const {
   }));
 }
 
+bool Scheduler::waitsForAFrame() const {
+  return std::any_of(entries_.begin(), entries_.end(), [](const auto& e) {
+    return !e->cancelled && e->ownerLife->alive &&
+           e->handle.promise().wait == Routine::Wait::EndOfFrame;
+  });
+}
+
+std::optional<double> Scheduler::nextWakeTime() const {
+  std::optional<double> earliest;
+  for (const auto& e : entries_) {
+    const auto& p = e->handle.promise();
+    if (e->cancelled || !e->ownerLife->alive || p.wait != Routine::Wait::Seconds) continue;
+    if (!earliest || p.wakeTime < *earliest) earliest = p.wakeTime;
+  }
+  return earliest;
+}
+
 void Scheduler::Resume(Entry& e) {
   if (e.cancelled || !e.ownerLife->alive) {
     e.cancelled = true;

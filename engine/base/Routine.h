@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -98,6 +99,10 @@ class Scheduler {
   uint64_t pass() const { return pass_; }
   // Routines not yet finished or stopped.
   size_t count() const;
+  // Whether a live routine resumes at the end of the coming frame, whatever the time.
+  bool waitsForAFrame() const;
+  // The earliest time a live routine waiting for seconds resumes from; none if none waits.
+  std::optional<double> nextWakeTime() const;
 
  private:
   struct Entry {

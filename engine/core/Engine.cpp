@@ -5,6 +5,8 @@
 #include <unordered_set>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/base/PrivateFolder.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Device.h"
@@ -16,12 +18,11 @@ namespace engine {
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
   log_.set_echo(config_.logToStderr);
+  log_.set_verbose(config_.verbose);
   if (!config_.dataDir.empty()) {
     std::error_code ec;
-    // Only a folder we make is closed to other users; one the player named keeps its rights.
-    if (std::filesystem::create_directories(config_.dataDir, ec)) {
-      std::filesystem::permissions(config_.dataDir, std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::replace, ec);
+    if (!CreatePrivateFolders(config_.dataDir, ec)) {
+      log_.Warn("cannot make the data folder ", config_.dataDir.string(), ": ", ec.message());
     }
     log_.OpenFile(config_.dataDir / "tessaro.log");
   }
@@ -114,6 +115,26 @@ void Engine::Tick(float dt) {
   scheduler_.set_now(time_.time);
 }
 
+Activity Engine::activity() const {
+  Activity a;
+  const bool held =
+      input_->GetMouseButton(0) || input_->GetMouseButton(1) || input_->GetMouseButton(2);
+  a.moving = pendingLoad_ || pendingSwap_ || held || tweens_->anyAdvancing(paused_);
+  // A pause holds routines, bodies and particles where they stand.
+  if (a.moving || paused_) return a;
+  a.nextTimedEvent = scheduler_.nextWakeTime();
+  a.moving = scheduler_.waitsForAFrame() || physics_->anyBodyMoving();
+  if (a.moving) return a;
+  for (const Component* c : components_) {
+    const auto* particles = dynamic_cast<const ParticleSystem*>(c);
+    if (particles && particles->isPlaying() && particles->isActiveAndEnabled()) {
+      a.moving = true;
+      break;
+    }
+  }
+  return a;
+}
+
 // The engine is the only scene host, so every scene's host is an engine.
 Engine& Scene::engine() const {
   return static_cast<Engine&>(*host_);
@@ -152,7 +173,7 @@ void Engine::LoadSceneAsync(const std::string& name) {
 
 void Engine::ReloadActiveScene() {
   if (!active_->live() || !HasScene(active_->name())) {
-    log_.Write("engine: no scene is loaded, so there is nothing to reload");
+    log_.Warn("engine: no scene is loaded, so there is nothing to reload");
     return;
   }
   pendingSwap_ = active_->name();
@@ -193,11 +214,11 @@ void Engine::UnloadActive() {
 void Engine::DontDestroyOnLoad(GameObject& root) {
   if (&root.scene() == persistent_.get()) return;
   if (root.transform().parent()) {
-    log_.Print("engine: only a root object can survive scene loads, not \"", root.name(), "\"");
+    log_.Warn("engine: only a root object can survive scene loads, not \"", root.name(), "\"");
     return;
   }
   if (!root.scene().live()) {
-    log_.Print("engine: \"", root.name(), "\" is not in play, so it cannot survive scene loads");
+    log_.Warn("engine: \"", root.name(), "\" is not in play, so it cannot survive scene loads");
     return;
   }
   for (GameObject* o : root.SelfAndDescendants()) persistent_->Adopt(o->scene().Release(*o));

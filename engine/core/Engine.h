@@ -27,10 +27,24 @@ class PreferenceStore;
 class TweenSystem;
 class UiSystem;
 
+// What the coming frames hold, for a loop that lets the machine sleep while nothing moves.
+struct Activity {
+  // True when the next frame may look different even without input: a tween runs, a routine
+  // resumes at the end of every frame, a particle effect plays, a pointer button is held, a
+  // body that physics moves is in motion, or a scene load is pending. While paused, only
+  // tweens that ignore the pause, a held pointer and a pending load count.
+  bool moving = false;
+  // The frame time (Time::time) at which the earliest routine waiting for seconds resumes;
+  // none when no routine waits for time. The first frame that starts at or after it resumes
+  // the routine (so a frame as long as the wait, then one more).
+  std::optional<double> nextTimedEvent;
+};
+
 struct EngineConfig {
   std::filesystem::path dataDir;  // the preference database and the log live here
   uint32_t seed = 1;
-  bool logToStderr = true;
+  bool logToStderr = true;  // warnings and errors on the console
+  bool verbose = false;     // debug lines on the console too
 };
 
 // Drawing of a frame, plugged in by the application when there is a window.
@@ -85,6 +99,13 @@ class Engine final : public SceneHost {
   const Time& time() const override { return time_; }
   void set_paused(bool paused) { paused_ = paused; }
   bool paused() const { return paused_; }
+
+  // Asked between frames. When nothing is `moving`, ticking again only changes the picture
+  // through input or at `nextTimedEvent`, so the caller may sleep until one of them comes.
+  // Motion a component makes in Update on its own (a spin driven by the frame time) is not
+  // seen here: a caller that draws compares the pictures too. A body resting with no speed
+  // reads as still even when it is about to fall, so a caller waits for two still frames.
+  Activity activity() const;
 
   // Scenes. Every load throws std::invalid_argument at the call for a name never registered.
   void RegisterScene(std::string name, SceneBuilder builder);
@@ -146,7 +167,12 @@ class Engine final : public SceneHost {
   Device& device() { return *device_; }
   void set_drawer(FrameDrawer* drawer) { drawer_ = drawer; }
   // The active scene, then the persistent one.
-  std::vector<Scene*> liveScenes() override { return {active_.get(), persistent_.get()}; }
+  const std::vector<Scene*>& liveScenes() override {
+    // Asked several times a frame: the list is kept, not built.
+    liveScenes_[0] = active_.get();
+    liveScenes_[1] = persistent_.get();
+    return liveScenes_;
+  }
 
   // Components of the live scenes in creation order (entries may be none after a removal in
   // this frame).
@@ -184,6 +210,7 @@ class Engine final : public SceneHost {
   std::map<std::string, SceneBuilder> builders_;
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
+  std::vector<Scene*> liveScenes_{nullptr, nullptr};
   std::optional<std::string> pendingLoad_;  // asynchronous: taken at step 2
   std::optional<std::string> pendingSwap_;  // reload, or a load from a hook: taken at step 7
 

@@ -118,8 +118,9 @@ std::string ToCompactText(const Json& value) {
 Json ParseJson(std::string_view text, std::string_view what) {
   try {
     return Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& error) {
-    // Drop the library's "[json.exception.parse_error.101] " tag, keep where and why.
+  } catch (const Json::exception& error) {
+    // A syntax error, or a number beyond a double (1e400). Drop the library's
+    // "[json.exception.parse_error.101] " tag, keep where and why.
     std::string_view detail = error.what();
     if (const size_t tag = detail.find("] "); tag != std::string_view::npos) {
       detail.remove_prefix(tag + 2);

@@ -141,4 +141,18 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
   return hits.front();
 }
 
+bool PhysicsWorld::anyBodyMoving() const {
+  // Below these a body only trembles on its support (bodies are never put to sleep).
+  constexpr btScalar kStill = 1e-3f;
+  for (const auto& entry : impl_->entries) {
+    const btRigidBody* body = entry->body.get();
+    if (!body || !entry->inWorld || !entry->rigidbody || entry->rigidbody->isKinematic) continue;
+    if (body->getLinearVelocity().length2() > kStill * kStill ||
+        body->getAngularVelocity().length2() > kStill * kStill) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace engine

@@ -48,6 +48,10 @@ class PhysicsWorld {
 
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};  // read at every step
 
+  // Whether a body that physics moves (not kinematic) is in motion: the next step would move
+  // something on screen. Bodies at rest on something, and kinematic ones, do not count.
+  bool anyBodyMoving() const;
+
  private:
   friend class Collider;
   friend class Rigidbody;

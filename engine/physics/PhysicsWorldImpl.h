@@ -38,6 +38,8 @@ struct MirrorPart {
   MirrorEntry* entry;
   // The collider's values when its Bullet shape was last built.
   ColliderShape shape;
+  // The size the Bullet shape was made with; a resize since then is its local scaling.
+  glm::vec3 builtHalfExtents{1.0f};
   glm::vec3 offset{0.0f};  // the centre scaled by the object's scale, in the object's axes
   bool trigger = false;
   std::unique_ptr<btConvexShape> bulletShape;  // its user pointer leads back to this part
@@ -85,6 +87,8 @@ struct PhysicsWorld::Impl {
   void Sync();
   void Mirror(MirrorEntry& entry);
   void Rebuild(MirrorEntry& entry, const Placement& now);
+  // Resizes the shapes of an entry without a body in place; false when they must be rebuilt.
+  bool Resize(MirrorEntry& entry, const glm::vec3& scale);
   void BuildBody(MirrorEntry& entry, const Placement& now);
   void ApplyMass(MirrorEntry& entry);
   void ApplyMotion(MirrorEntry& entry);

@@ -103,7 +103,10 @@ void PhysicsWorld::Impl::Mirror(MirrorEntry& e) {
   }
   e.warnedNonFinite = false;
   if (!e.dirty) {
-    e.dirty = ShapesChanged(e, now.scale) ||
+    const bool reshaped = ShapesChanged(e, now.scale);
+    // A block squashed under the charging character changes size every frame: its shapes
+    // are rescaled where they stand rather than built again and put back into the world.
+    e.dirty = (reshaped && !Resize(e, now.scale)) ||
               (e.rigidbody && e.rigidbody->isKinematic != e.builtKinematic);
   }
   if (e.dirty) Rebuild(e, now);
@@ -121,6 +124,31 @@ void PhysicsWorld::Impl::Mirror(MirrorEntry& e) {
   e.placement = now;
 }
 
+bool PhysicsWorld::Impl::Resize(MirrorEntry& e, const glm::vec3& scale) {
+  if (e.rigidbody) return false;  // a body's mass and inertia follow its shapes: rebuilt
+  for (const auto& part : e.parts) {
+    const Collider& c = *part->collider;
+    const ColliderShape wanted = Buildable(c.ScaledShape(scale));
+    const bool scalable =
+        wanted.kind == ColliderShape::Kind::Box || wanted.kind == ColliderShape::Kind::Cylinder;
+    // The margin was chosen for the built size; a shape much thinner than that is rebuilt.
+    const float thinnest =
+        std::min({wanted.halfExtents.x, wanted.halfExtents.y, wanted.halfExtents.z});
+    if (!part->object || c.isTrigger != part->trigger || wanted.kind != part->shape.kind ||
+        !scalable || thinnest < 2.0f * part->bulletShape->getMargin() ||
+        !IsFinite(wanted.halfExtents)) {
+      return false;
+    }
+  }
+  for (auto& part : e.parts) {
+    const Collider& c = *part->collider;
+    part->shape = Buildable(c.ScaledShape(scale));
+    part->offset = BuildableOffset(c, scale);
+    part->bulletShape->setLocalScaling(ToBullet(part->shape.halfExtents / part->builtHalfExtents));
+  }
+  return true;
+}
+
 void PhysicsWorld::Impl::Rebuild(MirrorEntry& e, const Placement& now) {
   RemoveFromWorld(e);
   for (auto& part : e.parts) {
@@ -135,6 +163,7 @@ void PhysicsWorld::Impl::Rebuild(MirrorEntry& e, const Placement& now) {
     }
     // Nothing in the world refers to the old shape any more: the entry is out of it.
     part->bulletShape = MakeShape(part->shape);
+    part->builtHalfExtents = part->shape.halfExtents;
     part->bulletShape->setUserPointer(part.get());
     if (e.rigidbody && !part->trigger) {
       part->object.reset();

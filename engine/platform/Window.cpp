@@ -21,24 +21,24 @@ Window::Window(const WindowDesc& desc) : offscreen_(desc.offscreen) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the world has a depth buffer of its own
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (offscreen_) flags = SDL_WINDOW_OPENGL;
-  // Smooth edges where the device can (4x multisampling, resolved by the driver at the swap),
-  // plain edges where it cannot.
-  for (const int samples : {4, 0}) {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               desc.width, desc.height, flags);
-    if (!window_) continue;
+  // No multisampling: the renderer smooths the world's edges itself, for a fraction of the
+  // cost, and the UI's shapes smooth their own.
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             desc.width, desc.height, flags);
+  if (window_) {
     context_ = SDL_GL_CreateContext(window_);
-    if (context_) break;
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
+    if (!context_) {
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
   }
   if (!window_) {
     const auto error = SdlError("cannot open a window with an OpenGL ES 3.0 context");
@@ -47,7 +47,9 @@ Window::Window(const WindowDesc& desc) : offscreen_(desc.offscreen) {
   }
   SDL_GL_MakeCurrent(window_, context_);
   // Adaptive vsync where the driver has it, plain vsync otherwise.
-  if (!offscreen_ && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  if (!offscreen_) {
+    vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  }
 }
 
 Window::~Window() {
@@ -86,6 +88,12 @@ void Window::ToggleFullscreen() {
   if (offscreen_) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+int Window::refreshRate() const {
+  SDL_DisplayMode mode{};
+  if (offscreen_ || SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 glm::ivec2 Window::size() const {

@@ -32,6 +32,10 @@ class Window {
   bool closeRequested() const { return closeRequested_; }
 
   void SwapBuffers();
+  // Whether the swap waits for the display's refresh; without it the caller paces itself.
+  bool vsync() const { return vsync_; }
+  // Refreshes a second of the display the window is on; 0 when the platform does not say.
+  int refreshRate() const;
   void ToggleFullscreen();
 
   glm::ivec2 size() const;          // screen units, the space of mouse and touch positions
@@ -42,6 +46,7 @@ class Window {
   void* context_ = nullptr;  // SDL_GLContext
   bool offscreen_ = false;
   bool closeRequested_ = false;
+  bool vsync_ = false;
 };
 
 }  // namespace engine

@@ -76,11 +76,13 @@ ParticleRenderer::ParticleRenderer()
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(offsetof(Vertex, round)));
   glBindVertexArray(0);
+  viewProjection_ = program_.Uniform("uViewProjection");
 }
 
-void ParticleRenderer::Draw(const std::vector<const ParticleSystem*>& systems,
-                            const ViewSetup& view, RenderStats& stats) {
+void ParticleRenderer::Prepare(const std::vector<const ParticleSystem*>& systems,
+                               const ViewSetup& view) {
   particles_.clear();
+  upload_.clear();
   for (const ParticleSystem* s : systems) {
     // The component's address tells one effect from another; it only varies the look.
     const auto seed = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(s) >> 4);
@@ -88,7 +90,6 @@ void ParticleRenderer::Draw(const std::vector<const ParticleSystem*>& systems,
   }
   if (particles_.empty()) return;
 
-  upload_.clear();
   constexpr glm::vec2 kCorners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   for (const Particle& p : particles_) {
     const float c = std::cos(p.angle), s = std::sin(p.angle);
@@ -101,11 +102,15 @@ void ParticleRenderer::Draw(const std::vector<const ParticleSystem*>& systems,
   }
   glBindVertexArray(vertexArray_.get());
   StreamQuads(vertices_.get(), quadCapacity_, upload_);
+  glBindVertexArray(0);
+}
 
+void ParticleRenderer::Draw(const ViewSetup& view, RenderStats& stats) {
+  if (upload_.empty()) return;
+  glBindVertexArray(vertexArray_.get());
   program_.Use();
   const glm::mat4 viewProjection = view.projection * view.view;
-  glUniformMatrix4fv(program_.Uniform("uViewProjection"), 1, GL_FALSE,
-                     glm::value_ptr(viewProjection));
+  glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -116,6 +121,10 @@ void ParticleRenderer::Draw(const std::vector<const ParticleSystem*>& systems,
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
+}
+
+uint64_t ParticleRenderer::Fingerprint(uint64_t seed) const {
+  return HashBytes(upload_.data(), upload_.size() * sizeof(Vertex), seed);
 }
 
 }  // namespace engine

@@ -16,8 +16,12 @@ class ParticleRenderer {
  public:
   ParticleRenderer();
 
-  void Draw(const std::vector<const ParticleSystem*>& systems, const ViewSetup& view,
-            RenderStats& stats);
+  // Works the frame's particles out into quads and uploads them.
+  void Prepare(const std::vector<const ParticleSystem*>& systems, const ViewSetup& view);
+  // Draws what Prepare uploaded, into the bound framebuffer.
+  void Draw(const ViewSetup& view, RenderStats& stats);
+  // Fingerprint of the quads the last Prepare uploaded.
+  uint64_t Fingerprint(uint64_t seed) const;
 
  private:
   struct Vertex {
@@ -28,6 +32,7 @@ class ParticleRenderer {
   };
 
   ShaderProgram program_;
+  GLint viewProjection_ = -1;
   GlVertexArray vertexArray_;
   GlBuffer vertices_;
   GlBuffer indices_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {
@@ -7,9 +8,21 @@ namespace engine {
 // What drawing one frame cost on our side.
 struct RenderStats {
   int drawCalls = 0;
-  // Seconds of CPU time spent in our drawing code, from the start of the frame up to the
-  // swap or read-back (the GL driver's work after that is not ours to count).
-  double cpuSeconds = 0.0;
+  int shadowPasses = 0;  // 1 when the shadow map was drawn again this frame
+  // Whether anything drawn differs from the frame before: a still picture need not be drawn
+  // again until something moves.
+  bool pictureChanged = true;
+  // Seconds the main thread spent in our drawing code, from the start of the frame up to the
+  // swap or read-back. Not what the frame costs: the driver's threads finish the work later.
+  double mainThreadSeconds = 0.0;
 };
+
+// FNV-1a over raw bytes, chained through `seed`: tells one frame's contents from another's.
+inline uint64_t HashBytes(const void* data, size_t bytes, uint64_t seed) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  uint64_t h = seed;
+  for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/EdgeSmoothing.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleRenderer.h"
@@ -16,15 +17,11 @@ namespace engine {
 
 namespace {
 
-// What the live scenes hold for drawing this frame; cameras and lights: the first active one.
-struct FrameContents {
-  const Camera* camera = nullptr;
-  const Light* light = nullptr;
-  std::vector<const MeshRenderer*> meshes;
-  std::vector<const ParticleSystem*> particles;
-};
+const std::vector<const ParticleSystem*> kNoParticles;
 
-void Collect(const Engine& engine, FrameContents& out) {
+}  // namespace
+
+void Renderer::Collect(const Engine& engine, FrameContents& out) {
   out.camera = nullptr;
   out.light = nullptr;
   out.meshes.clear();
@@ -42,8 +39,6 @@ void Collect(const Engine& engine, FrameContents& out) {
     }
   }
 }
-
-}  // namespace
 
 void Renderer::ReadResolved(RgbaImage& image) const {
   // A multisampled picture cannot be read as it is: it is resolved into a plain one of the
@@ -69,20 +64,30 @@ void Renderer::ReadResolved(RgbaImage& image) const {
 Renderer::Renderer()
     : world_(std::make_unique<WorldRenderer>()),
       particles_(std::make_unique<ParticleRenderer>()),
-      ui_(std::make_unique<UiRenderer>()) {}
+      ui_(std::make_unique<UiRenderer>()),
+      smoothing_(std::make_unique<EdgeSmoothing>()) {}
 
 Renderer::~Renderer() = default;
 
 void Renderer::DrawFrame(Engine& engine) {
   const auto begin = std::chrono::steady_clock::now();
   stats_ = {};
-  FrameContents contents;
-  Collect(engine, contents);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  world_->Draw(contents.meshes, contents.camera, contents.light, viewport_, stats_);
-  if (contents.camera) particles_->Draw(contents.particles, world_->lastView(), stats_);
-  ui_->Draw(engine, viewport_, stats_);
-  stats_.cpuSeconds =
+  Collect(engine, contents_);
+  world_->Prepare(contents_.meshes, contents_.camera, contents_.light, viewport_);
+  // The shadow pass goes to the driver first; the rest of the CPU work overlaps it.
+  world_->DrawShadows(stats_);
+  particles_->Prepare(world_->hasCamera() ? contents_.particles : kNoParticles, world_->lastView());
+  ui_->Prepare(engine, viewport_);
+  uint64_t picture = HashBytes(&viewport_, sizeof(viewport_), 14695981039346656037ull);
+  picture = ui_->Fingerprint(particles_->Fingerprint(world_->Fingerprint(picture)));
+  stats_.pictureChanged = picture != lastPicture_;
+  lastPicture_ = picture;
+  smoothing_->BeginWorld(viewport_);
+  world_->Draw(stats_);
+  particles_->Draw(world_->lastView(), stats_);
+  smoothing_->Resolve(0, stats_);
+  ui_->Draw(viewport_, stats_);
+  stats_.mainThreadSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -11,11 +12,19 @@
 
 namespace engine {
 
+class Camera;
+class EdgeSmoothing;
+class Light;
+class MeshRenderer;
+class ParticleSystem;
 class ParticleRenderer;
 class UiRenderer;
 class WorldRenderer;
 
 // Draws the live scenes each frame: the 3D world, then its particles, then the UI on top.
+// Everything is worked out on the CPU first; then the shadow map is drawn (only when a caster
+// or the light moved), the world and its particles into a picture of their own, smoothed onto
+// the screen, and the UI over it.
 // Needs a current OpenGL ES 3.0 context for its whole life. Construction throws
 // std::runtime_error when a shader does not build or a font is missing.
 class Renderer : public FrameDrawer {
@@ -37,13 +46,25 @@ class Renderer : public FrameDrawer {
   RgbaImage ReadPixels() const;
 
  private:
+  // What the live scenes hold for drawing this frame; cameras and lights: the first active
+  // one. Kept from frame to frame, so its lists keep their room.
+  struct FrameContents {
+    const Camera* camera = nullptr;
+    const Light* light = nullptr;
+    std::vector<const MeshRenderer*> meshes;
+    std::vector<const ParticleSystem*> particles;
+  };
+  static void Collect(const Engine& engine, FrameContents& out);
   void ReadResolved(RgbaImage& image) const;
 
   glm::ivec2 viewport_{540, 960};
   RenderStats stats_;
+  FrameContents contents_;
+  uint64_t lastPicture_ = 0;
   std::unique_ptr<WorldRenderer> world_;
   std::unique_ptr<ParticleRenderer> particles_;
   std::unique_ptr<UiRenderer> ui_;
+  std::unique_ptr<EdgeSmoothing> smoothing_;
 };
 
 }  // namespace engine

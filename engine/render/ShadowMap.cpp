@@ -1,6 +1,7 @@
 #include "engine/render/ShadowMap.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -52,27 +53,61 @@ void ShadowMap::Bind(GLuint compareUnit, GLuint depthUnit) const {
   glActiveTexture(GL_TEXTURE0);
 }
 
+void ShadowMap::Unbind(GLuint compareUnit, GLuint depthUnit) {
+  for (GLuint unit : {compareUnit, depthUnit}) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindSampler(unit, 0);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
 void ShadowMap::BeginPass() const {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
   glViewport(0, 0, resolution_, resolution_);
   glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-LightView MakeLightView(glm::vec3 lightDirection, glm::vec3 focus, float halfWidth,
-                        int resolution) {
+glm::mat4 LightRotation(glm::vec3 lightDirection) {
   const glm::vec3 dir = glm::normalize(lightDirection);
   const glm::vec3 up =
       std::abs(dir.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+  return glm::lookAt(glm::vec3(0.0f) - dir, glm::vec3(0.0f), up);
+}
+
+LightView MakeLightView(glm::vec3 lightDirection, glm::vec3 focus, float halfWidth,
+                        int resolution) {
+  const float inf = std::numeric_limits<float>::infinity();
+  return FitLightView(lightDirection, focus, halfWidth, resolution, glm::vec2(inf),
+                      glm::vec2(-inf));
+}
+
+LightView FitLightView(glm::vec3 lightDirection, glm::vec3 focus, float halfWidth, int resolution,
+                       glm::vec2 castersMin, glm::vec2 castersMax) {
+  const glm::mat4 view = LightRotation(lightDirection);
   const float depth = halfWidth * 3.0f;
-  const glm::mat4 view = glm::lookAt(glm::vec3(0.0f) - dir, glm::vec3(0.0f), up);
-  // Snap the focus in light space to the texel grid, then move the eye back along the light.
-  const float texel = 2.0f * halfWidth / static_cast<float>(resolution);
-  glm::vec3 f = glm::vec3(view * glm::vec4(focus, 1.0f));
-  f.x = std::floor(f.x / texel) * texel;
-  f.y = std::floor(f.y / texel) * texel;
-  const glm::mat4 projection = glm::ortho(f.x - halfWidth, f.x + halfWidth, f.y - halfWidth,
-                                          f.y + halfWidth, -f.z - depth, -f.z + depth);
-  return {projection * view, 2.0f * depth};
+  const float squareTexel = 2.0f * halfWidth / static_cast<float>(resolution);
+  const glm::vec3 f = glm::vec3(view * glm::vec4(focus, 1.0f));
+  glm::vec2 lo = glm::vec2(f) - halfWidth;
+  glm::vec2 hi = glm::vec2(f) + halfWidth;
+  // A margin for the soft edge's reach around the outermost caster.
+  const float margin = 4.0f * squareTexel;
+  const glm::vec2 cutLo = glm::max(lo, castersMin - margin);
+  const glm::vec2 cutHi = glm::min(hi, castersMax + margin);
+  if (cutLo.x < cutHi.x && cutLo.y < cutHi.y) {
+    const float step = halfWidth / 4.0f;
+    const glm::vec2 centre = (cutLo + cutHi) * 0.5f;
+    const glm::vec2 size = glm::min(glm::ceil((cutHi - cutLo) / step) * step, hi - lo);
+    lo = centre - size * 0.5f;
+    hi = centre + size * 0.5f;
+  }
+  // Snap to the texel grid so shadow edges stay still while the camera glides.
+  const glm::vec2 size = hi - lo;
+  const glm::vec2 texel = size / static_cast<float>(resolution);
+  lo = glm::floor(lo / texel) * texel;
+  hi = lo + size;
+  const glm::mat4 projection = glm::ortho(lo.x, hi.x, lo.y, hi.y, -f.z - depth, -f.z + depth);
+  return {projection * view, 2.0f * depth, size};
 }
 
 }  // namespace engine

@@ -95,7 +95,10 @@ void TextLayout::ShapeLine(const std::u32string& line, bool bold, std::vector<Sh
 }
 
 const TextBlock& TextLayout::Layout(const TextRequest& r) {
-  std::string key(r.text);
+  // The key is built in a buffer kept from call to call: a label seen before costs no
+  // allocation.
+  std::string& key = key_;
+  key.assign(r.text);
   key.push_back('\0');
   const float numbers[] = {r.fontSize, r.box.x, r.box.y};
   key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);

@@ -53,6 +53,7 @@ class TextLayout {
 
   const FontLibrary* fonts_;
   std::unordered_map<std::string, TextBlock> cache_;
+  std::string key_;
 };
 
 // Decodes UTF-8; every malformed byte becomes U+FFFD, so bad text shows, never breaks.

@@ -50,6 +50,7 @@ UiRenderer::UiRenderer()
   glBindVertexArray(0);
   program_.Use();
   glUniform1i(program_.Uniform("uAtlas"), 0);
+  canvasSizeUniform_ = program_.Uniform("uCanvasSize");
 }
 
 void UiRenderer::AddQuad(glm::vec2 min, glm::vec2 max, glm::vec2 localMin, glm::vec2 localMax,
@@ -132,28 +133,34 @@ void UiRenderer::Visit(const GameObject& object) {
   for (const Transform* child : object.transform().children()) Visit(child->gameObject());
 }
 
-void UiRenderer::Draw(Engine& engine, glm::ivec2 viewport, RenderStats& stats) {
+void UiRenderer::Prepare(Engine& engine, glm::ivec2 viewport) {
   sprites_ = &engine.ui();
-  const glm::vec2 canvasSize = engine.ui().canvasSize();
-  if (canvasSize.x <= 0.0f || canvasSize.y <= 0.0f) return;
-  pixelsPerUnit_ = static_cast<float>(viewport.x) / canvasSize.x;
-  atlas_.BeginFrame();
   upload_.clear();
-  for (const Canvas* canvas : engine.ui().canvases()) {
+  canvasSize_ = engine.ui().canvasSize();
+  if (canvasSize_.x <= 0.0f || canvasSize_.y <= 0.0f) return;
+  pixelsPerUnit_ = static_cast<float>(viewport.x) / canvasSize_.x;
+  atlas_.BeginFrame();
+  for (const Canvas* canvas : engine.ui().laidOutCanvases()) {
     if (!canvas->isActiveAndEnabled() || canvas->gameObject().destroyPending()) continue;
     Visit(canvas->gameObject());
   }
   if (upload_.empty()) return;
   atlas_.Upload();
-
   glBindVertexArray(vertexArray_.get());
   StreamQuads(vertices_.get(), quadCapacity_, upload_);
+  glBindVertexArray(0);
+}
 
+void UiRenderer::Draw(glm::ivec2 viewport, RenderStats& stats) {
+  if (upload_.empty()) return;
+  glBindVertexArray(vertexArray_.get());
   glViewport(0, 0, viewport.x, viewport.y);
   program_.Use();
-  glUniform2f(program_.Uniform("uCanvasSize"), canvasSize.x, canvasSize.y);
+  glUniform2f(canvasSizeUniform_, canvasSize_.x, canvasSize_.y);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas_.texture());
+  // The atlas filters by its own settings, whatever sampler an earlier pass left on the unit.
+  glBindSampler(0, 0);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
@@ -164,6 +171,10 @@ void UiRenderer::Draw(Engine& engine, glm::ivec2 viewport, RenderStats& stats) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
+}
+
+uint64_t UiRenderer::Fingerprint(uint64_t seed) const {
+  return HashBytes(upload_.data(), upload_.size() * sizeof(Vertex), seed);
 }
 
 }  // namespace engine

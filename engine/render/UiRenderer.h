@@ -28,7 +28,12 @@ class UiRenderer {
  public:
   UiRenderer();
 
-  void Draw(Engine& engine, glm::ivec2 viewport, RenderStats& stats);
+  // Lays every visible element out into quads and uploads them with any new glyphs.
+  void Prepare(Engine& engine, glm::ivec2 viewport);
+  // Draws what Prepare uploaded, over the bound framebuffer.
+  void Draw(glm::ivec2 viewport, RenderStats& stats);
+  // Fingerprint of the quads the last Prepare uploaded.
+  uint64_t Fingerprint(uint64_t seed) const;
 
  private:
   struct Vertex {
@@ -55,6 +60,8 @@ class UiRenderer {
   size_t quadCapacity_ = 0;
   std::vector<Vertex> upload_;
   float pixelsPerUnit_ = 1.0f;
+  glm::vec2 canvasSize_{0.0f};
+  GLint canvasSizeUniform_ = -1;
   const UiSystem* sprites_ = nullptr;  // the sprite names of the frame being drawn
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -16,7 +17,10 @@ namespace engine {
 
 namespace {
 
-constexpr int kShadowResolution = 2048;
+constexpr int kShadowResolution = 1024;
+// How far a soft shadow edge reaches, as a share of the width of the square around the camera
+// that casts shadows.
+constexpr float kPenumbra = 1.1f / 1024.0f;
 
 // A warm key light with soft shadows and a gentle fill from above, worked in linear light and
 // exposed so that a face turned to the sky shows exactly its colour; then haze toward the
@@ -27,7 +31,7 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowStrength;
-uniform float uShadowTexel;
+uniform vec2 uShadowRadius;  // the soft edge's reach, in map coordinates
 uniform float uExposure;
 uniform float uShadowDepthRange;
 uniform highp sampler2DShadow uShadow;
@@ -36,24 +40,24 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 
-const vec2 kTaps[12] = vec2[](
-  vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
-  vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
-  vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+// Four taps on a rotated grid, each filtered over four texels by the hardware comparison:
+// sixteen depth tests that cover the soft edge evenly without a grain.
+const vec2 kTaps[4] = vec2[](vec2(0.32, 0.95), vec2(0.95, -0.32), vec2(-0.32, -0.95),
+                             vec2(-0.95, 0.32));
 
 float ShadowVisibility(vec4 lightClip) {
   vec3 p = lightClip.xyz / lightClip.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float sum = 0.0;
   float blocker = 0.0;
-  for (int i = 0; i < 12; ++i) {
-    vec2 at = p.xy + kTaps[i] * uShadowTexel * 2.2;
+  for (int i = 0; i < 4; ++i) {
+    vec2 at = p.xy + kTaps[i] * uShadowRadius;
     sum += texture(uShadow, vec3(at, p.z - 0.0008));
     blocker = max(blocker, p.z - texture(uShadowDepth, at).r);
   }
   float gap = blocker * uShadowDepthRange;
   float reach = 1.0 - 0.85 * smoothstep(2.0, 12.0, gap);
-  return mix(1.0, sum / 12.0, reach);
+  return mix(1.0, sum / 4.0, reach);
 }
 
 vec3 Shade(vec3 albedo, vec3 n, float visibility) {
@@ -217,8 +221,19 @@ WorldRenderer::WorldRenderer()
   glBindVertexArray(0);
 
   mesh_.Use();
-  glUniform1i(mesh_.Uniform("uShadow"), 0);
-  glUniform1i(mesh_.Uniform("uShadowDepth"), 1);
+  glUniform1i(mesh_.Uniform("uShadow"), kShadowCompareUnit);
+  glUniform1i(mesh_.Uniform("uShadowDepth"), kShadowDepthUnit);
+  const ShaderProgram& m = mesh_;
+  meshUniforms_ = {
+      m.Uniform("uLightDir"),       m.Uniform("uLightColor"),   m.Uniform("uAmbient"),
+      m.Uniform("uShadowStrength"), m.Uniform("uShadowRadius"), m.Uniform("uCameraPos"),
+      m.Uniform("uFogColor"),       m.Uniform("uFog"),          m.Uniform("uLightMatrix"),
+      m.Uniform("uViewProjection"), m.Uniform("uExposure"),     m.Uniform("uShadowDepthRange"),
+      m.Uniform("uNormalOffset")};
+  skyTop_ = sky_.Uniform("uTop");
+  skyBottom_ = sky_.Uniform("uBottom");
+  skyInverse_ = sky_.Uniform("uInverseViewProjection");
+  depthLightMatrix_ = depth_.Uniform("uLightMatrix");
 }
 
 size_t WorldRenderer::SlotOf(const Mesh& shape) {
@@ -230,6 +245,9 @@ size_t WorldRenderer::SlotOf(const Mesh& shape) {
   range.first = static_cast<GLint>(vertices_.size());
   range.count = static_cast<GLsizei>(shape->triangles.size());
   ranges_.push_back(range);
+  glm::vec3 half(0.0f);
+  for (const MeshVertex& v : shape->triangles) half = glm::max(half, glm::abs(v.position));
+  halfSizes_.push_back(half);
   sorted_.emplace_back();
   vertices_.insert(vertices_.end(), shape->triangles.begin(), shape->triangles.end());
   verticesChanged_ = true;
@@ -283,6 +301,46 @@ void WorldRenderer::Gather(const std::vector<const MeshRenderer*>& meshes) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload_.data());
 }
 
+void WorldRenderer::FitLight(const Light& light) {
+  // Every caster's box, seen from the light: shadows fall nowhere outside their outline.
+  const glm::mat4 rotation = LightRotation(lightDirection_);
+  glm::vec2 lo(std::numeric_limits<float>::infinity()), hi(-lo);
+  for (size_t k = 0; k < ranges_.size(); ++k) {
+    const Range& r = ranges_[k];
+    const glm::vec3 half = halfSizes_[k];
+    for (size_t i = r.start + r.plain; i < r.start + r.plain + r.casting; ++i) {
+      const glm::mat4 toLight = rotation * upload_[i].model;
+      const glm::vec3 centre(toLight[3]);
+      // Half the box's extent along the light's x and y: the sum of its turned half axes.
+      const glm::vec2 reach = glm::abs(glm::vec2(toLight[0]) * half.x) +
+                              glm::abs(glm::vec2(toLight[1]) * half.y) +
+                              glm::abs(glm::vec2(toLight[2]) * half.z);
+      lo = glm::min(lo, glm::vec2(centre) - reach);
+      hi = glm::max(hi, glm::vec2(centre) + reach);
+    }
+  }
+  const glm::vec3 focus = view_.position + view_.forward * light.shadowDistance * 0.6f;
+  const LightView lightView =
+      FitLightView(lightDirection_, focus, light.shadowDistance, shadowMap_.resolution(), lo, hi);
+  lightMatrix_ = lightView.viewProjection;
+  shadowDepthRange_ = lightView.depthRange;
+  shadowExtent_ = lightView.extent;
+}
+
+bool WorldRenderer::CastersMoved() const {
+  if (shadowLightMatrix_ != lightMatrix_) return true;
+  size_t n = 0;
+  for (const Range& r : ranges_) n += r.casting;
+  if (n != shadowCasters_.size()) return true;
+  n = 0;
+  for (const Range& r : ranges_) {
+    for (size_t i = r.start + r.plain; i < r.start + r.plain + r.casting; ++i) {
+      if (upload_[i].model != shadowCasters_[n++]) return true;
+    }
+  }
+  return false;
+}
+
 void WorldRenderer::BindInstances(size_t start) const {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
   const GLsizei stride = sizeof(Instance);
@@ -293,10 +351,18 @@ void WorldRenderer::BindInstances(size_t start) const {
   }
 }
 
-void WorldRenderer::DrawShadows(RenderStats& stats) const {
+bool WorldRenderer::DrawShadows(RenderStats& stats) {
+  if (!hasCamera_ || !hasLight_ || !CastersMoved()) return false;
+  shadowLightMatrix_ = lightMatrix_;
+  shadowCasters_.clear();
+  for (const Range& r : ranges_) {
+    for (size_t i = r.start + r.plain; i < r.start + r.plain + r.casting; ++i) {
+      shadowCasters_.push_back(upload_[i].model);
+    }
+  }
   shadowMap_.BeginPass();
   depth_.Use();
-  glUniformMatrix4fv(depth_.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(lightMatrix_));
+  glUniformMatrix4fv(depthLightMatrix_, 1, GL_FALSE, glm::value_ptr(lightMatrix_));
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   // Slope-scaled offset keeps lit faces from shadowing themselves.
@@ -311,38 +377,41 @@ void WorldRenderer::DrawShadows(RenderStats& stats) const {
     ++stats.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  ++stats.shadowPasses;
+  return true;
 }
 
-void WorldRenderer::DrawSky(const Camera* camera, RenderStats& stats) const {
-  const Camera fallback;
-  const Camera& c = camera ? *camera : fallback;
+void WorldRenderer::DrawSky(RenderStats& stats) const {
   const glm::mat4 inverse = glm::inverse(view_.projection * view_.view);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   sky_.Use();
-  glUniform3fv(sky_.Uniform("uTop"), 1, glm::value_ptr(glm::vec3(c.skyTop)));
-  glUniform3fv(sky_.Uniform("uBottom"), 1, glm::value_ptr(glm::vec3(c.skyBottom)));
-  glUniformMatrix4fv(sky_.Uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
+  glUniform3fv(skyTop_, 1, glm::value_ptr(skyTopColor_));
+  glUniform3fv(skyBottom_, 1, glm::value_ptr(skyBottomColor_));
+  glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
   glBindVertexArray(vertexArray_.get());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
 }
 
-void WorldRenderer::SetLighting(const ShaderProgram& p, const Camera& camera) const {
-  glUniform3fv(p.Uniform("uLightDir"), 1, glm::value_ptr(lightDirection_));
-  glUniform3fv(p.Uniform("uLightColor"), 1, glm::value_ptr(lightColor_));
-  glUniform3fv(p.Uniform("uAmbient"), 1, glm::value_ptr(ambient_));
-  glUniform1f(p.Uniform("uShadowStrength"), shadowStrength_);
-  glUniform1f(p.Uniform("uShadowTexel"), 1.0f / static_cast<float>(shadowMap_.resolution()));
-  glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(view_.position));
-  glUniform3fv(p.Uniform("uFogColor"), 1, glm::value_ptr(glm::vec3(camera.skyBottom)));
-  glUniform2f(p.Uniform("uFog"), camera.fogStart, std::max(camera.fogEnd, camera.fogStart + 0.01f));
-  glUniformMatrix4fv(p.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(lightMatrix_));
+void WorldRenderer::SetLighting() const {
+  const MeshUniforms& u = meshUniforms_;
+  glUniform3fv(u.lightDir, 1, glm::value_ptr(lightDirection_));
+  glUniform3fv(u.lightColor, 1, glm::value_ptr(lightColor_));
+  glUniform3fv(u.ambient, 1, glm::value_ptr(ambient_));
+  glUniform1f(u.shadowStrength, shadowStrength_);
+  const glm::vec2 radius = penumbra_ / glm::max(shadowExtent_, glm::vec2(1e-6f));
+  glUniform2fv(u.shadowTexel, 1, glm::value_ptr(radius));
+  glUniform3fv(u.cameraPos, 1, glm::value_ptr(view_.position));
+  glUniform3fv(u.fogColor, 1, glm::value_ptr(skyBottomColor_));
+  glUniform2fv(u.fog, 1, glm::value_ptr(fog_));
+  glUniformMatrix4fv(u.lightMatrix, 1, GL_FALSE, glm::value_ptr(lightMatrix_));
   const glm::mat4 viewProjection = view_.projection * view_.view;
-  glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform1f(p.Uniform("uExposure"), exposure_);
-  glUniform1f(p.Uniform("uShadowDepthRange"), shadowDepthRange_);
-  shadowMap_.Bind(0, 1);
+  glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform1f(u.exposure, exposure_);
+  glUniform1f(u.shadowDepthRange, shadowDepthRange_);
+  glUniform1f(u.normalOffset, normalOffset_);
+  shadowMap_.Bind(kShadowCompareUnit, kShadowDepthUnit);
 }
 
 void WorldRenderer::DrawMeshes(bool seeThrough, RenderStats& stats) const {
@@ -357,21 +426,23 @@ void WorldRenderer::DrawMeshes(bool seeThrough, RenderStats& stats) const {
   }
 }
 
-void WorldRenderer::Draw(const std::vector<const MeshRenderer*>& meshes, const Camera* camera,
-                         const Light* light, glm::ivec2 viewport, RenderStats& stats) {
-  GLint target = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-  glViewport(0, 0, viewport.x, viewport.y);
+void WorldRenderer::Prepare(const std::vector<const MeshRenderer*>& meshes, const Camera* camera,
+                            const Light* light, glm::ivec2 viewport) {
+  static const Camera defaults;  // a component with every setting at its default
+  const Camera& c = camera ? *camera : defaults;
+  hasCamera_ = camera != nullptr;
+  hasLight_ = hasCamera_ && light != nullptr;
+  skyTopColor_ = glm::vec3(c.skyTop);
+  skyBottomColor_ = glm::vec3(c.skyBottom);
+  fog_ = glm::vec2(c.fogStart, std::max(c.fogEnd, c.fogStart + 0.01f));
   if (!camera) {
     // Seen from the origin, level, as a camera with every setting at its default would.
-    const Camera defaults;
     view_ = ViewSetup{};
     view_.viewport = glm::max(viewport, glm::ivec2(1));
     view_.projection = glm::perspective(
         glm::radians(defaults.fieldOfView),
         static_cast<float>(view_.viewport.x) / static_cast<float>(view_.viewport.y),
         defaults.nearClip, defaults.farClip);
-    DrawSky(nullptr, stats);
     return;
   }
   view_ = MakeViewSetup(*camera, viewport);
@@ -382,14 +453,7 @@ void WorldRenderer::Draw(const std::vector<const MeshRenderer*>& meshes, const C
     lightColor_ = light->color * light->intensity;
     ambient_ = light->ambient;
     shadowStrength_ = light->shadowStrength;
-    const glm::vec3 focus = view_.position + view_.forward * light->shadowDistance * 0.6f;
-    const LightView lightView =
-        MakeLightView(lightDirection_, focus, light->shadowDistance, shadowMap_.resolution());
-    lightMatrix_ = lightView.viewProjection;
-    shadowDepthRange_ = lightView.depthRange;
-    DrawShadows(stats);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-    glViewport(0, 0, viewport.x, viewport.y);
+    FitLight(*light);
   } else {
     lightDirection_ = glm::vec3(0.0f, -1.0f, 0.0f);
     lightColor_ = glm::vec3(0.0f);
@@ -397,24 +461,31 @@ void WorldRenderer::Draw(const std::vector<const MeshRenderer*>& meshes, const C
     shadowStrength_ = 0.0f;
     // Everything lies beyond the far plane of this light: nothing is in shadow.
     lightMatrix_ = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, 10.0f));
+    shadowExtent_ = glm::vec2(1.0f);
   }
   const glm::vec3 luma(0.2126f, 0.7152f, 0.0722f);
   const float skyFacing =
       glm::dot(ambient_, luma) +
       glm::dot(lightColor_, luma) * (std::max(-lightDirection_.y, 0.0f) + 0.2f) / 1.2f;
   exposure_ = skyFacing > 1e-4f ? 1.0f / skyFacing : 1.0f;
+  // Receivers are looked up a texel and a half off their surface, against acne.
+  const float texelWorld =
+      std::max(shadowExtent_.x, shadowExtent_.y) / static_cast<float>(shadowMap_.resolution());
+  normalOffset_ = texelWorld * 1.5f;
+  penumbra_ = kPenumbra * 2.0f * (light ? light->shadowDistance : 1.0f);
+}
 
-  DrawSky(camera, stats);
+void WorldRenderer::Draw(RenderStats& stats) {
+  glViewport(0, 0, view_.viewport.x, view_.viewport.y);
+  DrawSky(stats);
+  if (!hasCamera_) return;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
 
   mesh_.Use();
-  SetLighting(mesh_, *camera);
-  const float texelWorld =
-      2.0f * (light ? light->shadowDistance : 1.0f) / static_cast<float>(shadowMap_.resolution());
-  glUniform1f(mesh_.Uniform("uNormalOffset"), texelWorld * 1.5f);
+  SetLighting();
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   DrawMeshes(false, stats);
@@ -425,6 +496,17 @@ void WorldRenderer::Draw(const std::vector<const MeshRenderer*>& meshes, const C
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
+  ShadowMap::Unbind(kShadowCompareUnit, kShadowDepthUnit);
+}
+
+uint64_t WorldRenderer::Fingerprint(uint64_t seed) const {
+  uint64_t h = HashBytes(&view_.view, sizeof(view_.view), seed);
+  h = HashBytes(&view_.projection, sizeof(view_.projection), h);
+  h = HashBytes(&lightMatrix_, sizeof(lightMatrix_), h);
+  h = HashBytes(&skyTopColor_, sizeof(skyTopColor_), h);
+  h = HashBytes(&skyBottomColor_, sizeof(skyBottomColor_), h);
+  for (const Range& r : ranges_) h = HashBytes(&r, sizeof(r), h);
+  return HashBytes(upload_.data(), upload_.size() * sizeof(Instance), h);
 }
 
 }  // namespace engine

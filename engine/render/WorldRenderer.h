@@ -32,14 +32,31 @@ ViewSetup MakeViewSetup(const Camera& camera, glm::ivec2 viewport);
 
 // The 3D world: sky, the shadow map and every MeshRenderer, drawn instanced by
 // shape so the number of draw calls does not grow with the number of blocks.
+// A frame is prepared on the CPU first (Prepare), then drawn (DrawShadows, Draw): the shadow
+// pass is handed to the driver early, so it is done by the time the world samples it.
 class WorldRenderer {
  public:
   WorldRenderer();
 
-  // Draws into the bound framebuffer. Without a camera only the default sky is drawn.
-  void Draw(const std::vector<const MeshRenderer*>& meshes, const Camera* camera,
-            const Light* light, glm::ivec2 viewport, RenderStats& stats);
+  // Works out the view and the light and uploads the instances. Without a camera only the
+  // default sky will be drawn.
+  void Prepare(const std::vector<const MeshRenderer*>& meshes, const Camera* camera,
+               const Light* light, glm::ivec2 viewport);
+  // Redraws the shadow map when a caster or the light moved since it was last drawn; leaves
+  // the framebuffer and viewport to the caller. Answers whether it drew.
+  bool DrawShadows(RenderStats& stats);
+  // Draws into the bound framebuffer.
+  void Draw(RenderStats& stats);
   const ViewSetup& lastView() const { return view_; }
+  // Fingerprint of everything the last Prepare will draw.
+  uint64_t Fingerprint(uint64_t seed) const;
+  bool hasCamera() const { return hasCamera_; }
+  // The square of the light's view the shadow map covers, in world units (for tests).
+  glm::vec2 shadowExtent() const { return shadowExtent_; }
+
+  // Texture units of the shadow map while the world is drawn; the UI keeps unit 0.
+  static constexpr GLuint kShadowCompareUnit = 1;
+  static constexpr GLuint kShadowDepthUnit = 2;
 
  private:
   struct Instance {
@@ -57,20 +74,27 @@ class WorldRenderer {
     size_t casting = 0;  // opaque, casting a shadow
     size_t clear = 0;    // see-through, drawn blended after the opaque ones
   };
+  struct MeshUniforms {
+    GLint lightDir, lightColor, ambient, shadowStrength, shadowTexel, cameraPos, fogColor, fog,
+        lightMatrix, viewProjection, exposure, shadowDepthRange, normalOffset;
+  };
 
   // The slot of a shape in the mesh buffer, given one (and the buffer sent again) when the
   // shape is first seen.
   size_t SlotOf(const Mesh& shape);
   void Gather(const std::vector<const MeshRenderer*>& meshes);
+  void FitLight(const Light& light);
+  bool CastersMoved() const;
   void BindInstances(size_t start) const;
-  void DrawShadows(RenderStats& stats) const;
-  void DrawSky(const Camera* camera, RenderStats& stats) const;
+  void DrawSky(RenderStats& stats) const;
   void DrawMeshes(bool seeThrough, RenderStats& stats) const;
-  void SetLighting(const ShaderProgram& program, const Camera& camera) const;
+  void SetLighting() const;
 
   ShaderProgram sky_;
   ShaderProgram mesh_;
   ShaderProgram depth_;
+  MeshUniforms meshUniforms_{};
+  GLint skyTop_ = -1, skyBottom_ = -1, skyInverse_ = -1, depthLightMatrix_ = -1;
   ShadowMap shadowMap_;
   GlVertexArray vertexArray_;
   GlBuffer meshBuffer_;
@@ -82,9 +106,21 @@ class WorldRenderer {
   std::vector<MeshVertex> vertices_;  // of every slot, as sent to the mesh buffer
   bool verticesChanged_ = false;
   std::vector<Range> ranges_;
+  std::vector<glm::vec3> halfSizes_;  // of each slot's bounding box
   std::vector<std::array<std::vector<Instance>, 3>> sorted_;
   std::vector<Instance> upload_;
+  // What the shadow map was last drawn from, to tell whether it must be drawn again.
+  std::vector<glm::mat4> shadowCasters_;
+  glm::mat4 shadowLightMatrix_{0.0f};
 
+  bool hasCamera_ = false;
+  bool hasLight_ = false;
+  glm::vec3 skyTopColor_{0.0f};
+  glm::vec3 skyBottomColor_{0.0f};
+  glm::vec2 fog_{0.0f};
+  float normalOffset_ = 0.0f;
+  float penumbra_ = 0.0f;  // world units a soft shadow edge reaches
+  glm::vec2 shadowExtent_{0.0f};
   ViewSetup view_;
   glm::mat4 lightMatrix_{1.0f};
   glm::vec3 lightDirection_{0.0f, -1.0f, 0.0f};

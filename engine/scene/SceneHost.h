@@ -29,7 +29,7 @@ class SceneHost {
   virtual Scheduler& scheduler() = 0;
   virtual const Time& time() const = 0;
   // The scenes whose objects are in play: the active one, then the persistent one.
-  virtual std::vector<Scene*> liveScenes() = 0;
+  virtual const std::vector<Scene*>& liveScenes() = 0;
 
   // The subsystem of type T this host offers, or none.
   template <class T>

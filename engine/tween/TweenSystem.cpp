@@ -175,6 +175,12 @@ int TweenSystem::KillTarget(const void* target) {
   return stopped;
 }
 
+bool TweenSystem::anyAdvancing(bool paused) const {
+  return std::any_of(tweens_.begin(), tweens_.end(), [paused](const std::unique_ptr<Tween>& t) {
+    return t->active() && (!paused || t->ignoresPause_);
+  });
+}
+
 size_t TweenSystem::activeCount() const {
   return static_cast<size_t>(
       std::count_if(tweens_.begin(), tweens_.end(),

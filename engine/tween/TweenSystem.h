@@ -73,6 +73,9 @@ class TweenSystem {
 
   // Tweens waiting out their delay or playing.
   size_t activeCount() const;
+  // Whether the next Advance would move a tween: any active one, or while `paused` one set
+  // to ignore a pause.
+  bool anyAdvancing(bool paused) const;
 
  private:
   Tween& Add(const std::shared_ptr<Liveness>& life, const void* target, float duration,

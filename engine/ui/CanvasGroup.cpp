@@ -10,8 +10,10 @@ namespace {
 template <class Visit>
 void ForEachGroupUp(const GameObject& object, Visit&& visit) {
   for (const Transform* t = &object.transform(); t; t = t->parent()) {
-    for (const CanvasGroup* group : t->gameObject().GetComponents<CanvasGroup>()) {
-      if (group->enabled()) visit(*group);
+    // Walked every frame for every element drawn: no list is built on the way.
+    for (const auto& c : t->gameObject().components()) {
+      const auto* group = dynamic_cast<const CanvasGroup*>(c.get());
+      if (group && group->enabled()) visit(*group);
     }
   }
 }

@@ -70,8 +70,9 @@ void WalkHitTargets(GameObject& object, const glm::mat4& parentWorld, glm::vec2 
 
 void ArrangeGroups(GameObject& object) {
   if (!object.activeSelf()) return;
-  for (HorizontalLayoutGroup* group : object.GetComponents<HorizontalLayoutGroup>()) {
-    if (group->enabled()) group->Arrange();
+  for (const auto& c : object.components()) {
+    auto* group = dynamic_cast<HorizontalLayoutGroup*>(c.get());
+    if (group && group->enabled()) group->Arrange();
   }
   for (Transform* child : object.transform().children()) ArrangeGroups(child->gameObject());
 }
@@ -85,13 +86,28 @@ void CollectRects(GameObject& object, std::vector<std::pair<RectTransform*, glm:
 
 }  // namespace
 
-std::vector<Canvas*> UiSystem::canvases() const {
-  std::vector<Canvas*> found;
+void UiSystem::FindCanvases(std::vector<Canvas*>& out) const {
   for (Scene* scene : host_->liveScenes()) {
-    for (GameObject* root : scene->rootObjects()) {
-      if (auto* canvas = root->GetComponent<Canvas>()) found.push_back(canvas);
+    for (const auto& object : scene->objects()) {
+      if (object->transform().parent()) continue;
+      if (auto* canvas = object->GetComponent<Canvas>()) out.push_back(canvas);
     }
   }
+}
+
+Canvas* UiSystem::FirstCanvas() const {
+  for (Scene* scene : host_->liveScenes()) {
+    for (const auto& object : scene->objects()) {
+      if (object->transform().parent()) continue;
+      if (auto* canvas = object->GetComponent<Canvas>()) return canvas;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<Canvas*> UiSystem::canvases() const {
+  std::vector<Canvas*> found;
+  FindCanvases(found);
   return found;
 }
 
@@ -119,7 +135,20 @@ std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 canvasPos) const {
 }
 
 bool UiSystem::IsPointerOverUI() const {
-  return !RaycastAll(input_->mousePosition()).empty();
+  // Asked every frame the pointer is held: walks the canvases without building any list.
+  const glm::vec2 at = input_->mousePosition();
+  bool over = false;
+  auto check = [&](const HitTarget& t) { over = over || t.Contains(at); };
+  for (Scene* scene : host_->liveScenes()) {
+    for (const auto& object : scene->objects()) {
+      if (object->transform().parent()) continue;
+      const auto* canvas = object->GetComponent<Canvas>();
+      if (!canvas || !canvas->enabled()) continue;
+      WalkHitTargets(*object, glm::mat4(1.0f), glm::vec2(0.0f), check);
+      if (over) return true;
+    }
+  }
+  return false;
 }
 
 Button* UiSystem::ButtonAt(glm::vec2 canvasPos) const {
@@ -147,7 +176,9 @@ void UiSystem::DispatchPointer() {
 }
 
 void UiSystem::Layout() {
-  for (Canvas* canvas : canvases()) {
+  laidOut_.clear();
+  FindCanvases(laidOut_);
+  for (Canvas* canvas : laidOut_) {
     canvas->PlaceRoot();
     ArrangeGroups(canvas->gameObject());
   }
@@ -169,9 +200,8 @@ void UiSystem::set_screenSize(int width, int height) {
 }
 
 glm::vec2 UiSystem::canvasSize() const {
-  const std::vector<Canvas*> roots = canvases();
-  return roots.empty() ? Canvas::SizeFor(Canvas::kDefaultReferenceResolution, screen_)
-                       : roots.front()->size();
+  const Canvas* first = FirstCanvas();
+  return first ? first->size() : Canvas::SizeFor(Canvas::kDefaultReferenceResolution, screen_);
 }
 
 glm::vec2 UiSystem::ScreenToCanvas(glm::vec2 pixel) const {

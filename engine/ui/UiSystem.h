@@ -58,6 +58,9 @@ class UiSystem {
   std::vector<HitTarget> HitTargets() const;
   // The canvases on root objects of the live scenes, in draw order, active or not.
   std::vector<Canvas*> canvases() const;
+  // The same list as of the last Layout (frame step 8), kept between frames so drawing reads
+  // it without building it again. Valid until the next Layout or scene change.
+  const std::vector<Canvas*>& laidOutCanvases() const { return laidOut_; }
 
   // The window's size in pixels (default 540 x 960). A size that is not positive (a
   // minimised window) is ignored. Elements keep their anchored positions across a change,
@@ -89,6 +92,11 @@ class UiSystem {
   glm::ivec2 screen_ = kDefaultScreenSize;
   std::map<std::string, SpriteShape, std::less<>> sprites_;
   Ref<Button> pressed_;  // the button the primary pointer went down on, until it comes up
+  std::vector<Canvas*> laidOut_;
+  // Appends the root canvases of the live scenes to `out`, in draw order.
+  void FindCanvases(std::vector<Canvas*>& out) const;
+  // The first root canvas, found without building a list.
+  Canvas* FirstCanvas() const;
 };
 
 }  // namespace engine

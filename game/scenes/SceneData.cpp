@@ -1,7 +1,6 @@
 #include "game/scenes/SceneData.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -74,9 +73,26 @@ StarAchivement ReadStar(const engine::Json& root, const std::string& at, const s
 
 }  // namespace
 
+std::filesystem::path FindDataDir(const std::filesystem::path& executableFolder) {
+  const std::filesystem::path places[] = {executableFolder / "data",
+                                          executableFolder / ".." / "share" / "tessaro" / "data"};
+  std::string searched;
+  for (const std::filesystem::path& place : places) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(place / "game.json", ec)) {
+      const std::filesystem::path found = std::filesystem::weakly_canonical(place, ec);
+      return ec ? place : found;
+    }
+    searched += (searched.empty() ? "" : " or ") + place.lexically_normal().string();
+  }
+  throw engine::DataError("scene data", "",
+                          "game.json in " + searched + " (--data DIR names another folder)");
+}
+
 std::filesystem::path DataDir() {
-  if (const char* dir = std::getenv("TESSARO_DATA_DIR"); dir && *dir) return dir;
-  return TESSARO_DATA_DIR;
+  std::error_code ec;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return FindDataDir(ec ? std::filesystem::current_path() : executable.parent_path());
 }
 
 std::vector<Leveldata> LoadLevelCatalogue(const engine::Json& root, const std::string& file,

@@ -36,8 +36,12 @@ struct GameSceneData {
   std::vector<Leveldata> levels;
 };
 
-// The folder of the scene data: $TESSARO_DATA_DIR, else the repository's data/ folder.
+// The folder of the scene data as the game finds it without being told: data/ beside the
+// executable (a build folder links it there), else ../share/tessaro/data above it (installed).
+// Throws engine::DataError naming every place searched when none holds game.json.
 std::filesystem::path DataDir();
+// The same search, from the folder of an executable.
+std::filesystem::path FindDataDir(const std::filesystem::path& executableFolder);
 
 // Throws engine::DataError naming the file, the field and what was expected.
 GameSceneData LoadGameSceneData(const std::filesystem::path& dir);

@@ -11,14 +11,20 @@
 
 namespace tessaro {
 
-void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
+void RegisterScenes(engine::Engine& engine) {
+  RegisterScenes(engine, DataDir());
+}
+
+void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFolder,
+                    const SceneOptions& options) {
   ConstantVariable::Bind(engine);
+  engine.log().Print("scene data from ", dataFolder.string());
   art::RegisterSprites(engine.ui());
   // Read and checked once, at start-up: a broken file stops the game before its first frame,
   // and neither a reload nor a pickup reads the files again.
-  auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(DataDir()));
+  auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(dataFolder));
   DefineGameResources(engine, *data);
-  auto services = std::make_shared<const ServiceSceneData>(LoadServiceSceneData(DataDir()));
+  auto services = std::make_shared<const ServiceSceneData>(LoadServiceSceneData(dataFolder));
   auto levelNames = std::make_shared<LevelNames>();
   for (const Leveldata& level : data->levels) levelNames->push_back(level.LevelName);
   // Until the boot scene arrives, the game starts straight into play.

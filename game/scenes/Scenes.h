@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include "game/services/LocalAds.h"
 
 namespace engine {
@@ -16,7 +18,11 @@ struct SceneOptions {
   AdsMode ads = AdsMode::Normal;  // how the desktop's ad stand-ins behave
 };
 
-// Registers the builders of the game's scenes and its resource templates.
-void RegisterScenes(engine::Engine& engine, const SceneOptions& options = {});
+// Registers the builders of the game's scenes and its resource templates, with the scene data
+// read from `dataFolder` (game.json, levels.json, services.json), or from the folder DataDir()
+// finds.
+void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFolder,
+                    const SceneOptions& options = {});
+void RegisterScenes(engine::Engine& engine);
 
 }  // namespace tessaro

@@ -1,8 +1,12 @@
 // The tessaro command as a player or a script runs it.
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/support/TempDir.h"
@@ -10,21 +14,33 @@
 namespace tessaro::test {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
+
 struct Result {
   int status;
   std::string out;
+  std::string err;
 };
+
+std::string Read(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // Runs the built binary with fixed arguments (no user input reaches the command line).
 Result RunTessaro(const std::string& args) {
-  const std::string command = std::string(TESSARO_BINARY) + " " + args + " 2>/dev/null";
-  Result r{-1, ""};
+  const TempDir console;
+  const auto errFile = console.path() / "stderr";
+  const std::string command = std::string(TESSARO_BINARY) + " " + args + " 2>" + errFile.string();
+  Result r{-1, "", ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return r;
   std::array<char, 4096> buffer{};
   while (fgets(buffer.data(), buffer.size(), pipe)) r.out += buffer.data();
   const int status = pclose(pipe);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = Read(errFile);
   return r;
 }
 
@@ -58,6 +74,40 @@ TEST(CommandLineTest, AutoplayWithTheSameSeedPlaysTheSameGame) {
   EXPECT_NE(a.out.find("landings on a new block"), std::string::npos) << a.out;
   EXPECT_NE(a.out.find("frame time median"), std::string::npos) << a.out;
   EXPECT_EQ(WithoutTimes(a.out), WithoutTimes(b.out));
+}
+
+TEST(CommandLineTest, ConsoleShowsDebugLinesOnlyWhenVerboseAndTheLogKeepsThem) {
+  TempDir quiet, verbose;
+  const std::string args = "--headless --autoplay --frames 200 --seed 2 --data-dir ";
+  const Result q = RunTessaro(args + quiet.path().string());
+  const Result v = RunTessaro(args + verbose.path().string() + " --verbose");
+  ASSERT_EQ(q.status, 0);
+  ASSERT_EQ(v.status, 0);
+  EXPECT_EQ(q.err, "");
+  EXPECT_THAT(v.err, HasSubstr("Total Star --->"));
+  // The summary is on standard output either way, and never mixed with the debug lines.
+  EXPECT_THAT(q.out, HasSubstr("landings on a new block"));
+  EXPECT_THAT(v.out, Not(HasSubstr("Total Star")));
+  EXPECT_EQ(WithoutTimes(q.out), WithoutTimes(v.out));
+  EXPECT_THAT(Read(quiet.path() / "tessaro.log"), HasSubstr("Total Star --->"));
+}
+
+TEST(CommandLineTest, DataOptionReadsTheNamedFolderAndStopsClearlyOnABrokenOne) {
+  TempDir copy, player;
+  std::filesystem::copy(std::filesystem::path(TESSARO_BINARY).parent_path() / "data",
+                        copy.path() / "data", std::filesystem::copy_options::recursive);
+  const std::string tail = " --headless --frames 10 --data-dir " + player.path().string();
+  EXPECT_EQ(RunTessaro("--data " + (copy.path() / "data").string() + tail).status, 0);
+
+  std::ofstream(copy.path() / "data" / "levels.json", std::ios::trunc) << "{\"leveldatas\": 3}";
+  const Result broken = RunTessaro("--data " + (copy.path() / "data").string() + tail);
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_THAT(broken.err, HasSubstr("levels.json"));
+  EXPECT_THAT(broken.err, HasSubstr("leveldatas"));
+
+  const Result empty = RunTessaro("--data " + player.path().string() + tail);
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_THAT(empty.err, HasSubstr("game.json"));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(WindowedTest, AScreenshotRunWritesThePictureAtTheWindowsSize) {
   const engine::RgbaImage image = engine::ReadPng(file);
   EXPECT_EQ(image.width, 540);
   EXPECT_EQ(image.height, 960);
-  for (const char* line : {"time to first frame", "renderer CPU per frame (median)",
+  for (const char* line : {"time to first frame", "main thread in the renderer per frame (median",
                            "draw calls per frame: median", "peak resident memory"}) {
     EXPECT_NE(summary.find(line), std::string::npos) << line << " missing from:\n" << summary;
   }

@@ -24,7 +24,8 @@ TEST(Json, CompactTextKeepsMembersInOrderAndTextAsUtf8) {
 }
 
 TEST(Json, TextThatIsNotJsonNamesTheFile) {
-  for (const char* text : {"", "{", "{\"a\": tru}", "[1,]", "{} {}", "{\"a\": 1,}", "\"\xff\""}) {
+  for (const char* text :
+       {"", "{", "{\"a\": tru}", "[1,]", "{} {}", "{\"a\": 1,}", "\"\xff\"", "{\"a\": 1e400}"}) {
     try {
       ParseJson(text, kFile);
       ADD_FAILURE() << "accepted \"" << text << '"';

@@ -246,6 +246,26 @@ TEST_F(PhysicsTest, SquashingABlockMovesItsSurfaceDown) {
   }
 }
 
+TEST_F(PhysicsTest, ASquashedAndRestoredCylinderKeepsItsRadiusAndHeight) {
+  // Squashing resizes the shape where it stands; its sides must stay where they were.
+  GameObject& o = scene().CreateObject("Pillar");
+  auto& cylinder = o.AddComponent<CylinderCollider>();
+  cylinder.radius = 0.5f;
+  cylinder.height = 2.0f;
+  auto sideX = [&] {
+    std::optional<RaycastHit> hit = physics().Raycast({3, 0.2f, 0}, {-1, 0, 0}, 10);
+    return hit ? hit->point.x : std::nanf("");
+  };
+  engine_.Tick(kFrame);
+  for (const float scaleY : {1.0f, 0.7f, 0.4f, 0.7f, 1.0f, 1.5f}) {
+    SCOPED_TRACE(scaleY);
+    o.transform().set_localScale({1, scaleY, 1});
+    engine_.Tick(kFrame);
+    EXPECT_NEAR(SurfaceY(0, 0), 1.0f * scaleY, 2e-3f);
+    EXPECT_NEAR(sideX(), 0.5f, 2e-3f);
+  }
+}
+
 TEST_F(PhysicsTest, CollidersFollowTheirObjectsAndLeaveWithThem) {
   BoxCollider& surface = Block("Block", {0, 0, 0}, {1, 1, 1});
   GameObject& root = surface.transform().parent()->gameObject();

@@ -215,6 +215,43 @@ TEST_F(RenderTest, ALabelInksItsRectangleAndNothingOutsideIt) {
   EXPECT_EQ(Ink(blank, {0, 0}, {270, 480}, kBackground), 0.0f);
 }
 
+TEST_F(RenderTest, TextDrawnAfterTheShadowPassKeepsItsGlyphShapes) {
+  // The shadow pass leaves a depth-compare sampler behind unless it tidies up; on the atlas
+  // that sampler makes every glyph a solid box (WebGL) or blurs it (desktop drivers).
+  auto scene = [](bool world) {
+    return [world](Scene& s) {
+      GameObject& label = AddElement(s, AddCanvas(s), {800, 200});
+      auto& t = label.AddComponent<Text>();
+      t.text = "Game Over";
+      t.fontSize = 120;
+      t.color = {1, 1, 1, 1};
+      if (!world) return;
+      s.CreateObject("Light").AddComponent<Light>().transform().set_eulerAngles({-60, 20, 0});
+      AddMesh(s, MeshKind::Box, {0, 0, -8}, {1, 1, 1}, {0.2f, 0.3f, 0.5f, 1});
+    };
+  };
+  const RgbaImage plain = Draw(scene(false));
+  const RgbaImage afterShadows = Draw(scene(true));
+  for (GLuint unit = 0; unit < 4; ++unit) {
+    GLint sampler = -1;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+    EXPECT_EQ(sampler, 0) << "a sampler is left on texture unit " << unit;
+  }
+  glActiveTexture(GL_TEXTURE0);
+  const glm::ivec2 from = CanvasToPixel({140, 1060}), to = CanvasToPixel({940, 860});
+  const float ink = Ink(afterShadows, from, to, kBackground);
+  EXPECT_GT(ink, 0.1f);
+  EXPECT_LT(ink, 0.6f) << "the glyphs came out as filled boxes";
+  int differing = 0;
+  for (int y = from.y; y < to.y; ++y) {
+    for (int x = from.x; x < to.x; ++x) {
+      if (glm::length(PixelAt(plain, {x, y}) - PixelAt(afterShadows, {x, y})) > 0.2f) ++differing;
+    }
+  }
+  EXPECT_LT(differing, 10) << "the label looks different once the world casts shadows";
+}
+
 TEST_F(RenderTest, ChineseLabelsDrawTheirOwnGlyphsNotBoxes) {
   auto scene = [](std::string text) {
     return [text](Scene& s) {

@@ -1,0 +1,278 @@
+// What one frame of play really costs: the bot plays, every frame is drawn and finished by the
+// GPU (glFinish) before the clock stops, and the whole process's CPU time is counted, driver
+// threads included. Runs in a window (under Xvfb when there is no display) or off screen.
+//
+//   tessaro_frame_bench [--offscreen] [--size 540x960] [--frames 600] [--seed 1]
+//                       [--png out.png] [--assert-no-alloc] [--trace-alloc]
+//
+// --trace-alloc prints the call stack of every heap allocation after the warm-up to stderr
+// (addresses for addr2line -e tessaro_frame_bench).
+//
+// Heap allocations are counted by the operator new below, which exists only in this program.
+
+#include <execinfo.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <GLES3/gl3.h>
+
+#include "app/Autoplay.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
+#include "game/scenes/Scenes.h"
+
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+// Set for one frame by --trace-alloc: every allocation prints its call stack to stderr.
+std::atomic<bool> gTrace{false};
+
+void Trace() {
+  if (!gTrace.exchange(false)) return;  // no tracing of the tracer's own allocations
+  void* stack[24];
+  const int depth = backtrace(stack, 24);
+  std::fputs("-- allocation\n", stderr);
+  backtrace_symbols_fd(stack, depth, 2);
+  gTrace = true;
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  Trace();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  const size_t a = static_cast<size_t>(align);
+  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+  return operator new(size, align);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+constexpr float kFrameTime = 1.0f / 60.0f;
+// Frames before this one load scenes, build the atlas and warm the driver's caches.
+constexpr uint64_t kWarmUp = 120;
+
+double Seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
+// CPU seconds of the whole process, every thread of the GL driver included.
+double ProcessCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+double PeakResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Seconds since the kernel started this process.
+double SecondsSinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t pos = text.rfind(')');
+  if (pos == std::string::npos) return 0.0;
+  for (int field = 2; field < 22 && pos != std::string::npos; ++field)
+    pos = text.find(' ', pos + 1);
+  if (pos == std::string::npos) return 0.0;
+  const double started =
+      std::strtod(text.c_str() + pos + 1, nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started;
+}
+
+template <class T>
+T Percentile(std::vector<T> values, double p) {
+  if (values.empty()) return T{};
+  const size_t i = std::min(values.size() - 1, static_cast<size_t>(p * values.size()));
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(i), values.end());
+  return values[i];
+}
+
+struct Args {
+  bool offscreen = false;
+  int width = 540;
+  int height = 960;
+  uint64_t frames = 600;
+  uint32_t seed = 1;
+  std::string png;
+  bool assertNoAlloc = false;
+  bool traceAlloc = false;
+};
+
+bool Parse(int argc, char** argv, Args& args) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--offscreen") {
+      args.offscreen = true;
+    } else if (a == "--assert-no-alloc") {
+      args.assertNoAlloc = true;
+    } else if (a == "--trace-alloc") {
+      args.traceAlloc = true;
+    } else if (a == "--size" && hasValue) {
+      if (std::sscanf(argv[++i], "%dx%d", &args.width, &args.height) != 2) return false;
+    } else if (a == "--frames" && hasValue) {
+      args.frames = std::strtoull(argv[++i], nullptr, 10);
+    } else if (a == "--seed" && hasValue) {
+      args.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (a == "--png" && hasValue) {
+      args.png = argv[++i];
+    } else {
+      return false;
+    }
+  }
+  return args.frames > kWarmUp && args.width > 0 && args.height > 0;
+}
+
+int Run(const Args& args) {
+  char dataDir[] = "/tmp/tessaro-frame-bench-XXXXXX";
+  if (!mkdtemp(dataDir)) return 2;
+  int status = 0;
+  {
+    engine::Engine engine({.dataDir = dataDir, .seed = args.seed, .logToStderr = false});
+    tessaro::RegisterScenes(engine);
+    engine.LoadScene(tessaro::kBootScene);
+    tessaro::app::StartAutoplay(engine, 0.8f, args.seed);
+    engine::Window window(
+        {.width = args.width, .height = args.height, .offscreen = args.offscreen});
+    engine::Renderer renderer;
+    engine.set_drawer(&renderer);
+    engine.ui().set_screenSize(window.size().x, window.size().y);
+    renderer.set_viewportSize(window.drawableSize());
+
+    std::vector<double> wall, cpu, mainThread, over;
+    std::vector<int> draws;
+    std::vector<uint64_t> allocations;
+    double firstFrame = 0.0;
+    const auto runStart = std::chrono::steady_clock::now();
+    for (uint64_t i = 0; i < args.frames; ++i) {
+      const uint64_t allocBefore = gAllocations.load();
+      const double cpuBefore = ProcessCpu();
+      const auto start = std::chrono::steady_clock::now();
+      gTrace = args.traceAlloc && i >= kWarmUp;
+      engine.Tick(kFrameTime);
+      gTrace = false;
+      window.SwapBuffers();
+      glFinish();
+      const auto end = std::chrono::steady_clock::now();
+      const double cpuAfter = ProcessCpu();
+      if (i == 0) firstFrame = SecondsSinceProcessStart();
+      if (i < kWarmUp) continue;
+      wall.push_back(std::chrono::duration<double>(end - start).count());
+      cpu.push_back(cpuAfter - cpuBefore);
+      mainThread.push_back(renderer.lastFrame().mainThreadSeconds);
+      draws.push_back(renderer.lastFrame().drawCalls);
+      allocations.push_back(gAllocations.load() - allocBefore);
+    }
+    const double total =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+    if (!args.png.empty()) engine::WritePng(args.png, renderer.ReadPixels());
+    engine.set_drawer(nullptr);
+
+    double cpuSum = 0.0;
+    for (double c : cpu) cpuSum += c;
+    uint64_t allocSum = 0, framesWithAlloc = 0;
+    for (uint64_t a : allocations) {
+      allocSum += a;
+      framesWithAlloc += a > 0 ? 1 : 0;
+    }
+    const size_t measured = wall.size();
+    std::printf("%s %dx%d, %zu frames measured after %llu of warm-up\n",
+                args.offscreen ? "off screen" : "windowed", window.drawableSize().x,
+                window.drawableSize().y, measured, static_cast<unsigned long long>(kWarmUp));
+    std::printf("time to first frame: %.0f ms\n", firstFrame * 1000.0);
+    std::printf("wall per frame, GPU finished: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
+                Percentile(wall, 0.5) * 1e3, Percentile(wall, 0.99) * 1e3,
+                *std::max_element(wall.begin(), wall.end()) * 1e3);
+    std::printf("frames per second, unpaced: %.1f\n", static_cast<double>(args.frames) / total);
+    std::printf("process CPU per frame, all threads: median %.1f ms, mean %.1f ms\n",
+                Percentile(cpu, 0.5) * 1e3, cpuSum / static_cast<double>(measured) * 1e3);
+    std::printf("main thread in the renderer per frame: median %.3f ms\n",
+                Percentile(mainThread, 0.5) * 1e3);
+    std::printf("draw calls per frame: median %d, max %d\n", Percentile(draws, 0.5),
+                *std::max_element(draws.begin(), draws.end()));
+    std::printf("heap allocations per frame: median %llu, mean %.1f, frames with any %llu\n",
+                static_cast<unsigned long long>(Percentile(allocations, 0.5)),
+                static_cast<double>(allocSum) / static_cast<double>(measured),
+                static_cast<unsigned long long>(framesWithAlloc));
+    std::printf("peak resident memory: %.1f MiB\n", PeakResidentMiB());
+    if (args.assertNoAlloc && Percentile(allocations, 0.5) > 0) {
+      std::printf("FAIL: steady play allocates on the heap\n");
+      status = 1;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dataDir, ec);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  if (!Parse(argc, argv, args)) {
+    std::fprintf(stderr,
+                 "usage: %s [--offscreen] [--size WxH] [--frames N>120] [--seed S] [--png F] "
+                 "[--assert-no-alloc] [--trace-alloc]\n",
+                 argv[0]);
+    return 2;
+  }
+  try {
+    return Run(args);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "frame bench: %s\n", e.what());
+    return 2;
+  }
+}
