@@ -1,5 +1,6 @@
 # The commands of the README: `make play`, `make check` (the quick loop) and `make test` (what CI
-# runs: the quick loop, then the suite and a long autoplay under ASan+UBSan, then fuzzing).
+# runs: the quick loop, kill trials of the store, then the suite and a long autoplay under
+# ASan+UBSan, then fuzzing).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -18,7 +19,7 @@ SANITIZER_ENV := ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 \
 # threads. These tests run with every ASan and UBSan check but the leak check.
 GL_TESTS := ^(WindowedTest|RenderTest|Cases/RenderImageTest|GameSceneLookTest)[.]
 
-.PHONY: setup build play check test sanitize fuzz bench package clean
+.PHONY: setup build play check test sanitize fuzz soak bench package clean
 
 setup:
 	@bash scripts/setup.sh
@@ -52,7 +53,12 @@ fuzz: setup
 	  $(SANITIZER_ENV) fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS); \
 	else echo "fuzz: no clang++, so no fuzz targets (scripts/setup.sh installs clang)"; fi
 
-test: check sanitize fuzz
+# Kill trials of the preference store: SIGKILL at a random moment, then the store must be whole.
+KILL_TRIALS ?= 50
+soak: build
+	tests/soak/kill_test.sh -n $(KILL_TRIALS) -j 2
+
+test: check soak sanitize fuzz
 
 bench: build
 	./$(BUILD)/tessaro_bench

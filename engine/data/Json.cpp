@@ -109,6 +109,62 @@ const Json& Require(const Json& obj, std::string_view field, std::string_view fi
   return *value;
 }
 
+// Walks the text again, only to learn where the parser stopped: the path of the value it was
+// reading ("PlayerController.jumpDuration", "levels[2].Stars[0]") and the text of that token.
+class WhereItStopped final : public nlohmann::json_sax<Json> {
+ public:
+  std::string path;
+  std::string token;
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Open(false); }
+  bool key(string_t& name) override {
+    frames_.back().key = name;
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(true); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string& last,
+                   const nlohmann::detail::exception&) override {
+    token = last;
+    for (const Frame& frame : frames_) {
+      if (frame.isArray) {
+        path += "[" + std::to_string(frame.index) + "]";
+      } else if (!frame.key.empty()) {
+        path += (path.empty() ? "" : ".") + frame.key;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Frame {
+    bool isArray = false;
+    size_t index = 0;  // of the element being read
+    std::string key;   // of the member being read
+  };
+  bool Value() {
+    if (!frames_.empty() && frames_.back().isArray) ++frames_.back().index;
+    return true;
+  }
+  bool Open(bool isArray) {
+    frames_.push_back({.isArray = isArray, .index = 0, .key = {}});
+    return true;
+  }
+  bool Close() {
+    frames_.pop_back();
+    return Value();
+  }
+  std::vector<Frame> frames_;
+};
+
 }  // namespace
 
 std::string ToCompactText(const Json& value) {
@@ -118,9 +174,15 @@ std::string ToCompactText(const Json& value) {
 Json ParseJson(std::string_view text, std::string_view what) {
   try {
     return Json::parse(text.begin(), text.end());
+  } catch (const Json::out_of_range&) {
+    // A number beyond the range of a double (1e400): name the field that holds it.
+    WhereItStopped where;
+    Json::sax_parse(text.begin(), text.end(), &where);
+    throw DataError(std::string(what), where.path,
+                    "a number within the range of a double, found " + where.token);
   } catch (const Json::exception& error) {
-    // A syntax error, or a number beyond a double (1e400). Drop the library's
-    // "[json.exception.parse_error.101] " tag, keep where and why.
+    // A syntax error. Drop the library's "[json.exception.parse_error.101] " tag, keep where
+    // and why.
     std::string_view detail = error.what();
     if (const size_t tag = detail.find("] "); tag != std::string_view::npos) {
       detail.remove_prefix(tag + 2);

@@ -16,7 +16,8 @@ using Json = nlohmann::ordered_json;
 // Throws nlohmann's type_error for a string that is not valid UTF-8 (parsed text never holds one).
 std::string ToCompactText(const Json& value);
 
-// Throws DataError naming `what` (usually the file name) when `text` is not one JSON value.
+// Throws DataError naming `what` (usually the file name) when `text` is not one JSON value; a
+// number too large for a double also names the field that holds it.
 Json ParseJson(std::string_view text, std::string_view what);
 
 // Checked readers for scene data. `field` is a member of `obj`, or a path to one through

@@ -7,13 +7,12 @@
 #include "engine/tween/TweenSystem.h"
 #include "game/core/Block.h"
 #include "game/core/ConstantVariable.h"
+#include "game/core/CourseMotion.h"
 #include "game/core/GameHub.h"
 
 namespace tessaro {
 
 namespace {
-constexpr float kSlideInDistance = 5.0f;
-constexpr float kSlideInSeconds = 0.5f;
 constexpr int kBlocksKept = 10;
 
 glm::vec3 ChildPosition(engine::GameObject& block, const char* name) {
@@ -150,7 +149,8 @@ void BlockSpawner::CurrentBlockScaleDown(float yVal) {
 void BlockSpawner::ShakeCurrentBlock() {
   engine::Transform& t = CurrentBlock->transform();
   t.set_localScale(CurrentBlockScale);
-  engine().tweens().PunchScale(t, {0.0f, 0.4f, 0.0f}, 0.5f, 10, 1.0f);
+  engine().tweens().PunchScale(t, kBlockPunch, kBlockPunchSeconds, kBlockPunchVibrato,
+                               kBlockPunchElasticity);
 }
 
 void BlockSpawner::RemoveBlock() {

@@ -19,19 +19,19 @@ class GameHub;
 class BlockSpawner : public engine::Behaviour<BlockSpawner> {
  public:
   float DiamondMargin = 0.0f;
-  float MaxCylinderRadiusRange = 0.0f;  // read by no operation
-  float MinCylinderRadiusRange = 0.0f;  // read by no operation
-  float smallSizeProb = 0.0f;           // read by no operation
-  float mediumSizeProb = 0.0f;          // read by no operation
-  float bigSizeProb = 0.0f;             // read by no operation
+  float MaxCylinderRadiusRange = 0.0f;
+  float MinCylinderRadiusRange = 0.0f;
+  float smallSizeProb = 0.0f;
+  float mediumSizeProb = 0.0f;
+  float bigSizeProb = 0.0f;
   float smallSize = 0.0f;
   float mediumSize = 0.0f;
   float bigSize = 0.0f;
   BlockDir blockDir = BlockDir::Forward;
   std::vector<engine::Ref<engine::GameObject>> blockTemplates;
   engine::Ref<engine::GameObject> CurrentBlock;
-  float MaxDistance = 0.0f;  // read by no operation
-  float MinDistance = 0.0f;  // read by no operation
+  float MaxDistance = 0.0f;
+  float MinDistance = 0.0f;
   float topPosDif = 0.0f;
   float MinScaleCube = 0.0f;
   float MaxScaleCube = 0.0f;

@@ -12,16 +12,13 @@
 #include "game/core/Block.h"
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
+#include "game/core/CourseMotion.h"
 #include "game/core/FloatingLabel.h"
 #include "game/core/GameHub.h"
 #include "game/core/NumberFormat.h"
 #include "game/core/PlayerController.h"
 
 namespace tessaro {
-
-namespace {
-constexpr float kLandingRayLength = 5.0f;
-}  // namespace
 
 void PlayerController::CheckResult() {
   const auto hits =
@@ -81,12 +78,11 @@ int PlayerController::GetScore() const {
 }
 
 void PlayerController::MoveCamera() {
-  const bool forward = blockSpawner->blockDir == BlockDir::Forward;
-  const float a = forward ? 4.5f : 2.75f;
-  const float b = forward ? 1.5f : 3.9f;
+  const glm::vec2 offset = CameraOffset(blockSpawner->blockDir);
   engine::Transform& cam = mainCam->transform();
   const glm::vec3 me = transform().position();
-  engine().tweens().Move(cam, {me.x + a, cam.position().y, me.z - b}, 0.3f);
+  engine().tweens().Move(cam, {me.x + offset.x, cam.position().y, me.z - offset.y},
+                         kCameraFollowSeconds);
 }
 
 void PlayerController::ShowScore(int value, glm::vec3 targetPos) {

@@ -11,6 +11,7 @@
 #include "game/core/PlayerController.h"
 #include "game/core/Saturating.h"
 #include "game/progression/LevelHandler.h"
+#include "game/progression/PickupSchedule.h"
 
 namespace tessaro {
 
@@ -90,13 +91,10 @@ void LevelProgressManager::SetDiamondAndBlockList() {
   CoinBlockList.clear();
   const int diamonds = ConstBlock / DiamondDevider;
   const int coins = ConstBlock / CoinsDevider;
-  std::vector<int> pool;
-  for (int v = 1; v < ConstBlock; ++v) pool.push_back(v);
+  CounterValuePool pool(ConstBlock);
   auto draw = [&](int count, std::vector<int>& into) {
-    for (int i = 0; i < count && !pool.empty(); ++i) {
-      const int index = engine().random().Range(0, static_cast<int>(pool.size()));
-      into.push_back(pool[static_cast<size_t>(index)]);
-      pool.erase(pool.begin() + index);
+    for (int i = 0; i < count && pool.size() > 0; ++i) {
+      into.push_back(pool.TakeAt(engine().random().Range(0, pool.size())));
     }
   };
   draw(diamonds, DiamondBlockList);

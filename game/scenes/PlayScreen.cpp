@@ -6,11 +6,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/ConstantVariable.h"
 #include "game/flow/GameController.h"
 #include "game/progression/LevelProgressManager.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/Layout.h"
 #include "game/scenes/Palette.h"
+#include "game/scenes/Texts.h"
 #include "game/scenes/UiBuild.h"
 
 namespace tessaro {
@@ -80,30 +82,32 @@ void BuildReadOuts(Scene& scene, Transform& canvas, GameController& gc,
   progress.CoinsLableInGame = balance;
 }
 
-void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc) {
+void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc, const TextsIn& text) {
   GameObject& panel =
       ui::Picture(scene, "GameOverPanel", canvas, ui::Stretch(), "", palette::kDim).gameObject();
   engine::Image& card =
       ui::Picture(scene, "Card", panel.transform(), {.offset = {0, 40}, .size = {780, 560}}, "",
                   palette::kCard, 44);
-  ui::Label(scene, "Title", card.transform(), {.offset = {0, 150}, .size = {700, 110}}, "Game Over",
-            84, palette::kInk)
+  ui::Label(scene, "Title", card.transform(), {.offset = {0, 150}, .size = {700, 110}},
+            text("GameOver"), 84, palette::kInk)
       .bold = true;
   engine::Text& message =
       ui::Label(scene, "MessageText", card.transform(), {.offset = {0, 30}, .size = {700, 70}},
-                "Not enough coins to revive.", 40, palette::kWarm);
+                text("NotEnoughCoinsToRevive"), 40, palette::kWarm);
   message.gameObject().SetActive(false);
   gc.MessageText = message;
   engine::Ref<GameController> hub(gc);
   ui::PushButton(scene, "RestartButton", card.transform(),
-                 {.offset = {0, -140}, .size = {480, 124}}, "Play again", palette::kAccent, [hub] {
+                 {.offset = {0, -140}, .size = {480, 124}}, text("PlayAgain"), palette::kAccent,
+                 [hub] {
                    if (hub) hub->ClickToRestart();
                  });
   panel.SetActive(false);
   gc.GameOverPanel = panel;
 }
 
-void BuildContinueScreen(Scene& scene, Transform& canvas, LevelProgressManager& progress) {
+void BuildContinueScreen(Scene& scene, Transform& canvas, LevelProgressManager& progress,
+                         const TextsIn& text) {
   GameObject& screen =
       ui::Picture(scene, "ContinueScreen", canvas, ui::Stretch(), "", palette::kDim).gameObject();
   auto& group = screen.AddComponent<engine::CanvasGroup>();
@@ -135,15 +139,15 @@ void BuildContinueScreen(Scene& scene, Transform& canvas, LevelProgressManager& 
       ui::Label(scene, "HighScoreLbl", c, {.offset = {0, -110}, .size = {500, 100}}, "00", 80,
                 palette::kAccent);
   best.bold = true;
-  ui::Label(scene, "Caption", best.transform(), {.offset = {0, 80}, .size = {500, 50}}, "New best",
-            36, palette::kSoftInk);
+  ui::Label(scene, "Caption", best.transform(), {.offset = {0, 80}, .size = {500, 50}},
+            text("NewBest"), 36, palette::kSoftInk);
   best.gameObject().SetActive(false);
   progress.HighScoreLbl = best;
 
   engine::Ref<LevelProgressManager> manager(progress);
   progress.ContinueBtn =
-      ui::PushButton(scene, "ContinueBtn", c, {.offset = {0, -340}, .size = {480, 124}}, "Continue",
-                     palette::kAccent, [manager] {
+      ui::PushButton(scene, "ContinueBtn", c, {.offset = {0, -340}, .size = {480, 124}},
+                     text("Continue"), palette::kAccent, [manager] {
                        if (manager) manager->ClickToContinue();
                      });
   progress.ContinueBtn->SetActive(false);
@@ -157,14 +161,17 @@ void BuildContinueScreen(Scene& scene, Transform& canvas, LevelProgressManager& 
 
 }  // namespace
 
-void BuildPlayScreen(Scene& scene, GameController& gc, LevelProgressManager& progress) {
+void BuildPlayScreen(Scene& scene, GameController& gc, LevelProgressManager& progress,
+                     const TextTable& texts) {
+  // In the language chosen at boot.
+  const TextsIn text{texts, ConstantVariable::getLanguage};
   GameObject& root = scene.CreateObject("Canvas");
   root.AddComponent<engine::Canvas>().PlaceRoot();
   gc.Canvas = root.transform();
 
   BuildReadOuts(scene, root.transform(), gc, progress);
-  BuildContinueScreen(scene, root.transform(), progress);
-  BuildGameOverPanel(scene, root.transform(), gc);
+  BuildContinueScreen(scene, root.transform(), progress, text);
+  BuildGameOverPanel(scene, root.transform(), gc, text);
 }
 
 }  // namespace tessaro

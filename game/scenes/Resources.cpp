@@ -50,8 +50,8 @@ void BuildEffect(GameObject& root, engine::ParticleStyle style, float duration) 
 }  // namespace
 
 void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
-  const glm::vec3 spin = data.pickupSpin;
-  const float speed = data.pickupSpinSpeed;
+  const glm::vec3 spin = data.pickupSpin.rotationAngle;
+  const float speed = data.pickupSpin.rotationSpeed;
   engine.DefineResource("scoreLable", [](GameObject& root) {
     auto& rect = root.AddComponent<engine::RectTransform>();
     rect.sizeDelta = {320.0f, 120.0f};

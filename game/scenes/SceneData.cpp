@@ -1,74 +1,144 @@
 #include "game/scenes/SceneData.h"
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <set>
 
 #include "engine/data/DataError.h"
+#include "game/scenes/DataReader.h"
 
 namespace tessaro {
 
 namespace {
 
-engine::Json ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw engine::DataError(path.string(), "", "a readable file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return engine::ParseJson(text.str(), path.string());
+// What the game can play. Upper ends keep every sum and product of a run far from overflow and
+// every position finite; lower ends keep divisions and tweens meaningful.
+constexpr IntRange kPoints{0, 1'000'000, "points"};
+constexpr IntRange kAmount{0, 1'000'000, "an amount"};
+constexpr IntRange kSegment{1, 10'000, "a segment length in blocks"};
+constexpr IntRange kDivider{1, 10'000, "blocks per scheduled pickup"};
+constexpr IntRange kMinutes{0, 1'000'000, "minutes"};
+constexpr IntRange kLevelNumber{1, 1'000'000, "a level number"};
+constexpr IntRange kTemplateId{0, 1'000'000, "a template id"};
+constexpr IntRange kDifficulty{0, 3, "a difficulty (0 None, 1 EASY, 2 MEDIUM, 3 HARD)"};
+constexpr IntRange kDirection{0, 1, "a direction (0 Forward, 1 Left)"};
+constexpr NumberRange kDuration{0.0, 60.0, true, "a duration in seconds"};
+constexpr NumberRange kChargeRate{0.0, 1'000.0, true, "a charge in units per second"};
+constexpr NumberRange kDivisor{0.0, 1'000'000.0, true, "a divisor"};
+constexpr NumberRange kSize{0.0, 100.0, true, "a size"};
+constexpr NumberRange kDistance{0.0, 100.0, false, "a distance"};
+constexpr NumberRange kOffset{-100.0, 100.0, false, "an offset"};
+constexpr NumberRange kProbability{0.0, 1.0, false, "a probability"};
+constexpr NumberRange kAngle{-360.0, 360.0, false, "an angle in degrees"};
+constexpr NumberRange kTurnRate{-3'600.0, 3'600.0, false, "degrees per second"};
+constexpr NumberRange kFactor{0.0, 100.0, false, "a factor"};
+constexpr NumberRange kFieldOfView{10.0, 120.0, false, "a field of view in degrees"};
+constexpr NumberRange kColor{0.0, 1.0, false, "a colour channel"};
+
+PlayerTuning ReadPlayer(const DataReader& in) {
+  const std::string at = "PlayerController.";
+  in.Object("PlayerController");
+  return {
+      .EasyScore = in.Int(at + "EasyScore", kPoints),
+      .MidiumScore = in.Int(at + "MidiumScore", kPoints),
+      .HardScore = in.Int(at + "HardScore", kPoints),
+      .EasyCoins = in.Int(at + "EasyCoins", kAmount),
+      .MidiumCoins = in.Int(at + "MidiumCoins", kAmount),
+      .HardCoins = in.Int(at + "HardCoins", kAmount),
+      .EasyDiamond = in.Int(at + "EasyDiamond", kAmount),
+      .MidiumDiamond = in.Int(at + "MidiumDiamond", kAmount),
+      .HardDiamond = in.Int(at + "HardDiamond", kAmount),
+      .shrinkDevider = in.Number(at + "shrinkDevider", kDivisor),
+      .increaseDevider = in.Number(at + "increaseDevider", kChargeRate),
+      .jumpPower = in.Number(at + "jumpPower", kDistance),
+      .jumpDuration = in.Number(at + "jumpDuration", kDuration),
+  };
 }
 
-glm::vec3 RequireVec3(const engine::Json& root, const std::string& field, const std::string& file) {
-  const engine::Json& a = engine::RequireArray(root, field, file);
-  if (a.size() != 3 || !a[0].is_number() || !a[1].is_number() || !a[2].is_number()) {
-    throw engine::DataError(file, field, "an array of three numbers");
-  }
-  return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
+SpawnerTuning ReadSpawner(const DataReader& in) {
+  const std::string at = "BlockSpawner.";
+  in.Object("BlockSpawner");
+  SpawnerTuning s{
+      .DiamondMargin = in.Number(at + "DiamondMargin", kDistance),
+      .MaxCylinderRadiusRange = in.Number(at + "MaxCylinderRadiusRange", kOffset),
+      .MinCylinderRadiusRange = in.Number(at + "MinCylinderRadiusRange", kOffset),
+      .smallSizeProb = in.Number(at + "smallSizeProb", kProbability),
+      .mediumSizeProb = in.Number(at + "mediumSizeProb", kProbability),
+      .bigSizeProb = in.Number(at + "bigSizeProb", kProbability),
+      .smallSize = in.Number(at + "smallSize", kSize),
+      .mediumSize = in.Number(at + "mediumSize", kSize),
+      .bigSize = in.Number(at + "bigSize", kSize),
+      .blockDir = static_cast<BlockDir>(in.Int(at + "blockDir", kDirection)),
+      .MaxDistance = in.Number(at + "MaxDistance", kDistance),
+      .MinDistance = in.Number(at + "MinDistance", kDistance),
+      .MinScaleCube = in.Number(at + "MinScaleCube", kSize),
+      .MaxScaleCube = in.Number(at + "MaxScaleCube", kSize),
+      .MinScaleCylinder = in.Number(at + "MinScaleCylinder", kSize),
+      .MaxScaleCylinder = in.Number(at + "MaxScaleCylinder", kSize),
+  };
+  in.AtLeast(at + "MaxScaleCube", s.MaxScaleCube, s.MinScaleCube, "MinScaleCube");
+  in.AtLeast(at + "MaxScaleCylinder", s.MaxScaleCylinder, s.MinScaleCylinder, "MinScaleCylinder");
+  return s;
 }
 
-std::vector<std::string> RequireLocalised(const engine::Json& root, const std::string& field,
-                                          const std::string& file) {
-  const engine::Json& a = engine::RequireArray(root, field, file);
-  if (a.size() < 2 || !a[0].is_string() || !a[1].is_string()) {
-    throw engine::DataError(file, field, "a list of texts with an English and a Chinese entry");
-  }
-  return {a[0].get<std::string>(), a[1].get<std::string>()};
+ProgressTuning ReadProgress(const DataReader& in) {
+  const std::string at = "LevelProgressManager.";
+  in.Object("LevelProgressManager");
+  return {
+      .DiamondDevider = in.Int(at + "DiamondDevider", kDivider),
+      .CoinsDevider = in.Int(at + "CoinsDevider", kDivider),
+      .BlocksConstant = in.Int(at + "BlocksConstant", kSegment),
+      .DiamondScore = in.Int(at + "DiamondScore", kPoints),
+      .TimeForReviewScreen = in.Int(at + "TimeForReviewScreen", kMinutes),
+      .LevelForReviewPopup = in.Int(at + "LevelForReviewPopup", kLevelNumber),
+      .CongratulationsLevelUp = in.Localised(at + "CongratulationsLevelUp"),
+      .CongratulationsReachDes = in.Localised(at + "CongratulationsReachDes"),
+      .CongratulationsGotStar = in.Localised(at + "CongratulationsGotStar"),
+      .CompleteStar = in.Name(at + "CompleteStar"),
+  };
 }
 
-int RequireAtLeast(const engine::Json& root, const std::string& field, const std::string& file,
-                   int minimum) {
-  const int v = engine::RequireInt(root, field, file);
-  if (v < minimum) {
-    throw engine::DataError(file, field, "an integer of at least " + std::to_string(minimum));
+std::vector<BlockTemplateData> ReadBlockTemplates(const DataReader& in) {
+  const size_t count = in.List("BlockTemplates", 1).size();
+  std::vector<BlockTemplateData> templates;
+  std::set<int> ids;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string at = "BlockTemplates[" + std::to_string(i) + "].";
+    const int id = in.Int(at + "id", kTemplateId);
+    // A saved run names its blocks by template id: two templates with one id would be ambiguous.
+    if (!ids.insert(id).second) in.Fail(at + "id", "an id no other template has", id);
+    const bool cube = in.OneOf(at + "shape", {"Cube", "Cylinder"}) == "Cube";
+    templates.push_back({
+        .id = id,
+        .cube = cube,
+        .scale = in.Vec3(at + "scale", kSize),
+        .color = glm::vec4(in.Vec3(at + "color", kColor), 1.0f),
+        .topColor = glm::vec4(in.Vec3(at + "topColor", kColor), 1.0f),
+    });
   }
-  return v;
+  return templates;
 }
 
 // The pickup schedule draws its values from 1 .. length-1 without repeats.
-void CheckSchedule(int length, int diamondDevider, int coinsDevider, const std::string& file,
-                   const std::string& field) {
-  if (length / diamondDevider + length / coinsDevider > std::max(length - 1, 0)) {
-    throw engine::DataError(file, field,
-                            "a segment long enough for its scheduled pickups (blocks / "
-                            "DiamondDevider + blocks / CoinsDevider <= blocks - 1)");
+void CheckSchedule(const DataReader& in, const std::string& field, int length, int diamondDevider,
+                   int coinsDevider) {
+  if (length / diamondDevider + length / coinsDevider > length - 1) {
+    in.Fail(field,
+            "a segment long enough for its scheduled pickups (blocks / DiamondDevider + blocks / "
+            "CoinsDevider <= blocks - 1)",
+            length);
   }
 }
 
-StarAchivement ReadStar(const engine::Json& root, const std::string& at, const std::string& file) {
-  StarAchivement s;
-  s.name = engine::RequireString(root, at + ".name", file);
-  const int difficulty = engine::RequireInt(root, at + ".gameDifficulty", file);
-  if (difficulty < 0 || difficulty > 3) {
-    throw engine::DataError(file, at + ".gameDifficulty", "0 (None) to 3 (HARD)");
-  }
-  s.gameDifficulty = static_cast<GameDifficulty>(difficulty);
-  s.DescriptionL = RequireLocalised(root, at + ".DescriptionL", file);
-  s.CheckBlocks = engine::RequireBool(root, at + ".CheckBlocks", file);
-  s.Blocks = RequireAtLeast(root, at + ".Blocks", file, 1);
-  s.Diamonds = RequireAtLeast(root, at + ".Diamonds", file, 0);
-  s.Coins = RequireAtLeast(root, at + ".Coins", file, 0);
-  s.score = RequireAtLeast(root, at + ".score", file, 0);
-  return s;
+StarAchivement ReadStar(const DataReader& in, const std::string& at) {
+  return {
+      .name = in.Name(at + "name"),
+      .gameDifficulty = static_cast<GameDifficulty>(in.Int(at + "gameDifficulty", kDifficulty)),
+      .DescriptionL = in.Localised(at + "DescriptionL"),
+      .CheckBlocks = in.Flag(at + "CheckBlocks"),
+      .Blocks = in.Int(at + "Blocks", kSegment),
+      .Diamonds = in.Int(at + "Diamonds", kAmount),
+      .Coins = in.Int(at + "Coins", kAmount),
+      .score = in.Int(at + "score", kPoints),
+  };
 }
 
 }  // namespace
@@ -96,103 +166,64 @@ std::filesystem::path DataDir() {
 }
 
 std::vector<Leveldata> LoadLevelCatalogue(const engine::Json& root, const std::string& file,
-                                          int diamondDevider, int coinsDevider,
-                                          int blocksConstant) {
-  const engine::Json& list = engine::RequireArray(root, "leveldatas", file);
-  if (list.empty()) throw engine::DataError(file, "leveldatas", "at least one level");
+                                          int diamondDevider, int coinsDevider) {
+  const DataReader in(root, file);
+  const size_t count = in.List("leveldatas", 1).size();
   std::vector<Leveldata> levels;
-  for (size_t i = 0; i < list.size(); ++i) {
-    const std::string at = "leveldatas[" + std::to_string(i) + "]";
+  for (size_t i = 0; i < count; ++i) {
+    const std::string at = "leveldatas[" + std::to_string(i) + "].";
     Leveldata data;
-    data.LevelName = RequireLocalised(root, at + ".LevelName", file);
-    const engine::Json& stars = engine::RequireArray(root, at + ".Stars", file);
-    if (stars.empty()) throw engine::DataError(file, at + ".Stars", "at least one star goal");
-    for (size_t s = 0; s < stars.size(); ++s) {
-      const std::string starAt = at + ".Stars[" + std::to_string(s) + "]";
-      data.Stars.push_back(ReadStar(root, starAt, file));
-      CheckSchedule(data.Stars.back().Blocks, diamondDevider, coinsDevider, file,
-                    starAt + ".Blocks");
+    data.LevelName = in.Localised(at + "LevelName");
+    const size_t stars = in.List(at + "Stars", 1).size();
+    for (size_t s = 0; s < stars; ++s) {
+      const std::string starAt = at + "Stars[" + std::to_string(s) + "].";
+      data.Stars.push_back(ReadStar(in, starAt));
+      CheckSchedule(in, starAt + "Blocks", data.Stars.back().Blocks, diamondDevider, coinsDevider);
     }
     levels.push_back(std::move(data));
   }
-  CheckSchedule(blocksConstant, diamondDevider, coinsDevider, file,
-                "LevelProgressManager.BlocksConstant");
   return levels;
 }
 
-GameSceneData LoadGameSceneData(const std::filesystem::path& dir) {
-  const std::string file = (dir / "game.json").string();
-  const engine::Json root = ReadFile(dir / "game.json");
-  const auto field = [](const char* section, const char* name) {
-    return std::string(section) + "." + name;
+namespace {
+
+GameSceneData ReadGameSceneData(const std::filesystem::path& dir) {
+  const engine::Json root = ReadDataFile(dir / "game.json");
+  const DataReader in(root, (dir / "game.json").string());
+  GameSceneData data{
+      .player = ReadPlayer(in),
+      .spawner = ReadSpawner(in),
+      .progress = ReadProgress(in),
+      .pickupSpin = {.rotationAngle = in.Vec3("ObjectRotate.rotationAngle", kTurnRate),
+                     .rotationSpeed = in.Number("ObjectRotate.rotationSpeed", kFactor)},
+      .camera = {.height = in.Number("Camera.height", kDistance),
+                 .rotation = in.Vec3("Camera.rotation", kAngle),
+                 .fieldOfView = in.Number("Camera.fieldOfView", kFieldOfView)},
+      .light = {.rotation = in.Vec3("Light.rotation", kAngle)},
+      .blockTemplates = ReadBlockTemplates(in),
+      .levels = {},
   };
-  GameSceneData data;
-  data.player = engine::RequireObject(root, "PlayerController", file);
-  data.spawner = engine::RequireObject(root, "BlockSpawner", file);
-  data.progress = engine::RequireObject(root, "LevelProgressManager", file);
-
-  for (const char* f : {"EasyScore", "MidiumScore", "HardScore", "EasyCoins", "MidiumCoins",
-                        "HardCoins", "EasyDiamond", "MidiumDiamond", "HardDiamond"}) {
-    engine::RequireInt(root, field("PlayerController", f), file);
-  }
-  if (engine::RequireFloat(root, "PlayerController.shrinkDevider", file) == 0.0f) {
-    throw engine::DataError(file, "PlayerController.shrinkDevider", "a number other than 0");
-  }
-  for (const char* f : {"increaseDevider", "jumpPower", "jumpDuration"}) {
-    engine::RequireFloat(root, field("PlayerController", f), file);
-  }
-  for (const char* f :
-       {"DiamondMargin", "MaxCylinderRadiusRange", "MinCylinderRadiusRange", "smallSizeProb",
-        "mediumSizeProb", "bigSizeProb", "smallSize", "mediumSize", "bigSize", "MaxDistance",
-        "MinDistance", "MinScaleCube", "MaxScaleCube", "MinScaleCylinder", "MaxScaleCylinder"}) {
-    engine::RequireFloat(root, field("BlockSpawner", f), file);
-  }
-  const int dir0 = engine::RequireInt(root, "BlockSpawner.blockDir", file);
-  if (dir0 != 0 && dir0 != 1) {
-    throw engine::DataError(file, "BlockSpawner.blockDir", "0 (Forward) or 1 (Left)");
-  }
-
-  const char* p = "LevelProgressManager";
-  const int diamondDevider = RequireAtLeast(root, field(p, "DiamondDevider"), file, 1);
-  const int coinsDevider = RequireAtLeast(root, field(p, "CoinsDevider"), file, 1);
-  const int blocksConstant = RequireAtLeast(root, field(p, "BlocksConstant"), file, 1);
-  RequireAtLeast(root, field(p, "DiamondScore"), file, 0);
-  RequireAtLeast(root, field(p, "TimeForReviewScreen"), file, 0);
-  RequireAtLeast(root, field(p, "LevelForReviewPopup"), file, 1);
-  for (const char* f :
-       {"CongratulationsLevelUp", "CongratulationsReachDes", "CongratulationsGotStar"}) {
-    RequireLocalised(root, field(p, f), file);
-  }
-  engine::RequireString(root, field(p, "CompleteStar"), file);
-
-  data.pickupSpin = RequireVec3(root, "ObjectRotate.rotationAngle", file);
-  data.pickupSpinSpeed = engine::RequireFloat(root, "ObjectRotate.rotationSpeed", file);
-  data.cameraHeight = engine::RequireFloat(root, "Camera.height", file);
-  data.cameraRotation = RequireVec3(root, "Camera.rotation", file);
-  data.cameraFieldOfView = engine::RequireFloat(root, "Camera.fieldOfView", file);
-  data.lightRotation = RequireVec3(root, "Light.rotation", file);
-
-  const engine::Json& templates = engine::RequireArray(root, "BlockTemplates", file);
-  if (templates.empty()) throw engine::DataError(file, "BlockTemplates", "at least one template");
-  for (size_t i = 0; i < templates.size(); ++i) {
-    const std::string at = "BlockTemplates[" + std::to_string(i) + "]";
-    BlockTemplateData b;
-    b.id = engine::RequireInt(root, at + ".id", file);
-    const std::string shape = engine::RequireString(root, at + ".shape", file);
-    if (shape != "Cube" && shape != "Cylinder") {
-      throw engine::DataError(file, at + ".shape", "\"Cube\" or \"Cylinder\"");
-    }
-    b.cube = shape == "Cube";
-    b.scale = RequireVec3(root, at + ".scale", file);
-    b.color = glm::vec4(RequireVec3(root, at + ".color", file), 1.0f);
-    b.topColor = glm::vec4(RequireVec3(root, at + ".topColor", file), 1.0f);
-    data.blockTemplates.push_back(b);
-  }
-
-  const std::string levelsFile = (dir / "levels.json").string();
-  data.levels = LoadLevelCatalogue(ReadFile(dir / "levels.json"), levelsFile, diamondDevider,
-                                   coinsDevider, blocksConstant);
+  const ProgressTuning& p = data.progress;
+  data.levels =
+      LoadLevelCatalogue(ReadDataFile(dir / "levels.json"), (dir / "levels.json").string(),
+                         p.DiamondDevider, p.CoinsDevider);
+  // After the last level every segment is BlocksConstant long.
+  CheckSchedule(in, "LevelProgressManager.BlocksConstant", p.BlocksConstant, p.DiamondDevider,
+                p.CoinsDevider);
   return data;
+}
+
+}  // namespace
+
+GameSceneData LoadGameSceneData(const std::filesystem::path& dir) {
+  try {
+    return ReadGameSceneData(dir);
+  } catch (const engine::Json::exception& error) {
+    // The checked readers leave the library nothing to throw; should one slip through, it
+    // still stops the game as broken data, not as a crash.
+    throw engine::DataError(dir.string(), "",
+                            std::string("readable scene data (") + error.what() + ")");
+  }
 }
 
 }  // namespace tessaro

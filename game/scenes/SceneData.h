@@ -7,9 +7,78 @@
 #include <glm/glm.hpp>
 
 #include "engine/data/Json.h"
+#include "game/core/GameTypes.h"
 #include "game/progression/LevelHandler.h"
 
 namespace tessaro {
+
+// The scene "Game"'s tuning, one record per component, read from data/game.json and
+// data/levels.json and checked once at start-up: every value present, of its type and within
+// the range the reader gives it next to its name. The scene build copies these records and
+// reads no file. Fields keep the names the files and the components use.
+
+struct PlayerTuning {  // "PlayerController"
+  int EasyScore = 0;
+  int MidiumScore = 0;
+  int HardScore = 0;
+  int EasyCoins = 0;
+  int MidiumCoins = 0;
+  int HardCoins = 0;
+  int EasyDiamond = 0;
+  int MidiumDiamond = 0;
+  int HardDiamond = 0;
+  float shrinkDevider = 1.0f;
+  float increaseDevider = 1.0f;
+  float jumpPower = 1.0f;
+  float jumpDuration = 0.5f;
+};
+
+struct SpawnerTuning {  // "BlockSpawner"
+  float DiamondMargin = 0.0f;
+  float MaxCylinderRadiusRange = 0.0f;
+  float MinCylinderRadiusRange = 0.0f;
+  float smallSizeProb = 0.0f;
+  float mediumSizeProb = 0.0f;
+  float bigSizeProb = 0.0f;
+  float smallSize = 1.0f;
+  float mediumSize = 1.0f;
+  float bigSize = 1.0f;
+  BlockDir blockDir = BlockDir::Forward;
+  float MaxDistance = 0.0f;
+  float MinDistance = 0.0f;
+  float MinScaleCube = 1.0f;
+  float MaxScaleCube = 1.0f;
+  float MinScaleCylinder = 1.0f;
+  float MaxScaleCylinder = 1.0f;
+};
+
+struct ProgressTuning {  // "LevelProgressManager"
+  int DiamondDevider = 1;
+  int CoinsDevider = 1;
+  int BlocksConstant = 1;
+  int DiamondScore = 0;
+  int TimeForReviewScreen = 0;  // minutes
+  int LevelForReviewPopup = 1;
+  std::vector<std::string> CongratulationsLevelUp;  // per language; {0} = the new level's name
+  std::vector<std::string> CongratulationsReachDes;
+  std::vector<std::string> CongratulationsGotStar;
+  std::string CompleteStar;  // sprite of a won star
+};
+
+struct PickupSpinTuning {  // "ObjectRotate" on the diamond and the coin
+  glm::vec3 rotationAngle{0.0f};
+  float rotationSpeed = 1.0f;
+};
+
+struct CameraTuning {   // "Camera"
+  float height = 6.0f;  // above the character at the start
+  glm::vec3 rotation{0.0f};
+  float fieldOfView = 40.0f;
+};
+
+struct LightTuning {  // "Light"
+  glm::vec3 rotation{0.0f};
+};
 
 struct BlockTemplateData {
   int id = 0;
@@ -19,19 +88,13 @@ struct BlockTemplateData {
   glm::vec4 topColor{1.0f};
 };
 
-// The scene "Game"'s tuning, read from data/game.json and data/levels.json and checked: every
-// value present and of its type and within its limits. Fields of the components keep their
-// own names in the files ("PlayerController": {"EasyScore": ...}).
 struct GameSceneData {
-  engine::Json player;    // "PlayerController"
-  engine::Json spawner;   // "BlockSpawner"
-  engine::Json progress;  // "LevelProgressManager"
-  glm::vec3 pickupSpin{0.0f};
-  float pickupSpinSpeed = 1.0f;
-  float cameraHeight = 6.0f;
-  glm::vec3 cameraRotation{0.0f};
-  float cameraFieldOfView = 40.0f;
-  glm::vec3 lightRotation{0.0f};
+  PlayerTuning player;
+  SpawnerTuning spawner;
+  ProgressTuning progress;
+  PickupSpinTuning pickupSpin;
+  CameraTuning camera;
+  LightTuning light;
   std::vector<BlockTemplateData> blockTemplates;
   std::vector<Leveldata> levels;
 };
@@ -43,11 +106,13 @@ std::filesystem::path DataDir();
 // The same search, from the folder of an executable.
 std::filesystem::path FindDataDir(const std::filesystem::path& executableFolder);
 
-// Throws engine::DataError naming the file, the field and what was expected.
+// Reads game.json and levels.json from `dir`. Throws engine::DataError naming the
+// file, the field, the value found and the range expected.
 GameSceneData LoadGameSceneData(const std::filesystem::path& dir);
 
-// The level catalogue alone (data/levels.json), checked the same way.
+// The level catalogue alone (data/levels.json), checked the same way; every segment length must
+// leave room for the pickups its dividers schedule.
 std::vector<Leveldata> LoadLevelCatalogue(const engine::Json& root, const std::string& file,
-                                          int diamondDevider, int coinsDevider, int blocksConstant);
+                                          int diamondDevider, int coinsDevider);
 
 }  // namespace tessaro

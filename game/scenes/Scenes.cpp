@@ -8,6 +8,7 @@
 #include "game/scenes/GameScene.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/ServiceSetup.h"
+#include "game/scenes/Texts.h"
 
 namespace tessaro {
 
@@ -23,6 +24,7 @@ void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFol
   // Read and checked once, at start-up: a broken file stops the game before its first frame,
   // and neither a reload nor a pickup reads the files again.
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(dataFolder));
+  auto texts = std::make_shared<const TextTable>(LoadTexts(dataFolder / "texts.json"));
   DefineGameResources(engine, *data);
   auto services = std::make_shared<const ServiceSceneData>(LoadServiceSceneData(dataFolder));
   auto levelNames = std::make_shared<LevelNames>();
@@ -35,7 +37,8 @@ void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFol
     scene.CreateObject("Boot");
     scene.engine().LoadSceneAsync(kGameScene);
   });
-  engine.RegisterScene(kGameScene, [data](engine::Scene& scene) { BuildGameScene(scene, *data); });
+  engine.RegisterScene(
+      kGameScene, [data, texts](engine::Scene& scene) { BuildGameScene(scene, *data, *texts); });
 }
 
 }  // namespace tessaro

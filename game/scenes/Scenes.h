@@ -19,8 +19,8 @@ struct SceneOptions {
 };
 
 // Registers the builders of the game's scenes and its resource templates, with the scene data
-// read from `dataFolder` (game.json, levels.json, services.json), or from the folder DataDir()
-// finds.
+// read from `dataFolder` (game.json, levels.json, texts.json, services.json), or from the folder
+// DataDir() finds.
 void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFolder,
                     const SceneOptions& options = {});
 void RegisterScenes(engine::Engine& engine);

@@ -24,8 +24,7 @@ TEST(Json, CompactTextKeepsMembersInOrderAndTextAsUtf8) {
 }
 
 TEST(Json, TextThatIsNotJsonNamesTheFile) {
-  for (const char* text :
-       {"", "{", "{\"a\": tru}", "[1,]", "{} {}", "{\"a\": 1,}", "\"\xff\"", "{\"a\": 1e400}"}) {
+  for (const char* text : {"", "{", "{\"a\": tru}", "[1,]", "{} {}", "{\"a\": 1,}", "\"\xff\""}) {
     try {
       ParseJson(text, kFile);
       ADD_FAILURE() << "accepted \"" << text << '"';
@@ -33,6 +32,31 @@ TEST(Json, TextThatIsNotJsonNamesTheFile) {
       EXPECT_TRUE(std::string(error.what()).starts_with("data/game.json: expected JSON text ("))
           << error.what();
       EXPECT_EQ(error.file(), kFile);
+    }
+  }
+}
+
+TEST(Json, ANumberTooLargeForADoubleNamesTheFileAndTheField) {
+  struct Case {
+    const char* text;
+    const char* field;
+  };
+  const Case cases[] = {
+      {R"({"PlayerController": {"EasyScore": 1, "jumpDuration": 1e400}})",
+       "PlayerController.jumpDuration"},
+      {R"({"levels": [{"Stars": [1, {"Blocks": -2e999}]}]})", "levels[0].Stars[1].Blocks"},
+      {R"([[1, 2], [3, {"a": []}, 1e400]])", "[1][2]"},
+      {R"({"a": 1e400})", "a"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseJson(c.text, kFile);
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const DataError& error) {
+      EXPECT_EQ(error.file(), kFile);
+      EXPECT_EQ(error.field(), c.field) << error.what();
+      EXPECT_NE(std::string(error.what()).find("range of a double"), std::string::npos)
+          << error.what();
     }
   }
 }

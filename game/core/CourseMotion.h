@@ -1,0 +1,32 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "game/core/GameTypes.h"
+
+namespace tessaro {
+
+// Fixed motions of the course, the same in the game and in the tutorial.
+
+// Where the camera stands from the character, by the direction of the next jump: (a, b) puts it
+// at the character's x + a and z - b, so the next block is in view either way.
+inline glm::vec2 CameraOffset(BlockDir next) {
+  return next == BlockDir::Forward ? glm::vec2(4.5f, 1.5f) : glm::vec2(2.75f, 3.9f);
+}
+inline constexpr float kCameraFollowSeconds = 0.3f;
+
+// A new block slides in from this far beyond its place, over this long.
+inline constexpr float kSlideInDistance = 5.0f;
+inline constexpr float kSlideInSeconds = 0.5f;
+
+// The shake of the current block at a jump: a punch of its scale that swings and dies out.
+inline constexpr glm::vec3 kBlockPunch{0.0f, 0.4f, 0.0f};
+inline constexpr float kBlockPunchSeconds = 0.5f;
+inline constexpr int kBlockPunchVibrato = 10;
+inline constexpr float kBlockPunchElasticity = 1.0f;
+
+// How far below the character a landing looks for a block surface.
+inline constexpr float kLandingRayLength = 5.0f;
+
+}  // namespace tessaro

@@ -1,0 +1,44 @@
+#include "game/scenes/Texts.h"
+
+#include "engine/data/DataError.h"
+#include "game/scenes/DataReader.h"
+
+namespace tessaro {
+
+std::string TextTable::Get(std::string_view key, int language) const {
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return std::string(key);
+  const bool known = language >= 0 && language < kLanguages;
+  return it->second[static_cast<size_t>(known ? language : 0)];
+}
+
+TextTable ReadTexts(const engine::Json& root, const std::string& file) {
+  if (!root.is_object()) throw engine::DataError(file, "", "an object of texts by key");
+  const DataReader in(root, file);
+  TextTable table;
+  for (const auto& [key, value] : root.items()) {
+    if (key.starts_with('_')) continue;
+    // Keys are written into field paths of messages, and looked up by screens as plain names.
+    if (key.empty() || key.find_first_of(".[") != std::string::npos) {
+      throw engine::DataError(file, key, "a key that is not empty, without '.' or '['");
+    }
+    in.Object(key);
+    TextTable::Entry entry;
+    for (size_t language = 0; language < entry.size(); ++language) {
+      entry[language] = in.Name(key + "." + TextTable::kLanguageNames[language]);
+    }
+    table.Add(key, std::move(entry));
+  }
+  return table;
+}
+
+TextTable LoadTexts(const std::filesystem::path& path) {
+  try {
+    return ReadTexts(ReadDataFile(path), path.string());
+  } catch (const engine::Json::exception& error) {
+    throw engine::DataError(path.string(), "",
+                            std::string("readable texts (") + error.what() + ")");
+  }
+}
+
+}  // namespace tessaro

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/data/Json.h"
+
+namespace tessaro {
+
+// Every text the player reads on a screen, by key, in each language the game speaks. The
+// language index is the one of ConstantVariable::getLanguage: 0 English, 1 Chinese.
+class TextTable {
+ public:
+  static constexpr int kLanguages = 2;
+  // The member names of the languages in the texts file, by language index.
+  static constexpr std::array<const char*, kLanguages> kLanguageNames{"en", "zh"};
+
+  using Entry = std::array<std::string, kLanguages>;
+
+  void Add(std::string key, Entry entry) { entries_[std::move(key)] = std::move(entry); }
+
+  // The text of `key` in `language`; English for a language the game does not have. A key the
+  // table lacks reads as the key itself, so a screen built against older texts shows the gap
+  // instead of stopping the game.
+  std::string Get(std::string_view key, int language) const;
+  bool Has(std::string_view key) const { return entries_.find(key) != entries_.end(); }
+  size_t size() const { return entries_.size(); }
+
+ private:
+  std::map<std::string, Entry, std::less<>> entries_;
+};
+
+// The texts of one language, for a screen that builds its labels at once:
+// `const TextsIn text{texts, ConstantVariable::getLanguage};` then `text("GameOver")`.
+struct TextsIn {
+  const TextTable& table;
+  int language;
+  std::string operator()(std::string_view key) const { return table.Get(key, language); }
+};
+
+// The texts file: an object whose members are the keys, each an object with one non-empty text
+// per language ({"en": "Game Over", "zh": "游戏结束"}). Members whose names begin with '_' are
+// notes for whoever edits the file. Throws engine::DataError naming the file, the key and the
+// language that is missing or empty.
+TextTable ReadTexts(const engine::Json& root, const std::string& file);
+TextTable LoadTexts(const std::filesystem::path& path);
+
+}  // namespace tessaro

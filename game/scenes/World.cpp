@@ -1,0 +1,191 @@
+// The course, the character, the camera, the light and the ground of a playable world.
+#include "game/scenes/World.h"
+
+#include <cmath>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/core/Block.h"
+#include "game/core/CourseMotion.h"
+#include "game/scenes/Art.h"
+#include "game/scenes/Layout.h"
+#include "game/scenes/Palette.h"
+#include "game/scenes/SceneData.h"
+
+namespace tessaro {
+
+namespace {
+
+using engine::GameObject;
+using engine::Scene;
+using engine::Transform;
+
+// The character's body: a capsule one unit tall, its origin at its middle.
+constexpr float kCharacterRadius = 0.26f;
+constexpr float kCharacterHeight = 1.0f;
+// The flying pickups end this far in front of the camera.
+constexpr float kPickupEndDepth = 5.0f;
+
+GameObject& Marker(Scene& scene, Transform& parent, const char* name, glm::vec3 local) {
+  GameObject& marker = scene.CreateObject(name, &parent);
+  marker.transform().set_localPosition(local);
+  return marker;
+}
+
+GameObject& Mesh(Scene& scene, Transform& parent, const char* name, const engine::Mesh& shape,
+                 glm::vec4 color, glm::vec3 local, glm::vec3 scale, glm::vec4 top = {}) {
+  GameObject& mesh = scene.CreateObject(name, &parent);
+  mesh.transform().set_localPosition(local);
+  mesh.transform().set_localScale(scale);
+  auto& renderer = mesh.AddComponent<engine::MeshRenderer>();
+  renderer.mesh = shape;
+  renderer.color = color;
+  renderer.topColor = top;
+  return mesh;
+}
+
+void AddSurface(Scene& store, GameObject& root, bool cube) {
+  GameObject& surface = store.CreateObject("Collider", &root.transform());
+  surface.set_tag("Block");
+  if (cube) {
+    auto& box = surface.AddComponent<engine::BoxCollider>();
+    box.center = {0, 0.5f, 0};
+    box.size = glm::vec3(1.0f);
+    return;
+  }
+  auto& cylinder = surface.AddComponent<engine::CylinderCollider>();
+  cylinder.center = {0, 0.5f, 0};
+  cylinder.radius = 0.5f;
+  cylinder.height = 1.0f;
+}
+
+// A block is one unit across and one unit tall before its scale, standing on its origin:
+// scaling it leaves the bottom in place, so "TopPos" gives its height.
+GameObject& BuildBlockTemplate(Scene& store, const BlockTemplateData& data) {
+  GameObject& root = store.CreateObject("Block" + std::to_string(data.id));
+  root.set_tag(data.cube ? "Cube" : "Cylinder");
+  root.AddComponent<Block>().id = data.id;
+  root.transform().set_localScale(data.scale);
+  const engine::Mesh& shape =
+      engine::PrimitiveMesh(data.cube ? engine::MeshKind::Box : engine::MeshKind::Cylinder);
+  Mesh(store, root.transform(), "Mesh", shape, data.color, {0, 0.5f, 0}, glm::vec3(1.0f),
+       data.topColor);
+  Marker(store, root.transform(), "TopPos", {0, 1, 0});
+  Marker(store, root.transform(), "ForwardPos", {0, 0.5f, 0.5f});
+  Marker(store, root.transform(), "BackwardPos", {0, 0.5f, -0.5f});
+  Marker(store, root.transform(), "LeftPos", {-0.5f, 0.5f, 0});
+  Marker(store, root.transform(), "RightPos", {0.5f, 0.5f, 0});
+  AddSurface(store, root, data.cube);
+  return root;
+}
+
+// The pawn: a base and a head under "ScaleObj", which squashes from the character's feet.
+void BuildPawn(Scene& scene, Character& character) {
+  GameObject& scaleObj = scene.CreateObject("ScaleObj", &character.root->transform());
+  scaleObj.transform().set_localPosition({0.0f, -0.5f * kCharacterHeight, 0.0f});
+  Mesh(scene, scaleObj.transform(), "Base", art::PawnBase(), palette::kCharacter, {0, 0.31f, 0},
+       {0.52f, 0.62f, 0.52f});
+  GameObject& upper = scene.CreateObject("UpperPart", &scaleObj.transform());
+  upper.transform().set_localPosition({0.0f, 0.62f, 0.0f});
+  Mesh(scene, upper.transform(), "Head", art::PawnHead(), palette::kCharacter, {0, 0.2f, 0},
+       glm::vec3(0.4f));
+  character.scaleObj = &scaleObj.transform();
+  character.upperPart = &upper.transform();
+}
+
+void BuildChargeEffect(Scene& scene, GameObject& character) {
+  GameObject& effect = scene.CreateObject("Effect", &character.transform());
+  auto& charge = effect.AddComponent<engine::ParticleSystem>();
+  charge.style = engine::ParticleStyle::Gather;
+  charge.loop = true;
+  charge.duration = 1.0f;
+  charge.colors = {palette::kChargeA, palette::kChargeB};
+  effect.SetActive(false);
+}
+
+// Flying pickups end in front of the camera, over their counters at the screen's top left.
+void AddPickupTargets(Scene& scene, GameObject& camera, float fieldOfView) {
+  const float reach = kPickupEndDepth * std::tan(glm::radians(fieldOfView) * 0.5f);
+  const auto overCounter = [&](glm::vec2 fromTopLeft) {
+    const glm::vec2 canvasPoint = fromTopLeft + glm::vec2(0.0f, layout::kCanvas.y);
+    const glm::vec2 ndc = canvasPoint / layout::kCanvas * 2.0f - 1.0f;
+    return glm::vec3(ndc.x * reach * (layout::kCanvas.x / layout::kCanvas.y), ndc.y * reach,
+                     -kPickupEndDepth);
+  };
+  Marker(scene, camera.transform(), "DiaPos", overCounter(layout::kDiamondIcon));
+  Marker(scene, camera.transform(), "CoinPos", overCounter(layout::kCoinIcon));
+}
+
+}  // namespace
+
+Course BuildCourse(Scene& scene, const std::vector<BlockTemplateData>& templates) {
+  Course course;
+  for (const BlockTemplateData& t : templates) {
+    course.templates.emplace_back(BuildBlockTemplate(scene.templates(), t));
+  }
+  course.spawner = &scene.CreateObject("BlockSpawner");
+  course.firstBlock =
+      &scene.engine().Instantiate(*course.templates.front(), &course.spawner->transform());
+  return course;
+}
+
+Character BuildCharacter(Scene& scene, GameObject& block) {
+  const float top = block.transform().Find("TopPos")->position().y;
+  Character character;
+  GameObject& root = scene.CreateObject("Player");
+  character.root = &root;
+  root.set_tag("Player");
+  root.transform().set_position({0.0f, top + 0.5f * kCharacterHeight, 0.0f});
+  root.AddComponent<engine::AudioSource>();
+  auto& body = root.AddComponent<engine::Rigidbody>();
+  body.set_constraints(engine::RigidbodyConstraints::FreezePositionX |
+                       engine::RigidbodyConstraints::FreezePositionZ |
+                       engine::RigidbodyConstraints::FreezeRotation);
+  auto& capsule = root.AddComponent<engine::CapsuleCollider>();
+  capsule.radius = kCharacterRadius;
+  capsule.height = kCharacterHeight;
+  BuildPawn(scene, character);
+  BuildChargeEffect(scene, root);
+  GameObject& jumpAudio = scene.CreateObject("JumpAudio", &root.transform());
+  character.jumpAudio = &jumpAudio.AddComponent<engine::AudioSource>();
+  return character;
+}
+
+GameObject& BuildCamera(Scene& scene, const CameraTuning& tuning, const Transform& character,
+                        BlockDir next) {
+  GameObject& cameraObject = scene.CreateObject("Main Camera");
+  cameraObject.AddComponent<engine::Camera>().fieldOfView = tuning.fieldOfView;
+  const glm::vec3 me = character.position();
+  const glm::vec2 offset = CameraOffset(next);
+  cameraObject.transform().set_position({me.x + offset.x, me.y + tuning.height, me.z - offset.y});
+  cameraObject.transform().set_localEulerAngles(tuning.rotation);
+  AddPickupTargets(scene, cameraObject, tuning.fieldOfView);
+  return cameraObject;
+}
+
+GameObject& BuildLight(Scene& scene, const LightTuning& tuning) {
+  GameObject& light = scene.CreateObject("Directional Light");
+  light.AddComponent<engine::Light>();
+  light.transform().set_localEulerAngles(tuning.rotation);
+  return light;
+}
+
+GameObject& BuildGround(Scene& scene) {
+  GameObject& ground = scene.CreateObject("Ground");
+  ground.transform().set_position({0.0f, -14.0f, 0.0f});
+  ground.transform().set_localScale({400.0f, 1.0f, 400.0f});
+  auto& plane = ground.AddComponent<engine::MeshRenderer>();
+  plane.mesh = engine::PrimitiveMesh(engine::MeshKind::Plane);
+  plane.color = palette::kGround;
+  plane.castShadows = false;
+  ground.AddComponent<engine::BoxCollider>().size = {1.0f, 0.02f, 1.0f};
+  return ground;
+}
+
+}  // namespace tessaro

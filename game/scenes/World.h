@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/scene/GameObject.h"
+#include "game/core/GameTypes.h"
+
+namespace engine {
+class AudioSource;
+}
+
+namespace tessaro {
+
+struct BlockTemplateData;
+struct CameraTuning;
+struct LightTuning;
+
+// The pieces of a playable world, for the game and for the tutorial: each builds one thing in
+// `scene` from its checked tuning and reads no file.
+
+struct Course {
+  engine::GameObject* spawner = nullptr;     // the parent of every placed block
+  engine::GameObject* firstBlock = nullptr;  // a child of the spawner, so a saved run holds it
+  std::vector<engine::Ref<engine::GameObject>> templates;
+};
+
+// The spawner's scene object "BlockSpawner", the block templates (kept in the scene's template
+// store) and the starting block, a copy of the first template. The scene adds its own spawner.
+Course BuildCourse(engine::Scene& scene, const std::vector<BlockTemplateData>& templates);
+
+struct Character {
+  engine::GameObject* root = nullptr;  // "Player": body, collider and audio source
+  engine::Transform* scaleObj = nullptr;
+  engine::Transform* upperPart = nullptr;
+  engine::AudioSource* jumpAudio = nullptr;
+};
+
+// The pawn standing on `block`, with its body, its parts "ScaleObj" and "UpperPart", its charge
+// effect "Effect" and its jump audio. The scene adds its own controller.
+Character BuildCharacter(engine::Scene& scene, engine::GameObject& block);
+// The camera behind `character`, placed for the next jump toward `next`, with the markers the
+// flying pickups end on.
+engine::GameObject& BuildCamera(engine::Scene& scene, const CameraTuning& tuning,
+                                const engine::Transform& character, BlockDir next);
+engine::GameObject& BuildLight(engine::Scene& scene, const LightTuning& tuning);
+// The plane far below the course that a fallen character lands on.
+engine::GameObject& BuildGround(engine::Scene& scene);
+
+}  // namespace tessaro
