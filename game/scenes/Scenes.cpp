@@ -30,10 +30,11 @@ void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFol
   auto levelNames = std::make_shared<LevelNames>();
   for (const Leveldata& level : data->levels) levelNames->push_back(level.LevelName);
   // Until the boot scene arrives, the game starts straight into play.
-  engine.RegisterScene(kBootScene, [services, levelNames, options](engine::Scene& scene) {
+  engine.RegisterScene(kBootScene, [services, texts, levelNames, options](engine::Scene& scene) {
     // The services come up before the first run can end, and stay for the whole process.
-    AddServiceManagers(scene, *services,
-                       EnsureLocalServices(scene.engine(), options.ads, services, levelNames));
+    AddServiceManagers(
+        scene, *services,
+        EnsureLocalServices(scene.engine(), options.ads, services, texts, levelNames));
     scene.CreateObject("Boot");
     scene.engine().LoadSceneAsync(kGameScene);
   });

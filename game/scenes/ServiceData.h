@@ -2,24 +2,12 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "game/services/InterstitialAds.h"
 #include "game/services/LocalAds.h"
 #include "game/services/LocalGameServices.h"
 
 namespace tessaro {
-
-// A text in both languages: entry 0 English, entry 1 Chinese.
-using LocalisedText = std::vector<std::string>;
-
-// Everything the players of the breaks and of the leaderboard read.
-struct ServiceTexts {
-  LocalisedText BreakTitle, BreakUpNext, BreakTipTitle, BreakCountdown, BreakClose;
-  std::vector<LocalisedText> Tips;
-  LocalisedText LeaderboardTitle, LeaderboardRank, LeaderboardEmpty, LeaderboardClose;
-  std::vector<LocalisedText> Difficulty;  // by GameDifficulty: None, EASY, MEDIUM, HARD
-};
 
 // The services' settings, read from data/services.json and checked.
 struct ServiceSceneData {
@@ -34,7 +22,6 @@ struct ServiceSceneData {
   LocalAdSettings localAds;
   float breakSeconds = 0.0f;
   LocalGameServicesSettings localGameServices;
-  ServiceTexts texts;
 };
 
 // Throws engine::DataError naming the file, the field and what was expected.

@@ -22,10 +22,22 @@ using engine::GameObject;
 using engine::Scene;
 using ui::Place;
 
-const std::string& InLanguage(const LocalisedText& text) {
-  const size_t language = ConstantVariable::getLanguage == 1 ? 1 : 0;
-  return text[language];
+// A level's name in the language being shown; English when the language has none.
+const std::string& InLanguage(const std::vector<std::string>& text) {
+  const size_t language = static_cast<size_t>(std::max(ConstantVariable::getLanguage, 0));
+  return language < text.size() ? text[language] : text.front();
 }
+
+// The tips of the day, "TipOfTheDay1" on, as many as the texts file holds.
+int TipCount(const TextTable& texts) {
+  int count = 0;
+  while (texts.Has("TipOfTheDay" + std::to_string(count + 1))) ++count;
+  return count;
+}
+
+// The names of the difficulties by GameDifficulty: None, EASY, MEDIUM, HARD.
+constexpr const char* kDifficultyTexts[] = {"DifficultyNone", "DifficultyEasy", "DifficultyMedium",
+                                            "DifficultyHard"};
 
 // Puts `values` in place of "{0}", "{1}", ...
 std::string Fill(const std::string& format, const std::vector<std::string>& values) {
@@ -88,8 +100,7 @@ void BreakCard::Refresh() {
   if (engine::Text* text = countdown.get()) {
     text->gameObject().SetActive(!open);
     const int whole = static_cast<int>(std::ceil(std::max(left_, 0.0f)));
-    if (!countdownText.empty())
-      text->text = Fill(InLanguage(countdownText), {std::to_string(whole)});
+    text->text = Fill(countdownFormat, {std::to_string(whole)});
   }
   if (GameObject* button = closeButton.get()) button->SetActive(open);
 }
@@ -114,14 +125,14 @@ void LeaderboardScreen::ClickToClose() {
   engine().Destroy(gameObject());
 }
 
-void OpenBreakCard(engine::Engine& engine, const ServiceSceneData& data, const LevelNames& levels,
-                   std::function<void()> closed) {
+void OpenBreakCard(engine::Engine& engine, float seconds, const TextTable& texts,
+                   const LevelNames& levels, std::function<void()> closed) {
   // One break at a time: a second one asked for meanwhile is over at once.
   if (engine.FindObjectOfType<BreakCard>()) {
     if (closed) closed();
     return;
   }
-  const ServiceTexts& t = data.texts;
+  const TextsIn text{texts, ConstantVariable::getLanguage};
   GameObject& root = Overlay(engine, "BreakCard");
   Scene& scene = root.scene();
   // Opaque enough to hide play and to take every touch meant for it.
@@ -132,39 +143,41 @@ void OpenBreakCard(engine::Engine& engine, const ServiceSceneData& data, const L
       ui::Picture(scene, "Card", shade.transform(), {.offset = {0, 40}, .size = {860, 860}}, "",
                   palette::kCard, 44);
   engine::Transform& c = card.transform();
-  ui::Label(scene, "Title", c, {.offset = {0, 320}, .size = {780, 110}}, InLanguage(t.BreakTitle),
-            76, palette::kInk)
+  ui::Label(scene, "Title", c, {.offset = {0, 320}, .size = {780, 110}}, text("BreakTitle"), 76,
+            palette::kInk)
       .bold = true;
   const size_t level = static_cast<size_t>(std::max(ConstantVariable::CurrentLevel(), 0));
   if (level < levels.size()) {
     ui::Label(scene, "UpNext", c, {.offset = {0, 215}, .size = {780, 70}},
-              Fill(InLanguage(t.BreakUpNext), {InLanguage(levels[level])}), 44, palette::kAccent);
+              Fill(text("BreakUpNext"), {InLanguage(levels[level])}), 44, palette::kAccent);
   }
-  ui::Label(scene, "TipTitle", c, {.offset = {0, 100}, .size = {780, 60}},
-            InLanguage(t.BreakTipTitle), 40, palette::kSoftInk);
-  const size_t tip = static_cast<size_t>(DaysSinceEpoch(engine)) % t.Tips.size();
-  ui::Label(scene, "Tip", c, {.offset = {0, -40}, .size = {720, 220}}, InLanguage(t.Tips[tip]), 44,
-            palette::kInk);
+  ui::Label(scene, "TipTitle", c, {.offset = {0, 100}, .size = {780, 60}}, text("BreakTipTitle"),
+            40, palette::kSoftInk);
+  if (const int tips = TipCount(texts); tips > 0) {
+    const int64_t tip = DaysSinceEpoch(engine) % tips;
+    ui::Label(scene, "Tip", c, {.offset = {0, -40}, .size = {720, 220}},
+              text("TipOfTheDay" + std::to_string(tip + 1)), 44, palette::kInk);
+  }
 
   auto& breakCard = root.AddComponent<BreakCard>();
-  breakCard.seconds = data.breakSeconds;
-  breakCard.countdownText = t.BreakCountdown;
+  breakCard.seconds = seconds;
+  breakCard.countdownFormat = text("BreakCountdown");
   breakCard.closed = std::move(closed);
   breakCard.countdown = ui::Label(scene, "Countdown", c, {.offset = {0, -290}, .size = {780, 70}},
                                   "", 42, palette::kSoftInk);
   const engine::Ref<BreakCard> self(breakCard);
   breakCard.closeButton =
       ui::PushButton(scene, "CloseButton", c, {.offset = {0, -290}, .size = {420, 124}},
-                     InLanguage(t.BreakClose), palette::kAccent, [self] {
+                     text("BreakClose"), palette::kAccent, [self] {
                        if (self) self->ClickToClose();
                      });
   breakCard.Begin();
 }
 
-void OpenLeaderboardScreen(engine::Engine& engine, const ServiceSceneData& data,
+void OpenLeaderboardScreen(engine::Engine& engine, const TextTable& texts,
                            const LeaderboardView& view) {
   if (engine.FindObjectOfType<LeaderboardScreen>()) return;  // a second press while it opens
-  const ServiceTexts& t = data.texts;
+  const TextsIn text{texts, ConstantVariable::getLanguage};
   GameObject& root = Overlay(engine, "LeaderboardScreen");
   Scene& scene = root.scene();
   GameObject& shade =
@@ -173,12 +186,12 @@ void OpenLeaderboardScreen(engine::Engine& engine, const ServiceSceneData& data,
       ui::Picture(scene, "Card", shade.transform(), {.offset = {0, 0}, .size = {940, 1400}}, "",
                   palette::kCard, 44);
   engine::Transform& c = card.transform();
-  ui::Label(scene, "Title", c, {.offset = {0, 610}, .size = {860, 100}},
-            InLanguage(t.LeaderboardTitle), 60, palette::kInk)
+  ui::Label(scene, "Title", c, {.offset = {0, 610}, .size = {860, 100}}, text("LeaderboardTitle"),
+            60, palette::kInk)
       .bold = true;
   if (view.rows.empty()) {
-    ui::Label(scene, "Empty", c, {.offset = {0, 100}, .size = {760, 200}},
-              InLanguage(t.LeaderboardEmpty), 44, palette::kSoftInk);
+    ui::Label(scene, "Empty", c, {.offset = {0, 100}, .size = {760, 200}}, text("LeaderboardEmpty"),
+              44, palette::kSoftInk);
   }
   const engine::Device& device = engine.device();
   for (size_t i = 0; i < view.rows.size(); ++i) {
@@ -201,21 +214,21 @@ void OpenLeaderboardScreen(engine::Engine& engine, const ServiceSceneData& data,
     };
     cell("Rank", -370, 80, std::to_string(i + 1), engine::TextAlign::MiddleCenter);
     cell("Score", -220, 180, std::to_string(row.score), engine::TextAlign::MiddleRight);
-    cell("Difficulty", 20, 220, InLanguage(t.Difficulty[difficulty]),
+    cell("Difficulty", 20, 220, text(kDifficultyTexts[difficulty]),
          engine::TextAlign::MiddleCenter);
     cell("Date", 290, 260, when.substr(0, 10), engine::TextAlign::MiddleCenter);
   }
   if (view.rank > 0) {
-    ui::Label(scene, "Rank", c, {.offset = {0, -470}, .size = {860, 70}},
-              Fill(InLanguage(t.LeaderboardRank),
-                   {std::to_string(view.rank), std::to_string(view.total)}),
-              42, palette::kAccent);
+    ui::Label(
+        scene, "Rank", c, {.offset = {0, -470}, .size = {860, 70}},
+        Fill(text("LeaderboardRank"), {std::to_string(view.rank), std::to_string(view.total)}), 42,
+        palette::kAccent);
   }
   auto& screen = root.AddComponent<LeaderboardScreen>();
   const engine::Ref<LeaderboardScreen> self(screen);
   screen.closeButton =
       ui::PushButton(scene, "CloseButton", c, {.offset = {0, -590}, .size = {420, 124}},
-                     InLanguage(t.LeaderboardClose), palette::kAccent, [self] {
+                     text("LeaderboardClose"), palette::kAccent, [self] {
                        if (self) self->ClickToClose();
                      });
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/scene/GameObject.h"
-#include "game/scenes/ServiceData.h"
+#include "game/scenes/Texts.h"
 #include "game/services/LocalGameServices.h"
 
 namespace engine {
@@ -22,8 +22,8 @@ namespace tessaro {
 // closing it gives all three back.
 class BreakCard : public engine::Behaviour<BreakCard> {
  public:
-  float seconds = 0.0f;  // of the countdown
-  LocalisedText countdownText;
+  float seconds = 0.0f;         // of the countdown
+  std::string countdownFormat;  // "{0}" stands for the seconds left
   engine::Ref<engine::Text> countdown;
   engine::Ref<engine::GameObject> closeButton;
   std::function<void()> closed;  // runs once, when the card is closed
@@ -55,15 +55,15 @@ class LeaderboardScreen : public engine::Behaviour<LeaderboardScreen> {
   void ClickToClose();
 };
 
-// The level names the break card announces (entry per level, both languages).
-using LevelNames = std::vector<LocalisedText>;
+// The level names the break card announces: per level, one text per language.
+using LevelNames = std::vector<std::vector<std::string>>;
 
-// Opens the break card in the scene that survives loads, on top of everything else. While one
-// is up, another is not opened: its `closed` runs at once.
-void OpenBreakCard(engine::Engine& engine, const ServiceSceneData& data, const LevelNames& levels,
-                   std::function<void()> closed);
+// Opens the break card in the scene that survives loads, on top of everything else, counting
+// down `seconds`. While one is up, another is not opened: its `closed` runs at once.
+void OpenBreakCard(engine::Engine& engine, float seconds, const TextTable& texts,
+                   const LevelNames& levels, std::function<void()> closed);
 // Opens the leaderboard screen the same way, unless it is up already.
-void OpenLeaderboardScreen(engine::Engine& engine, const ServiceSceneData& data,
+void OpenLeaderboardScreen(engine::Engine& engine, const TextTable& texts,
                            const LeaderboardView& view);
 
 }  // namespace tessaro

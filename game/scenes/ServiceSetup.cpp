@@ -23,6 +23,7 @@ class LocalServiceHost : public engine::Behaviour<LocalServiceHost, ServiceQueue
 
 LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
                                    std::shared_ptr<const ServiceSceneData> data,
+                                   std::shared_ptr<const TextTable> texts,
                                    std::shared_ptr<const LevelNames> levels) {
   if (auto* host = engine.FindObjectOfType<LocalServiceHost>()) return host->services;
   auto& host = engine.persistentScene().CreateObject("Services").AddComponent<LocalServiceHost>();
@@ -30,8 +31,9 @@ LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
   s.queue = std::make_shared<ServiceQueue>();
   host.queue = s.queue;
   engine::Engine* e = &engine;
-  const OpenBreak openBreak = [e, data, levels](std::function<void()> closed) {
-    OpenBreakCard(*e, *data, *levels, std::move(closed));
+  const OpenBreak openBreak = [e, seconds = data->breakSeconds, texts,
+                               levels](std::function<void()> closed) {
+    OpenBreakCard(*e, seconds, *texts, *levels, std::move(closed));
   };
   s.video = std::make_shared<LocalVideoAds>(engine, s.queue, ads, data->localAds, openBreak);
   s.interstitial =
@@ -42,7 +44,7 @@ LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
                                        engine.log());
   s.games = std::make_shared<LocalGameServices>(
       engine, s.queue, s.book, data->localGameServices,
-      [e, data](const LeaderboardView& view) { OpenLeaderboardScreen(*e, *data, view); });
+      [e, texts](const LeaderboardView& view) { OpenLeaderboardScreen(*e, *texts, view); });
   return s;
 }
 

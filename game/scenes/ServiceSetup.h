@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/scenes/ServiceData.h"
 #include "game/scenes/ServiceScreens.h"
 #include "game/services/LocalAds.h"
 
@@ -35,6 +36,7 @@ struct LocalServices {
 // "leaderboard.db" in the engine's data folder (in memory when the engine has none).
 LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
                                    std::shared_ptr<const ServiceSceneData> data,
+                                   std::shared_ptr<const TextTable> texts,
                                    std::shared_ptr<const LevelNames> levels);
 
 // The objects "AdManager" and "LeaderBoardManager" in `scene`, set from the settings and

@@ -7,20 +7,24 @@
 #include "engine/data/DataError.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/ServiceData.h"
+#include "game/scenes/Texts.h"
 #include "tests/support/TempDir.h"
 
 namespace tessaro::test {
 namespace {
 
-TEST(ServiceDataTest, TheShippedSettingsLoadWithEveryTextInBothLanguages) {
+TEST(ServiceDataTest, TheShippedSettingsLoadAndTheTextsHoldEveryServiceScreenText) {
   const ServiceSceneData data = LoadServiceSceneData(DataDir());
   EXPECT_FALSE(data.AndroidVideoGameID.empty());
   EXPECT_FALSE(data.leaderboardID.empty());
   EXPECT_GT(data.MaxFirstAdsTime, 0.0f);
-  EXPECT_FALSE(data.texts.Tips.empty());
-  for (const LocalisedText& tip : data.texts.Tips) {
-    EXPECT_FALSE(tip[0].empty());
-    EXPECT_FALSE(tip[1].empty());
+  // A key the texts lack would show as itself on the break card or the leaderboard.
+  const TextTable texts = LoadTexts(DataDir() / "texts.json");
+  for (const char* key : {"BreakTitle", "BreakUpNext", "BreakTipTitle", "BreakCountdown",
+                          "BreakClose", "TipOfTheDay1", "LeaderboardTitle", "LeaderboardRank",
+                          "LeaderboardEmpty", "LeaderboardClose", "DifficultyNone",
+                          "DifficultyEasy", "DifficultyMedium", "DifficultyHard"}) {
+    EXPECT_TRUE(texts.Has(key)) << key;
   }
 }
 
@@ -36,10 +40,10 @@ TEST(ServiceDataTest, ABrokenValueNamesTheFieldAndWhatWasExpected) {
       {"a negative gap between ads", [](auto& j) { j["AdManager"]["AdsTime"] = -1; }, "AdsTime"},
       {"a delay range upside down", [](auto& j) { j["LocalServices"]["readyDelayMax"] = 0.5; },
        "readyDelayMax"},
-      {"a text without its Chinese entry",
-       [](auto& j) { j["Texts"]["BreakTitle"] = engine::Json::array({"Break"}); }, "BreakTitle"},
-      {"a difficulty name missing", [](auto& j) { j["Texts"]["Difficulty"].erase(3); },
-       "Difficulty"},
+      {"an empty placement", [](auto& j) { j["AdManager"]["VideoAdsPlacement"] = ""; },
+       "VideoAdsPlacement"},
+      {"a countdown of nothing", [](auto& j) { j["LocalServices"]["breakSeconds"] = 0; },
+       "breakSeconds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

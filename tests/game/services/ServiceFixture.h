@@ -15,6 +15,7 @@
 #include "game/scenes/ServiceData.h"
 #include "game/scenes/ServiceScreens.h"
 #include "game/scenes/ServiceSetup.h"
+#include "game/scenes/Texts.h"
 #include "game/services/AdManager.h"
 #include "game/services/InterstitialAds.h"
 #include "game/services/LeaderBoardManager.h"
@@ -42,7 +43,7 @@ class ServiceFixture : public GameFixture {
     auto levels = std::make_shared<const LevelNames>(
         LevelNames{{"Meadow", "\u8349\u5730"}, {"Canyon", "\u5ce1\u8c37"}});
     engine_->RegisterScene(kScene, [this, data, levels, mode](engine::Scene& scene) {
-      AddServiceManagers(scene, *data, EnsureLocalServices(*engine_, mode, data, levels));
+      AddServiceManagers(scene, *data, EnsureLocalServices(*engine_, mode, data, texts_, levels));
       scene.CreateObject("Stage");  // what stays of the scene once the managers have moved out
     });
     engine_->LoadScene(kScene);
@@ -52,7 +53,7 @@ class ServiceFixture : public GameFixture {
   AdManager& ads() const { return *AdManager::Instance; }
   LeaderBoardManager& board() const { return *LeaderBoardManager::Instance; }
   LocalServices& services() const {
-    return EnsureLocalServices(*engine_, AdsMode::Normal, nullptr, nullptr);
+    return EnsureLocalServices(*engine_, AdsMode::Normal, nullptr, nullptr, nullptr);
   }
   // A video is ready and an interstitial cached.
   bool AdsReady() const {
@@ -81,6 +82,8 @@ class ServiceFixture : public GameFixture {
   }
 
   ServiceSceneData data_;
+  std::shared_ptr<const TextTable> texts_ =
+      std::make_shared<const TextTable>(LoadTexts(DataDir() / "texts.json"));
 };
 
 }  // namespace tessaro::test
