@@ -76,15 +76,15 @@ ScoreBook::ScoreBook(const fs::path& file, engine::Log& log) : log_(log) {
   if (damaged) {
     if (const auto aside = SetAside(file, error)) {
       setAside_ = aside;
-      log_.Print("Leaderboard: ", file.string(), " was damaged (", error, "); kept it as ",
-                 aside->string(), " and started a new one");
+      log_.Warn("Leaderboard: ", file.string(), " was damaged (", error, "); kept it as ",
+                aside->string(), " and started a new one");
       damaged = false;
       if (OpenAt(file, error, damaged)) return;
     }
   }
   if (!file.empty()) {
-    log_.Print("Leaderboard: cannot use ", file.string(), " (", error,
-               "); scores are kept for this launch only");
+    log_.Warn("Leaderboard: cannot use ", file.string(), " (", error,
+              "); scores are kept for this launch only");
   }
   damaged = false;
   OpenAt(":memory:", error, damaged);
@@ -149,7 +149,7 @@ std::optional<int64_t> ScoreBook::Add(int64_t score, int difficulty, int64_t pla
                    "INSERT INTO scores (score, difficulty, played_at) VALUES (?1, ?2, ?3)");
   insert.Bind(1, score).Bind(2, difficulty).Bind(3, playedAt);
   if (insert.Step() != SQLITE_DONE) {
-    log_.Print("Leaderboard: cannot store a score: ", sqlite3_errmsg(db_.get()));
+    log_.Error("Leaderboard: cannot store a score: ", sqlite3_errmsg(db_.get()));
     return std::nullopt;
   }
   return sqlite3_last_insert_rowid(db_.get());
@@ -159,7 +159,7 @@ bool ScoreBook::Raise(int64_t id, int64_t score) {
   Statement update(db_.get(), "UPDATE scores SET score = ?2 WHERE id = ?1 AND score < ?2");
   update.Bind(1, id).Bind(2, score);
   if (update.Step() != SQLITE_DONE) {
-    log_.Print("Leaderboard: cannot store a score: ", sqlite3_errmsg(db_.get()));
+    log_.Error("Leaderboard: cannot store a score: ", sqlite3_errmsg(db_.get()));
     return false;
   }
   return true;
