@@ -10,7 +10,11 @@
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
 #include "game/core/PlayerController.h"
+#include "game/flow/DailyRewardHandler.h"
+#include "game/flow/DesktopKeys.h"
 #include "game/flow/GameController.h"
+#include "game/flow/PotionStoreHandler.h"
+#include "game/flow/SettingsHandler.h"
 #include "game/progression/LevelProgressManager.h"
 #include "game/scenes/ServiceScreens.h"
 #include "game/services/AdManager.h"
@@ -19,19 +23,34 @@
 namespace tessaro::app {
 
 namespace {
-constexpr int kPauseFrames = 12;  // a short look before each press
+constexpr int kPauseFrames = 12;         // a short look before each press
+constexpr uint64_t kLeaveEveryRuns = 3;  // runs 1, 4, 7 ... are left in the middle, then continued
+constexpr int kLeaveAfterLandings = 4;   // by then the run has been stored
+constexpr int kLookFrames = 40;          // a screen is read before it is answered
+constexpr const char* kDifficultyButtons[] = {"EasyButton", "MediumButton", "HardButton"};
+
+engine::GameObject* FindDeep(engine::Transform& root, std::string_view name) {
+  engine::Button* button = FindButton(root, name);
+  return button ? &button->gameObject() : nullptr;
 }
 
-Autoplay::Autoplay(engine::Engine& engine, float skill, uint32_t seed)
+bool Shown(const engine::Ref<engine::GameObject>& object) {
+  return object && object->activeInHierarchy();
+}
+}  // namespace
+
+Autoplay::Autoplay(engine::Engine& engine, float skill, uint32_t seed, GameDifficulty difficulty)
     : engine_(engine),
       skill_(std::clamp(skill, 0.0f, 1.0f)),
       random_(seed),
-      pointer_(std::make_unique<engine::ScriptedPointer>(engine)) {}
+      pointer_(std::make_unique<engine::ScriptedPointer>(engine)),
+      difficulty_(difficulty) {}
 
 Autoplay::~Autoplay() = default;
 
 bool Autoplay::TapIfShown(engine::GameObject* button) {
   if (!button || !button->activeInHierarchy() || tapCooldown_ > 0) return false;
+  if (auto* b = button->GetComponent<engine::Button>(); b && !b->IsInteractable()) return false;
   // A button on a screen that is still fading in does not take the tap yet.
   for (engine::Transform* t = &button->transform(); t; t = t->parent()) {
     if (auto* group = t->gameObject().GetComponent<engine::CanvasGroup>()) {
@@ -85,7 +104,18 @@ void Autoplay::Step() {
     return;
   }
   // The scene's components change with every reload: look them up again when they are gone.
-  if (!gc_) gc_ = engine_.FindObjectOfType<GameController>();
+  if (!gc_) {
+    gc_ = engine_.FindObjectOfType<GameController>();
+    // A new load of the scene: whatever the last one was doing is over.
+    phase_ = Phase::Waiting;
+    idleFrames_ = 0;
+    leaving_ = false;
+    settings_ = engine_.FindObjectOfType<SettingsHandler>();
+    reward_ = engine_.FindObjectOfType<DailyRewardHandler>();
+    storeConsidered_ = false;
+    potionsBeforeBuy_ = -1;
+    rewardInFlight_ = false;  // a label in flight is lost with its scene
+  }
   if (!player_) player_ = engine_.FindObjectOfType<PlayerController>();
   if (!progress_) progress_ = engine_.FindObjectOfType<LevelProgressManager>();
   if (!gc_ || !player_ || !progress_) return;
@@ -99,13 +129,14 @@ void Autoplay::Decide() {
   PlayerController* player = player_.get();
   LevelProgressManager* progress = progress_.get();
 
-  if (engine::GameObject* panel = gc->GameOverPanel.get(); panel && panel->activeInHierarchy()) {
-    if (auto* restart = panel->GetComponentInChildren<engine::Button>()) {
-      TapIfShown(&restart->gameObject());
-    }
+  if (TapScreens()) return;
+  if (progress->continueScreenUp() && TapIfShown(progress->ContinueBtn.get())) return;
+  if (leaveThisRun_ && landingsThisRun_ >= kLeaveAfterLandings && phase_ == Phase::Waiting &&
+      player->canJump && TapIfShown(gc->backBtn.get())) {
+    leaving_ = true;
+    leaveThisRun_ = false;
     return;
   }
-  if (progress->continueScreenUp() && TapIfShown(progress->ContinueBtn.get())) return;
 
   switch (phase_) {
     case Phase::Waiting: {
@@ -145,6 +176,141 @@ void Autoplay::Decide() {
   }
 }
 
+void Autoplay::BeginRun(bool resumed) {
+  landingsThisRun_ = 0;
+  if (resumed) {
+    ++stats_.resumes;
+    return;
+  }
+  ++stats_.runsStarted;
+  leaveThisRun_ = (stats_.runsStarted - 1) % kLeaveEveryRuns == 0;
+}
+
+// The screens over the play, topmost first; true when one of them took this frame's turn.
+bool Autoplay::TapScreens() {
+  if (TapMenus()) return true;
+  GameController& gc = *gc_;
+  engine::GameObject* top = nullptr;
+  for (const auto* screen :
+       {&gc.ReviewScreen, &gc.StartScreen, &gc.PausePanel, &gc.GameOverPanel}) {
+    if (Shown(*screen)) {
+      top = screen->get();
+      break;
+    }
+  }
+  if (top != lookingAt_.get()) {
+    lookingAt_ = top;
+    lookedFrames_ = 0;
+  }
+  if (!top) return false;
+  if (++lookedFrames_ < kLookFrames) return true;
+  if (Shown(gc.ReviewScreen)) {
+    TapIfShown(FindDeep(gc.ReviewScreen->transform(), "LaterButton"));
+    return true;
+  }
+  if (Shown(gc.StartScreen)) {
+    // Once a launch, a look at the leaderboard: signing in on the way, the first time.
+    if (!leaderboardOpened_ &&
+        TapIfShown(FindDeep(gc.StartScreen->transform(), "LeaderBoardButton"))) {
+      leaderboardOpened_ = true;
+      return true;
+    }
+    if (MaybeOpenStore()) return true;
+    engine::GameObject* resume = gc.continueBtn ? &gc.continueBtn->gameObject() : nullptr;
+    if (resume && resume->activeInHierarchy()) {
+      if (TapIfShown(resume)) BeginRun(true);
+    } else if (TapIfShown(FindDeep(gc.StartScreen->transform(), "PlayButton"))) {
+      BeginRun(false);
+    }
+    return true;
+  }
+  if (Shown(gc.PausePanel)) {
+    const char* choice = leaving_ ? "ExitButton" : "ContinueButton";
+    if (TapIfShown(FindDeep(gc.PausePanel->transform(), choice)) && leaving_) ++stats_.exits;
+    return true;
+  }
+  if (Shown(gc.GameOverPanel)) return TapGameOver(*gc.GameOverPanel);
+  return false;
+}
+
+bool Autoplay::TapGameOver(engine::GameObject& panel) {
+  const bool potion = ConstantVariable::revivePotion() > 0;
+  const bool coins = ConstantVariable::TotalCoins() >= gc_->GetNeedCoin();
+  if (potion || coins) {
+    if (TapIfShown(FindDeep(panel.transform(), "ReviveButton"))) {
+      ++(potion ? stats_.revivesByPotion : stats_.revivesByCoins);
+    }
+  } else if (TapIfShown(FindDeep(panel.transform(), "RestartButton"))) {
+    BeginRun(false);
+  }
+  return true;
+}
+
+// The menus over the start screen, topmost first as they are drawn.
+engine::GameObject* Autoplay::MenuOnTop() const {
+  if (SettingsHandler* settings = settings_.get()) {
+    if (Shown(settings->DifficultyScreen)) return settings->DifficultyScreen.get();
+    if (Shown(settings->SettingsScreen)) return settings->SettingsScreen.get();
+  }
+  if (Shown(gc_->PotionStoreScreen)) return gc_->PotionStoreScreen.get();
+  if (DailyRewardHandler* reward = reward_.get(); reward && Shown(reward->DailyRewardScreen)) {
+    return reward->DailyRewardScreen.get();
+  }
+  return nullptr;
+}
+
+// True when a menu is on top; it is read first, like every screen, then answered.
+bool Autoplay::TapMenus() {
+  engine::GameObject* top = MenuOnTop();
+  if (!top) return false;
+  if (top != lookingAt_.get()) {
+    lookingAt_ = *top;
+    lookedFrames_ = 0;
+  }
+  if (++lookedFrames_ < kLookFrames) return true;
+  SettingsHandler* settings = settings_.get();
+  if (settings && top == settings->DifficultyScreen.get()) {
+    const int chosen = std::clamp(static_cast<int>(difficulty_), 1, 3);
+    TapIfShown(FindDeep(top->transform(), kDifficultyButtons[chosen - 1]));
+  } else if (top == gc_->PotionStoreScreen.get()) {
+    TapStore(*top);
+  } else if (settings && top == settings->SettingsScreen.get()) {
+    TapIfShown(FindDeep(top->transform(), "Close"));
+  } else if (TapIfShown(FindDeep(top->transform(), "CollectButton"))) {
+    ++stats_.rewardsCollected;
+    rewardInFlight_ = true;
+  }
+  return true;
+}
+
+// One purchase a visit, then out again.
+bool Autoplay::TapStore(engine::GameObject& store) {
+  if (potionsBeforeBuy_ < 0) {
+    const int before = ConstantVariable::revivePotion();
+    if (TapIfShown(FindDeep(store.transform(), "BuyButton"))) potionsBeforeBuy_ = before;
+    return true;
+  }
+  if (TapIfShown(FindDeep(store.transform(), "Close"))) {
+    if (ConstantVariable::revivePotion() > potionsBeforeBuy_) ++stats_.potionsBought;
+    potionsBeforeBuy_ = -1;
+  }
+  return true;
+}
+
+// On the start screen, holding no potion and with the coins for one, the bot goes to the
+// store before it plays: a potion in hand is worth more to it than loose coins.
+bool Autoplay::MaybeOpenStore() {
+  if (storeConsidered_ || tapCooldown_ > 0) return false;
+  storeConsidered_ = true;
+  engine::GameObject* screen = gc_->PotionStoreScreen.get();
+  const auto* store = screen ? screen->GetComponent<PotionStoreHandler>() : nullptr;
+  if (!store || ConstantVariable::revivePotion() > 0 ||
+      ConstantVariable::TotalCoins() < store->CoinsNeed) {
+    return false;
+  }
+  return TapIfShown(FindDeep(gc_->StartScreen->transform(), "PotionStoreButton"));
+}
+
 void Autoplay::Watch() {
   Observe();
   PlayerController* player = player_.get();
@@ -168,6 +334,7 @@ void Autoplay::Watch() {
       ++stats_.landingsOnSameBlock;
     } else {
       ++stats_.landingsOnNewBlock;
+      ++landingsThisRun_;
     }
     idleFrames_ = 0;
     phase_ = Phase::Waiting;
@@ -175,6 +342,7 @@ void Autoplay::Watch() {
              !(player->blockSpawner->CurrentBlock == blockBeforeJump_)) {
     // A screen opened by this landing; one opened by a pickup's late credit comes mid-jump.
     ++stats_.landingsOnNewBlock;
+    ++landingsThisRun_;
     phase_ = Phase::Waiting;
   }
 }
@@ -182,11 +350,21 @@ void Autoplay::Watch() {
 void Autoplay::Observe() {
   LevelProgressManager* progress = progress_.get();
   // The balance lives in the preference store: it is read again only when the run's coins
-  // change (banking empties them in the same moment it raises the balance), not every frame.
+  // change (banking empties them in the same moment it raises the balance), and while the bot
+  // itself moves it (a revive paid in coins, the day's reward landing, a potion bought), not
+  // every frame of play.
   const bool fresh = watched_ != progress_;
-  if (fresh || progress->Coins() != lastRunCoins_) {
+  // A tap takes effect in a later frame, so the balance is watched for a while after each.
+  const bool ownDoing = rewardInFlight_ || tapCooldown_ > 0 || MenuOnTop();
+  if (fresh || ownDoing || progress->Coins() != lastRunCoins_) {
     const int balance = ConstantVariable::TotalCoins();
-    if (!fresh && balance > lastCoinsBalance_) stats_.coinsBanked += balance - lastCoinsBalance_;
+    int rise = fresh ? 0 : balance - lastCoinsBalance_;
+    // The day's reward is a gift, not coins banked from a run.
+    if (rewardInFlight_ && rise > 0 && reward_) {
+      rise -= reward_->RewardAmount;
+      rewardInFlight_ = false;
+    }
+    if (rise > 0) stats_.coinsBanked += rise;
     lastCoinsBalance_ = balance;
     lastRunCoins_ = progress->Coins();
   }
@@ -200,8 +378,9 @@ void Autoplay::Observe() {
   stats_.bestScore = std::max(stats_.bestScore, progress->Score());
 }
 
-std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed) {
-  auto bot = std::make_shared<Autoplay>(engine, skill, seed);
+std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed,
+                                        GameDifficulty difficulty) {
+  auto bot = std::make_shared<Autoplay>(engine, skill, seed, difficulty);
   engine.persistentScene().CreateObject("Autoplay").AddComponent<AutoplayDriver>().bot = bot;
   return bot;
 }

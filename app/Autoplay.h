@@ -8,6 +8,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/scene/Component.h"
+#include "game/core/GameTypes.h"
 
 namespace engine {
 class Engine;
@@ -17,9 +18,11 @@ class ScriptedPointer;
 
 namespace tessaro {
 class BlockSpawner;
+class DailyRewardHandler;
 class GameController;
 class LevelProgressManager;
 class PlayerController;
+class SettingsHandler;
 }  // namespace tessaro
 
 namespace tessaro::app {
@@ -32,6 +35,13 @@ struct AutoplayStats {
   int bestScore = 0;
   int64_t coinsBanked = 0;
   int64_t diamondsBanked = 0;
+  uint64_t runsStarted = 0;  // Play on the start screen and Play again after a fall
+  uint64_t resumes = 0;      // Continue on a stored run
+  uint64_t revivesByCoins = 0;
+  uint64_t revivesByPotion = 0;
+  uint64_t exits = 0;  // back, then exit, in the middle of a run
+  uint64_t rewardsCollected = 0;
+  uint64_t potionsBought = 0;
   uint64_t adsRequested = 0;
   uint64_t videosShown = 0;
   uint64_t interstitialsShown = 0;
@@ -41,12 +51,18 @@ struct AutoplayStats {
 };
 
 // Plays like a person with the pointer: looks at where the character and the next block
-// stand, holds for the time the charge needs, releases; taps "Continue" and "Play again", and
-// closes every break as soon as it can.
+// stand, holds for the time the charge needs, releases. On the screens around a run it taps
+// what a player would: Play, or Continue when a run is stored; every few runs it leaves in
+// the middle (back, then exit) and continues the stored run; after a fall it revives when it
+// holds a potion or the coins cover the price, else plays again; the review prompt gets
+// "later". On the first launch it picks `difficulty`; it collects the daily reward when it is
+// offered, and now and then, with coins to spare, buys a potion on the start screen's store.
+// It closes every break as soon as the break lets it, and opens the leaderboard once a launch.
 // `skill` 1 aims exactly; lower values misjudge the distance more and more.
 class Autoplay {
  public:
-  Autoplay(engine::Engine& engine, float skill, uint32_t seed);
+  Autoplay(engine::Engine& engine, float skill, uint32_t seed,
+           GameDifficulty difficulty = GameDifficulty::MEDIUM);
   ~Autoplay();
 
   // Once per frame: sees what came of the last input, then decides the next.
@@ -62,6 +78,13 @@ class Autoplay {
   enum class Phase { Waiting, Holding, Released, InFlight };
   void Observe();
   bool TapIfShown(engine::GameObject* button);
+  bool TapScreens();
+  bool TapGameOver(engine::GameObject& panel);
+  void BeginRun(bool resumed);
+  engine::GameObject* MenuOnTop() const;
+  bool TapMenus();
+  bool TapStore(engine::GameObject& store);
+  bool MaybeOpenStore();
   bool NextBlockSettled();
 
   engine::Engine& engine_;
@@ -71,6 +94,7 @@ class Autoplay {
   AutoplayStats stats_;
 
   Phase phase_ = Phase::Waiting;
+  bool leaderboardOpened_ = false;
   double holdUntil_ = 0.0;
   int idleFrames_ = 0;
   int tapCooldown_ = 0;
@@ -83,7 +107,18 @@ class Autoplay {
   int lastRunCoins_ = 0;  // the watched run's coins when the balance was last read
   int lastDiamonds_ = 0;
   glm::vec3 lastNextBlockPos_{0.0f};
-  glm::vec3 jumpFrom_{0.0f};  // where the character stood at the last release
+  glm::vec3 jumpFrom_{0.0f};                   // where the character stood at the last release
+  engine::Ref<engine::GameObject> lookingAt_;  // the screen on top, and for how long
+  int lookedFrames_ = 0;
+  int landingsThisRun_ = 0;
+  bool leaveThisRun_ = false;  // this run is one the bot leaves in the middle
+  bool leaving_ = false;       // back was pressed to leave: exit on the pause panel
+  GameDifficulty difficulty_;
+  engine::Ref<SettingsHandler> settings_;
+  engine::Ref<DailyRewardHandler> reward_;
+  bool rewardInFlight_ = false;   // collected; the coins land when the label arrives
+  bool storeConsidered_ = false;  // once per showing of the start screen
+  int potionsBeforeBuy_ = -1;     // the count when Buy was tapped on this visit, else -1
 };
 
 // Runs the bot from inside the frame loop, so it plays the same in a window, off screen and
@@ -99,6 +134,7 @@ class AutoplayDriver : public engine::Behaviour<AutoplayDriver> {
 };
 
 // Starts the bot in `engine`; the bot stays reachable through the returned handle.
-std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed);
+std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed,
+                                        GameDifficulty difficulty = GameDifficulty::MEDIUM);
 
 }  // namespace tessaro::app

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "game/core/GameTypes.h"
+
 namespace tessaro::app {
 
 struct Options {
@@ -16,7 +18,10 @@ struct Options {
   bool verbose = false;             // debug lines on the console too
   bool autoplay = false;
   float autoplaySkill = 0.8f;
+  // The bot's answer to the first launch's difficulty screen.
+  GameDifficulty autoplayDifficulty = GameDifficulty::MEDIUM;
   std::filesystem::path screenshot;
+  std::string language;        // "en" or "zh" for this launch; empty follows the system language
   std::optional<int> fps;      // cap on frames a second in a window (default: the display's rate)
   std::string ads = "normal";  // the desktop's ad stand-ins: normal, fail or none
 };

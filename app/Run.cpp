@@ -40,6 +40,15 @@ void PrintSummary(uint64_t frames, const AutoplayStats& s, const std::vector<dou
   std::printf("best score %d\n", s.bestScore);
   std::printf("coins banked %lld\n", static_cast<long long>(s.coinsBanked));
   std::printf("diamonds banked %lld\n", static_cast<long long>(s.diamondsBanked));
+  std::printf("runs started %llu\n", static_cast<unsigned long long>(s.runsStarted));
+  std::printf("resumes %llu\n", static_cast<unsigned long long>(s.resumes));
+  std::printf("revives %llu (by coins %llu, by potion %llu)\n",
+              static_cast<unsigned long long>(s.revivesByCoins + s.revivesByPotion),
+              static_cast<unsigned long long>(s.revivesByCoins),
+              static_cast<unsigned long long>(s.revivesByPotion));
+  std::printf("exits %llu\n", static_cast<unsigned long long>(s.exits));
+  std::printf("rewards collected %llu\n", static_cast<unsigned long long>(s.rewardsCollected));
+  std::printf("potions bought %llu\n", static_cast<unsigned long long>(s.potionsBought));
   std::printf("ads requested %llu\n", static_cast<unsigned long long>(s.adsRequested));
   std::printf("videos shown %llu\n", static_cast<unsigned long long>(s.videosShown));
   std::printf("interstitials shown %llu\n", static_cast<unsigned long long>(s.interstitialsShown));
@@ -54,7 +63,9 @@ void PrintSummary(uint64_t frames, const AutoplayStats& s, const std::vector<dou
 
 int RunHeadless(const Options& options, engine::Engine& engine, uint32_t seed) {
   std::shared_ptr<Autoplay> bot;
-  if (options.autoplay) bot = StartAutoplay(engine, options.autoplaySkill, seed);
+  if (options.autoplay) {
+    bot = StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty);
+  }
   const uint64_t frames = options.frames.value_or(0);
   std::vector<double> micros;
   micros.reserve(frames);
@@ -82,11 +93,15 @@ std::filesystem::path DefaultDataDir() {
 int Run(const Options& options) {
   const uint32_t seed = SeedFrom(options);
   engine::Engine engine({.dataDir = options.dataDir, .seed = seed, .verbose = options.verbose});
-  RegisterScenes(engine, options.sceneData.empty() ? DataDir() : options.sceneData,
-                 {.ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal)});
+  SceneOptions scenes{.dataFolder = options.sceneData,
+                      .ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal)};
+  if (!options.language.empty()) scenes.language = options.language == "zh" ? 1 : 0;
+  RegisterScenes(engine, scenes);
   engine.LoadScene(kBootScene);
   if (options.headless) return RunHeadless(options, engine, seed);
-  if (options.autoplay) StartAutoplay(engine, options.autoplaySkill, seed);
+  if (options.autoplay) {
+    StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty);
+  }
   return RunWindowed(options, engine);
 }
 

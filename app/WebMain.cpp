@@ -44,6 +44,18 @@ Options ParseArguments(int argc, char** argv) {
       } else if (flag == "--autoplay-skill" && value) {
         options.autoplaySkill = std::min(std::max(std::stof(value), 0.0f), 1.0f);
         ++i;
+      } else if (flag == "--autoplay-difficulty" && value) {
+        const std::string choice = value;
+        if (choice == "easy") {
+          options.autoplayDifficulty = tessaro::GameDifficulty::EASY;
+        } else if (choice == "medium") {
+          options.autoplayDifficulty = tessaro::GameDifficulty::MEDIUM;
+        } else if (choice == "hard") {
+          options.autoplayDifficulty = tessaro::GameDifficulty::HARD;
+        } else {
+          std::fprintf(stderr, "tessaro: ignored the difficulty %s\n", value);
+        }
+        ++i;
       } else if (flag == "--data-dir" && value) {
         options.dataDir = value;
         ++i;
@@ -76,7 +88,9 @@ int main(int argc, char** argv) {
         engine::EngineConfig{.dataDir = options.dataDir, .seed = seed});
     tessaro::RegisterScenes(*engine);
     engine->LoadScene(tessaro::kBootScene);
-    if (options.autoplay) tessaro::app::StartAutoplay(*engine, options.autoplaySkill, seed);
+    if (options.autoplay) {
+      tessaro::app::StartAutoplay(*engine, options.autoplaySkill, seed, options.autoplayDifficulty);
+    }
     return tessaro::app::RunWindowed(options, *engine);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tessaro: %s\n", e.what());

@@ -14,6 +14,7 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include "app/GameKeys.h"
 #include "app/Windowed.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerBackend.h"
@@ -119,6 +120,7 @@ struct WebLoop {
     renderer.set_viewportSize(window.drawableSize());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+      HandleGameKeys(event, engine);
       if (!window.HandleEvent(event)) pointer.Handle(event, engine.input(), engine.ui(), size);
     }
     const double now = emscripten_get_now();

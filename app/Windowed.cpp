@@ -19,6 +19,8 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include "app/GameKeys.h"
+#include "app/StartupProbe.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Engine.h"
@@ -34,29 +36,6 @@ namespace {
 constexpr float kScreenshotFrameTime = 1.0f / 60.0f;
 constexpr uint64_t kScreenshotFrames = 120;
 constexpr float kLongestFrame = 1.0f / 20.0f;  // a stall must not fling the character
-
-// Seconds since the kernel started this process (its start time is kept in clock ticks).
-double SecondsSinceProcessStart() {
-  std::ifstream stat("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // The command name may hold spaces: fields are counted from the closing parenthesis.
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0.0;
-  std::vector<std::string> fields;
-  size_t pos = close + 2;
-  while (pos < text.size()) {
-    const size_t end = text.find(' ', pos);
-    fields.push_back(text.substr(pos, end - pos));
-    if (end == std::string::npos) break;
-    pos = end + 1;
-  }
-  constexpr size_t kStartTime = 22 - 3;  // field 22 of the file, the third after the name
-  if (fields.size() <= kStartTime) return 0.0;
-  const double started = std::stod(fields[kStartTime]) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started;
-}
 
 double PeakResidentMiB() {
   rusage usage{};
@@ -116,8 +95,10 @@ int RunScreenshot(const Options& options, engine::Engine& engine) {
   std::vector<int> draws;
   double firstFrame = 0.0;
   engine::RgbaImage image;
+  StartupProbe probe;
   for (uint64_t i = 0; i < frames; ++i) {
     engine.Tick(kScreenshotFrameTime);
+    probe.AfterFrame(engine);
     cpu.push_back(renderer.lastFrame().mainThreadSeconds);
     draws.push_back(renderer.lastFrame().drawCalls);
     if (i == 0) {
@@ -132,6 +113,9 @@ int RunScreenshot(const Options& options, engine::Engine& engine) {
   std::printf("screenshot: %s (%dx%d)\n", options.screenshot.c_str(), image.width, image.height);
   std::printf("frames: %llu\n", static_cast<unsigned long long>(frames));
   std::printf("time to first frame: %.0f ms\n", firstFrame * 1000.0);
+  if (probe.startScreenSeconds()) {
+    std::printf("time to the start screen: %.0f ms\n", *probe.startScreenSeconds() * 1000.0);
+  }
   std::printf("main thread in the renderer per frame (median, GPU work not included): %.3f ms\n",
               Median(cpu) * 1000.0);
   std::printf("draw calls per frame: median %d, max %d\n", Median(draws),
@@ -162,6 +146,7 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
   const float periodSeconds = std::chrono::duration<float>(framePeriod).count();
 
   auto last = Clock::now();
+  StartupProbe probe;
   auto nextFrame = last;
   bool stillBefore = false;
   float pendingDt = -1.0f;  // a frame time chosen while sleeping, else measured
@@ -169,6 +154,7 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
     FollowWindowSize(engine, window, renderer);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+      HandleGameKeys(event, engine);
       if (!window.HandleEvent(event))
         pointer.Handle(event, engine.input(), engine.ui(), window.size());
     }
@@ -180,6 +166,7 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
     last = now;
     engine.Tick(dt);
     window.SwapBuffers();
+    probe.AfterFrame(engine);
     if (!sound) sound.emplace(engine);
 
     // Nothing moves and the picture stood still for two frames: sleep until input or the

@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <exception>
+#include <map>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -22,7 +24,15 @@ int main(int argc, char** argv) {
   cli.add_flag("--autoplay", options.autoplay, "A bot plays through the pointer");
   cli.add_option("--autoplay-skill", options.autoplaySkill, "How exactly the bot aims, 0 to 1")
       ->check(CLI::Range(0.0f, 1.0f));
+  cli.add_option("--autoplay-difficulty", options.autoplayDifficulty,
+                 "The bot's difficulty on the first launch: easy, medium or hard")
+      ->transform(CLI::CheckedTransformer(std::map<std::string, tessaro::GameDifficulty>{
+          {"easy", tessaro::GameDifficulty::EASY},
+          {"medium", tessaro::GameDifficulty::MEDIUM},
+          {"hard", tessaro::GameDifficulty::HARD}}));
   cli.add_option("--screenshot", options.screenshot, "Draw off screen and write a PNG");
+  cli.add_option("--language", options.language, "Show the game in en (English) or zh (Chinese)")
+      ->check(CLI::IsMember({"en", "zh"}));
   cli.add_option("--fps", options.fps, "Frames a second at most, in a window")
       ->check(CLI::Range(1, 1000));
   cli.add_option("--ads", options.ads, "The local ad stand-ins: normal, fail or none")

@@ -158,13 +158,13 @@ std::string Device::FormatLocalDateTime(TimePoint time) const {
   std::tm local{};
   if (!::localtime_r(&seconds, &local)) return {};
   char text[80];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
-                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
 }
 
 std::optional<TimePoint> Device::ParseLocalDateTime(std::string_view text) const {
-  constexpr std::string_view kShape = "00/00/0000 00:00:00";
+  constexpr std::string_view kShape = "0000-00-00T00:00:00";
   if (text.size() != kShape.size()) return std::nullopt;
   for (size_t i = 0; i < kShape.size(); ++i) {
     const bool digit = text[i] >= '0' && text[i] <= '9';
@@ -175,7 +175,7 @@ std::optional<TimePoint> Device::ParseLocalDateTime(std::string_view text) const
     for (size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
     return value;
   };
-  const int month = number(0, 2), day = number(3, 2), year = number(6, 4);
+  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
   const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
   if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
   if (hour > 23 || minute > 59 || second > 59) return std::nullopt;

@@ -52,10 +52,11 @@ class Device {
   const Clock& clock() const { return *clock_; }
   void set_clock(std::unique_ptr<Clock> clock);
 
-  // Local date and time as "MM/dd/yyyy HH:mm:ss" whatever the user's locale, so that text
-  // stored under one locale reads back under another. Seconds are whole (rounded down).
+  // Local date and time in ISO 8601, "yyyy-MM-ddTHH:mm:ss", whatever the user's locale, so
+  // that text stored under one locale reads back under another. Seconds are whole (rounded
+  // down). The text sorts as the times do, for years 1000 to 9999.
   std::string FormatLocalDateTime(std::chrono::system_clock::time_point time) const;
-  // The reverse; none for text of another form, a date that does not exist (02/30), or a time
+  // The reverse; none for text of another form, a date that does not exist (02-30), or a time
   // the system clock cannot hold.
   std::optional<std::chrono::system_clock::time_point> ParseLocalDateTime(
       std::string_view text) const;

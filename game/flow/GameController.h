@@ -3,27 +3,94 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Routine.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/ContinueData.h"
 #include "game/core/GameHub.h"
+
+namespace engine {
+class Button;
+class Text;
+}  // namespace engine
 
 namespace tessaro {
 
+class DailyRewardHandler;
 class LevelProgressManager;
 
-// The flow around a run. It is the scene's hub (`GameHub`): the character, the shared
-// widgets and the play events live in that record; the run counters are reached here.
+// The flow around a run: the start screen, the start of a run, restart and exit, the pause
+// behind the back button, the revive after a fall and the resume of a saved run. It is the
+// scene's hub (`GameHub`): the character, the shared widgets and the play events live in that
+// record; the run counters are reached here.
 class GameController : public engine::Behaviour<GameController, GameHub> {
  public:
+  std::vector<std::string> ReviveCoinTextL;  // per language; {0} = the price in coins
+  // Per language: the revive label while a potion is held (it costs no coins then).
+  std::vector<std::string> RevivePotionTextL;
+  // Per language: the game-over panel's "{0} = score, {1} = best" line.
+  std::vector<std::string> ScoreBesideBestL;
+  int CoinsNeedForEasy = 0;
+  int CoinsNeedForMedium = 0;
+  int CoinsNeedForHard = 0;
   engine::Ref<LevelProgressManager> levelProgressManager;
+  engine::Ref<engine::Transform> StarsHome;
+  engine::Ref<engine::GameObject> ReviewScreen;
   engine::Ref<engine::GameObject> DontTouchHere;
+  engine::Ref<engine::GameObject> PotionStoreScreen;  // wired by the potion store
+  engine::Ref<engine::GameObject> StartScreen;
   engine::Ref<engine::GameObject> backBtn;
+  // The panel behind the back button; its continue gives input back.
+  engine::Ref<engine::GameObject> PausePanel;
+  engine::Ref<engine::Text> BestScoreText;
+  engine::Ref<engine::Text> CurrentLvlName;
+  engine::Ref<engine::Text> CurrentTaskDes;
+  engine::Ref<engine::Text> ReviveCoinText;
+  engine::Ref<engine::Text> GameOverScoreText;
+  engine::Ref<engine::Button> continueBtn;
+  // The store page for rating; "{0}" takes the application identifier the device reports.
+  std::string ratingLinkFormat;
 
-  // Reloads the scene and begins play at once.
+  void SetContinueBtn();
+  void RewardCollected();
+
+  // Button handlers.
+  void ClickToStart();
   void ClickToRestart();
+  void ClickToExit();
+  void ClickToBack();
+  void ClickToContinue();
+  void ClickToLeaderBoard();
+  void ClickToRevive();
+  void ClickToRate();
+  void ClickToPreviousGame();
+  // The review prompt's "later": the prompt closes and asks again only on a new request.
+  void ClickToLater();
+
+  // The revive price at the chosen difficulty; None costs nothing.
+  int GetNeedCoin() const;
+  // Fills the game-over panel's price label and its score beside the best.
+  void SetGameOverTexts();
+  bool paused() const { return paused_; }
 
  protected:
   void Awake() override;
   void Start() override;
+  // A pause belongs to this scene: a load that replaces it while paused lets time run again.
+  void OnDestroy() override;
+
+ private:
+  void SetData();
+  engine::Routine waitForCanJump();
+  void Revive();
+  void SetPlayerPosition();
+  engine::Routine waitForContinue(ContinueData continueData);
+  // A saved run that cannot be rebuilt: dropped with one log line, and a new run starts.
+  void RefuseSnapshot(const std::string& why);
+  const std::string& Localised(const std::vector<std::string>& list) const;
+
+  engine::Ref<DailyRewardHandler> dailyRewardHandler;  // found at creation
+  bool paused_ = false;
+  bool inputBeforeBack_ = false;
 };
 
 }  // namespace tessaro

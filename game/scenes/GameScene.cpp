@@ -66,6 +66,13 @@ void ApplyTuning(PlayerController& p, const PlayerTuning& t) {
   p.jumpDuration = t.jumpDuration;
 }
 
+void ApplyTuning(GameController& gc, const ControllerTuning& t) {
+  gc.CoinsNeedForEasy = t.CoinsNeedForEasy;
+  gc.CoinsNeedForMedium = t.CoinsNeedForMedium;
+  gc.CoinsNeedForHard = t.CoinsNeedForHard;
+  gc.ratingLinkFormat = t.ratingLink;
+}
+
 BlockSpawner& BuildSpawner(const Course& course, const SpawnerTuning& tuning) {
   auto& spawner = course.spawner->AddComponent<BlockSpawner>();
   ApplyTuning(spawner, tuning);
@@ -108,6 +115,7 @@ void BuildGameScene(engine::Scene& scene, const GameSceneData& data, const TextT
 
   engine::GameObject& hub = scene.CreateObject("GameController");
   auto& gc = hub.AddComponent<GameController>();
+  ApplyTuning(gc, data.gameController);
   engine::GameObject& catalogue = scene.CreateObject("LevelHandler");
   catalogue.AddComponent<LevelHandler>().leveldatas = data.levels;
   engine::GameObject& progressObject = scene.CreateObject("LevelProgressManager");

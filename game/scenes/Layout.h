@@ -11,4 +11,12 @@ inline constexpr glm::vec2 kCanvas{1080.0f, 1920.0f};
 inline constexpr glm::vec2 kDiamondIcon{80.0f, -80.0f};
 inline constexpr glm::vec2 kCoinIcon{80.0f, -160.0f};
 
+// Anchor points of a parent's rect (0,0 bottom-left, 1,1 top-right).
+inline constexpr glm::vec2 kTop{0.5f, 1.0f};
+inline constexpr glm::vec2 kBottom{0.5f, 0.0f};
+inline constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
+inline constexpr glm::vec2 kTopRight{1.0f, 1.0f};
+inline constexpr glm::vec2 kLeftMiddle{0.0f, 0.5f};
+inline constexpr glm::vec2 kRightMiddle{1.0f, 0.5f};
+
 }  // namespace tessaro::layout

@@ -19,6 +19,9 @@ inline constexpr glm::vec4 kTrack{0.86f, 0.88f, 0.90f, 0.9f};    // empty progre
 inline constexpr glm::vec4 kCard{0.99f, 0.98f, 0.96f, 1.0f};     // panels
 inline constexpr glm::vec4 kDim{0.10f, 0.12f, 0.18f, 0.45f};     // behind panels
 inline constexpr glm::vec4 kGold{0.98f, 0.78f, 0.25f, 1.0f};
-inline constexpr glm::vec4 kWarm{0.90f, 0.45f, 0.40f, 1.0f};  // warnings
+inline constexpr glm::vec4 kWarm{0.90f, 0.45f, 0.40f, 1.0f};        // warnings
+inline constexpr glm::vec4 kVeil{0.93f, 0.91f, 0.87f, 0.95f};       // behind the start screen
+inline constexpr glm::vec4 kSoftAccent{0.55f, 0.62f, 0.74f, 1.0f};  // second buttons
+inline constexpr glm::vec4 kGoldButton{0.93f, 0.66f, 0.22f, 1.0f};  // paid actions
 
 }  // namespace tessaro::palette

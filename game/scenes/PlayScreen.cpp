@@ -24,12 +24,7 @@ using engine::Scene;
 using engine::TextAlign;
 using engine::Transform;
 using ui::Place;
-
-constexpr glm::vec2 kTop{0.5f, 1.0f};
-constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
-constexpr glm::vec2 kTopRight{1.0f, 1.0f};
-constexpr glm::vec2 kLeftMiddle{0.0f, 0.5f};
-constexpr glm::vec2 kRightMiddle{1.0f, 0.5f};
+using namespace layout;
 
 void BuildReadOuts(Scene& scene, Transform& canvas, GameController& gc,
                    LevelProgressManager& progress) {
@@ -80,30 +75,6 @@ void BuildReadOuts(Scene& scene, Transform& canvas, GameController& gc,
       {.anchor = kRightMiddle, .offset = {0, 0}, .size = {180, 64}, .pivot = kRightMiddle}, "0", 44,
       palette::kInk, TextAlign::MiddleRight);
   progress.CoinsLableInGame = balance;
-}
-
-void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc, const TextsIn& text) {
-  GameObject& panel =
-      ui::Picture(scene, "GameOverPanel", canvas, ui::Stretch(), "", palette::kDim).gameObject();
-  engine::Image& card =
-      ui::Picture(scene, "Card", panel.transform(), {.offset = {0, 40}, .size = {780, 560}}, "",
-                  palette::kCard, 44);
-  ui::Label(scene, "Title", card.transform(), {.offset = {0, 150}, .size = {700, 110}},
-            text("GameOver"), 84, palette::kInk)
-      .bold = true;
-  engine::Text& message =
-      ui::Label(scene, "MessageText", card.transform(), {.offset = {0, 30}, .size = {700, 70}},
-                text("NotEnoughCoinsToRevive"), 40, palette::kWarm);
-  message.gameObject().SetActive(false);
-  gc.MessageText = message;
-  engine::Ref<GameController> hub(gc);
-  ui::PushButton(scene, "RestartButton", card.transform(),
-                 {.offset = {0, -140}, .size = {480, 124}}, text("PlayAgain"), palette::kAccent,
-                 [hub] {
-                   if (hub) hub->ClickToRestart();
-                 });
-  panel.SetActive(false);
-  gc.GameOverPanel = panel;
 }
 
 void BuildContinueScreen(Scene& scene, Transform& canvas, LevelProgressManager& progress,
@@ -171,7 +142,7 @@ void BuildPlayScreen(Scene& scene, GameController& gc, LevelProgressManager& pro
 
   BuildReadOuts(scene, root.transform(), gc, progress);
   BuildContinueScreen(scene, root.transform(), progress, text);
-  BuildGameOverPanel(scene, root.transform(), gc, text);
+  BuildFlowScreens(scene, gc, texts);
 }
 
 }  // namespace tessaro

@@ -65,6 +65,25 @@ struct ProgressTuning {  // "LevelProgressManager"
   std::string CompleteStar;  // sprite of a won star
 };
 
+struct ControllerTuning {  // "GameController"
+  int CoinsNeedForEasy = 0;
+  int CoinsNeedForMedium = 0;
+  int CoinsNeedForHard = 0;
+  std::string ratingLink;  // the store page for rating; {0} = the application identifier
+};
+
+struct DailyRewardTuning {  // "DailyRewardHandler"
+  int RewardAmount = 1;     // coins given per reward
+};
+
+struct PotionStoreTuning {  // "PotionStoreHandler"
+  int CoinsNeed = 1;        // price of one revive potion in coins
+};
+
+struct StoreLinkTuning {       // "ConstantVariable"
+  std::string googleStoreUrl;  // the game's page in the web store, https://; Share copies it
+};
+
 struct PickupSpinTuning {  // "ObjectRotate" on the diamond and the coin
   glm::vec3 rotationAngle{0.0f};
   float rotationSpeed = 1.0f;
@@ -92,6 +111,10 @@ struct GameSceneData {
   PlayerTuning player;
   SpawnerTuning spawner;
   ProgressTuning progress;
+  ControllerTuning gameController;
+  DailyRewardTuning dailyReward;
+  PotionStoreTuning potionStore;
+  StoreLinkTuning storeLinks;
   PickupSpinTuning pickupSpin;
   CameraTuning camera;
   LightTuning light;

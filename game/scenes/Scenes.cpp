@@ -4,20 +4,20 @@
 
 #include "engine/core/Engine.h"
 #include "game/core/ConstantVariable.h"
+#include "game/flow/GameController.h"
 #include "game/scenes/Art.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/Localise.h"
+#include "game/scenes/MenuScreens.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/ServiceSetup.h"
 #include "game/scenes/Texts.h"
 
 namespace tessaro {
 
-void RegisterScenes(engine::Engine& engine) {
-  RegisterScenes(engine, DataDir());
-}
-
-void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFolder,
-                    const SceneOptions& options) {
+void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
+  const std::filesystem::path dataFolder =
+      options.dataFolder.empty() ? DataDir() : options.dataFolder;
   ConstantVariable::Bind(engine);
   engine.log().Print("scene data from ", dataFolder.string());
   art::RegisterSprites(engine.ui());
@@ -26,20 +26,34 @@ void RegisterScenes(engine::Engine& engine, const std::filesystem::path& dataFol
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(dataFolder));
   auto texts = std::make_shared<const TextTable>(LoadTexts(dataFolder / "texts.json"));
   DefineGameResources(engine, *data);
+  ConstantVariable::googleStoreUrl = data->storeLinks.googleStoreUrl;
   auto services = std::make_shared<const ServiceSceneData>(LoadServiceSceneData(dataFolder));
   auto levelNames = std::make_shared<LevelNames>();
   for (const Leveldata& level : data->levels) levelNames->push_back(level.LevelName);
-  // Until the boot scene arrives, the game starts straight into play.
-  engine.RegisterScene(kBootScene, [services, texts, levelNames, options](engine::Scene& scene) {
+  engine.RegisterScene(kBootScene, [language = options.language, ads = options.ads, texts, services,
+                                    levelNames](engine::Scene& scene) {
+    BuildBootScene(scene, language, *texts);
     // The services come up before the first run can end, and stay for the whole process.
-    AddServiceManagers(
-        scene, *services,
-        EnsureLocalServices(scene.engine(), options.ads, services, texts, levelNames));
-    scene.CreateObject("Boot");
+    AddServiceManagers(scene, *services,
+                       EnsureLocalServices(scene.engine(), ads, services, texts, levelNames));
+    LocaliseFixedLabels(scene, *texts);
+  });
+  // The tutorial is not part of this version: its scene hands straight over to the game.
+  engine.RegisterScene(kTutorialScene, [texts](engine::Scene& scene) {
+    BuildTitleCard(scene, *texts);
+    LocaliseFixedLabels(scene, *texts);
+    scene.engine().log().Write("Tutorial: not built yet, loading Game");
     scene.engine().LoadSceneAsync(kGameScene);
   });
-  engine.RegisterScene(
-      kGameScene, [data, texts](engine::Scene& scene) { BuildGameScene(scene, *data, *texts); });
+  engine.RegisterScene(kGameScene, [data, texts](engine::Scene& scene) {
+    BuildGameScene(scene, *data, *texts);
+    GameController* gc = nullptr;
+    for (const auto& object : scene.objects()) {
+      if (!gc) gc = object->GetComponent<GameController>();
+    }
+    if (gc) BuildMenuScreens(scene, *gc, *data, *texts);
+    LocaliseFixedLabels(scene, *texts);
+  });
 }
 
 }  // namespace tessaro

@@ -36,8 +36,7 @@ int TipCount(const TextTable& texts) {
 }
 
 // The names of the difficulties by GameDifficulty: None, EASY, MEDIUM, HARD.
-constexpr const char* kDifficultyTexts[] = {"DifficultyNone", "DifficultyEasy", "DifficultyMedium",
-                                            "DifficultyHard"};
+constexpr const char* kDifficultyTexts[] = {"DifficultyNone", "Easy", "Medium", "Hard"};
 
 // Puts `values` in place of "{0}", "{1}", ...
 std::string Fill(const std::string& format, const std::vector<std::string>& values) {
@@ -168,7 +167,7 @@ void OpenBreakCard(engine::Engine& engine, float seconds, const TextTable& texts
   const engine::Ref<BreakCard> self(breakCard);
   breakCard.closeButton =
       ui::PushButton(scene, "CloseButton", c, {.offset = {0, -290}, .size = {420, 124}},
-                     text("BreakClose"), palette::kAccent, [self] {
+                     text("Close"), palette::kAccent, [self] {
                        if (self) self->ClickToClose();
                      });
   breakCard.Begin();
@@ -228,7 +227,7 @@ void OpenLeaderboardScreen(engine::Engine& engine, const TextTable& texts,
   const engine::Ref<LeaderboardScreen> self(screen);
   screen.closeButton =
       ui::PushButton(scene, "CloseButton", c, {.offset = {0, -590}, .size = {420, 124}},
-                     text("LeaderboardClose"), palette::kAccent, [self] {
+                     text("Close"), palette::kAccent, [self] {
                        if (self) self->ClickToClose();
                      });
 }

@@ -1,10 +1,20 @@
 #include "game/scenes/UiBuild.h"
 
+#include <algorithm>
+
+#include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "game/scenes/Palette.h"
 
 namespace tessaro::ui {
+
+void FitToCanvasHeight::Update() {
+  const float fit = std::min(1.0f, engine().ui().canvasSize().y / height);
+  transform().set_localScale({fit, fit, 1.0f});
+}
 
 engine::RectTransform& Rect(engine::GameObject& object, const Place& place) {
   auto* rect = object.GetComponent<engine::RectTransform>();
@@ -57,6 +67,19 @@ engine::GameObject& PushButton(engine::Scene& scene, const std::string& name,
   text.raycastTarget = false;
   text.bold = true;
   return button;
+}
+
+engine::Text& Caption(engine::GameObject& button) {
+  return *button.transform().Find("Text")->gameObject().GetComponent<engine::Text>();
+}
+
+engine::Transform& Panel(engine::Scene& scene, engine::Transform& canvas, const char* name,
+                         glm::vec2 cardSize, engine::GameObject*& panel) {
+  panel = &Picture(scene, name, canvas, Stretch(), "", palette::kDim).gameObject();
+  engine::Image& card = Picture(scene, "Card", panel->transform(),
+                                {.offset = {0, 40}, .size = cardSize}, "", palette::kCard, 48);
+  card.gameObject().AddComponent<FitToCanvasHeight>().height = cardSize.y + 160.0f;
+  return card.transform();
 }
 
 }  // namespace tessaro::ui

@@ -15,6 +15,16 @@ class RectTransform;
 
 namespace tessaro::ui {
 
+// Keeps a screen laid out for the portrait canvas whole on a shorter one (a landscape
+// window): scales it down, around its centre, until its height fits.
+class FitToCanvasHeight : public engine::Behaviour<FitToCanvasHeight> {
+ public:
+  float height = 1920.0f;  // the height the content was laid out for, in canvas units
+
+ protected:
+  void Update() override;
+};
+
 // Placement of a UI element in its parent: anchors (the same point twice for a fixed size),
 // pivot, offset from the anchor point and size, in canvas units.
 struct Place {
@@ -43,5 +53,12 @@ engine::GameObject& PushButton(engine::Scene& scene, const std::string& name,
                                engine::Transform& parent, const Place& place,
                                const std::string& caption, glm::vec4 color,
                                std::function<void()> onClick);
+
+// The caption of a PushButton.
+engine::Text& Caption(engine::GameObject& button);
+// A full-screen dim layer that takes every touch, with a card in the middle that a landscape
+// window shows whole; answers the card, and sets `panel` to the layer.
+engine::Transform& Panel(engine::Scene& scene, engine::Transform& canvas, const char* name,
+                         glm::vec2 cardSize, engine::GameObject*& panel);
 
 }  // namespace tessaro::ui

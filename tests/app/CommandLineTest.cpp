@@ -76,6 +76,35 @@ TEST(CommandLineTest, AutoplayWithTheSameSeedPlaysTheSameGame) {
   EXPECT_EQ(WithoutTimes(a.out), WithoutTimes(b.out));
 }
 
+// The figure after "name " in the bot's summary.
+long long Figure(const std::string& summary, const std::string& name) {
+  const size_t at = summary.find("\n" + name + " ");
+  if (at == std::string::npos) return -1;
+  return std::stoll(summary.substr(at + name.size() + 2));
+}
+
+TEST(CommandLineTest, ASecondLaunchOnTheSameDataContinuesTheStoredRun) {
+  TempDir data;
+  const std::string args =
+      "--headless --autoplay --frames 3000 --seed 4 --data-dir " + data.path().string();
+  const Result first = RunTessaro(args);
+  ASSERT_EQ(first.status, 0);
+  EXPECT_EQ(Figure(first.out, "runs started"), 1) << first.out;
+  const Result second = RunTessaro(args);
+  ASSERT_EQ(second.status, 0);
+  EXPECT_EQ(Figure(second.out, "runs started"), 0) << second.out;
+  EXPECT_EQ(Figure(second.out, "resumes"), 1) << second.out;
+  EXPECT_GE(Figure(second.out, "best score"), Figure(first.out, "best score")) << second.out;
+}
+
+TEST(CommandLineTest, TakesOnlyTheLanguagesItHas) {
+  TempDir data;
+  const std::string tail = " --headless --frames 5 --data-dir " + data.path().string();
+  EXPECT_EQ(RunTessaro("--language zh" + tail).status, 0);
+  EXPECT_EQ(RunTessaro("--language en" + tail).status, 0);
+  EXPECT_NE(RunTessaro("--language fr" + tail).status, 0);
+}
+
 TEST(CommandLineTest, ConsoleShowsDebugLinesOnlyWhenVerboseAndTheLogKeepsThem) {
   TempDir quiet, verbose;
   const std::string args = "--headless --autoplay --frames 200 --seed 2 --data-dir ";

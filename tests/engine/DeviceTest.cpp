@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/Environment.h"
 #include "tests/support/TempDir.h"
 
 namespace engine {
@@ -21,41 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::seconds;
 using std::chrono::system_clock;
+using tessaro::test::Environment;
 using tessaro::test::TempDir;
-
-// Sets environment variables for one test and puts the old values back afterwards.
-class Environment {
- public:
-  Environment() = default;
-  Environment(const Environment&) = delete;
-  Environment& operator=(const Environment&) = delete;
-  ~Environment() {
-    for (const auto& [name, old] : saved_) {
-      if (old) {
-        ::setenv(name.c_str(), old->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-    ::tzset();
-  }
-
-  // nullptr unsets the variable.
-  void Set(const std::string& name, const char* value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value, 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 // Refusals and failures are logged; the tests keep them off the console.
 Log& QuietLog() {
@@ -142,14 +110,14 @@ TEST_P(DeviceDateTest, WritesLocalTimeAndReadsItBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Zones, DeviceDateTest,
-    ::testing::Values(DateCase{"UTC0", 0, "01/01/1970 00:00:00"},
+    ::testing::Values(DateCase{"UTC0", 0, "1970-01-01T00:00:00"},
                       // -1 is also what mktime answers for a time it cannot make.
-                      DateCase{"UTC0", -1, "12/31/1969 23:59:59"},
-                      DateCase{"UTC0", 1709208000, "02/29/2024 12:00:00"},
-                      DateCase{"UTC0", 4102444799, "12/31/2099 23:59:59"},
-                      DateCase{"CST-8", 1700000000, "11/15/2023 06:13:20"},
-                      DateCase{"EST5EDT,M3.2.0,M11.1.0", 1688000000, "06/28/2023 20:53:20"},
-                      DateCase{"EST5EDT,M3.2.0,M11.1.0", 1700000000, "11/14/2023 17:13:20"}));
+                      DateCase{"UTC0", -1, "1969-12-31T23:59:59"},
+                      DateCase{"UTC0", 1709208000, "2024-02-29T12:00:00"},
+                      DateCase{"UTC0", 4102444799, "2099-12-31T23:59:59"},
+                      DateCase{"CST-8", 1700000000, "2023-11-15T06:13:20"},
+                      DateCase{"EST5EDT,M3.2.0,M11.1.0", 1688000000, "2023-06-28T20:53:20"},
+                      DateCase{"EST5EDT,M3.2.0,M11.1.0", 1700000000, "2023-11-14T17:13:20"}));
 
 TEST(DeviceDateText, UnreadableTextGivesNone) {
   Environment env;
@@ -157,25 +125,25 @@ TEST(DeviceDateText, UnreadableTextGivesNone) {
   const Device device;
   for (const char* text : {"",
                            "garbage",
-                           "1/5/2024 03:04:05",
-                           "01/05/2024 3:04:05",
-                           "01/05/2024 03:04:05 ",
-                           " 01/05/2024 03:04:05",
-                           "01-05-2024 03:04:05",
-                           "01/05/2024T03:04:05",
-                           "+1/05/2024 03:04:05",
-                           "13/01/2024 00:00:00",
-                           "00/10/2024 00:00:00",
-                           "02/30/2024 10:00:00",
-                           "02/29/2023 10:00:00",
-                           "04/31/2024 10:00:00",
-                           "01/00/2024 10:00:00",
-                           "01/01/2024 24:00:00",
-                           "01/01/2024 00:60:00",
-                           "01/01/2024 00:00:60",
-                           "2024/01/05 03:04:05",
-                           "12/31/9999 23:59:59",
-                           "01/01/0001 00:00:00"}) {
+                           "2024-1-05T03:04:05",
+                           "2024-01-05T3:04:05",
+                           "2024-01-05T03:04:05 ",
+                           " 2024-01-05T03:04:05",
+                           "2024/01/05T03:04:05",
+                           "2024-01-05 03:04:05",
+                           "+024-01-05T03:04:05",
+                           "2024-13-01T00:00:00",
+                           "2024-00-10T00:00:00",
+                           "2024-02-30T10:00:00",
+                           "2023-02-29T10:00:00",
+                           "2024-04-31T10:00:00",
+                           "2024-01-00T10:00:00",
+                           "2024-01-01T24:00:00",
+                           "2024-01-01T00:60:00",
+                           "2024-01-01T00:00:60",
+                           "01/05/2024 03:04:05",
+                           "9999-12-31T23:59:59",
+                           "0001-01-01T00:00:00"}) {
     EXPECT_EQ(device.ParseLocalDateTime(text), std::nullopt) << '"' << text << '"';
   }
 }

@@ -255,6 +255,10 @@ TEST_F(SceneDataTest, AValueOutOfItsRangeIsNamedWithTheValueAndTheRange) {
        "LevelProgressManager.DiamondScore",
        "found 2147483000",
        "from 0 to 1000000"},
+      {{'g', "/GameController/CoinsNeedForMedium", -5},
+       "GameController.CoinsNeedForMedium",
+       "found -5",
+       "from 0 to 1000000"},
       {{'g', "/PlayerController/HardCoins", -1},
        "PlayerController.HardCoins",
        "found -1",
@@ -387,7 +391,7 @@ TEST_F(SceneBuildTest, BuildingTheSceneReadsNoFile) {
   ConstantVariable::Unbind(*engine_);
   engine_ = std::make_unique<engine::Engine>(
       engine::EngineConfig{.dataDir = dir_.path(), .seed = 7, .logToStderr = false});
-  RegisterScenes(*engine_, folder.path());
+  RegisterScenes(*engine_, {.dataFolder = folder.path()});
   pointer_ = std::make_unique<engine::ScriptedPointer>(*engine_);
   for (const char* name : {"game.json", "levels.json", "texts.json", "services.json"}) {
     std::filesystem::remove(folder.path() / name);

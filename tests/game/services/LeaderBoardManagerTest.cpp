@@ -121,7 +121,7 @@ TEST_F(LeaderBoardManagerTest, TheScreenShowsTheBestTenWithDatesDifficultyAndRan
   EXPECT_EQ(card.transform().Find("Row11"), nullptr);
   engine::GameObject& fourth = card.transform().Find("Row4")->gameObject();
   EXPECT_EQ(Find(fourth, "Score")->text, "95");
-  EXPECT_EQ(Find(fourth, "Difficulty")->text, texts_->Get("DifficultyHard", 1));
+  EXPECT_EQ(Find(fourth, "Difficulty")->text, texts_->Get("Hard", 1));
   EXPECT_EQ(Find(fourth, "Date")->text,
             engine_->device().FormatLocalDateTime(engine_->device().clock().Now()).substr(0, 10));
   EXPECT_EQ(fourth.GetComponent<engine::Image>()->color, palette::kGold);

@@ -20,10 +20,9 @@ TEST(ServiceDataTest, TheShippedSettingsLoadAndTheTextsHoldEveryServiceScreenTex
   EXPECT_GT(data.MaxFirstAdsTime, 0.0f);
   // A key the texts lack would show as itself on the break card or the leaderboard.
   const TextTable texts = LoadTexts(DataDir() / "texts.json");
-  for (const char* key : {"BreakTitle", "BreakUpNext", "BreakTipTitle", "BreakCountdown",
-                          "BreakClose", "TipOfTheDay1", "LeaderboardTitle", "LeaderboardRank",
-                          "LeaderboardEmpty", "LeaderboardClose", "DifficultyNone",
-                          "DifficultyEasy", "DifficultyMedium", "DifficultyHard"}) {
+  for (const char* key : {"BreakTitle", "BreakUpNext", "BreakTipTitle", "BreakCountdown", "Close",
+                          "TipOfTheDay1", "LeaderboardTitle", "LeaderboardRank", "LeaderboardEmpty",
+                          "DifficultyNone", "Easy", "Medium", "Hard"}) {
     EXPECT_TRUE(texts.Has(key)) << key;
   }
 }

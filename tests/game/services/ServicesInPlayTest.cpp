@@ -18,8 +18,11 @@ namespace {
 // The real scenes as a launch runs them: the boot scene puts the services up, then "Game".
 class ServicesInPlayTest : public ServiceFixture {
  protected:
+  // A later launch: past the tutorial, straight into play.
   void LoadBoot() {
+    ConstantVariable::set_tutorialComplete(1);
     engine_->LoadScene(kBootScene);
+    ConstantVariable::giveReward = false;  // the day's reward screen is not what is tested here
     // No gates: every request may show a break.
     AdManager::Instance->AdsTime = 0.0f;
     AdManager::Instance->MaxFirstAdsTime = 0.0f;

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# From the launch to the first frame of the start screen, the boot scene in front: off screen
+# and in a window (under Xvfb when there is no display), each with a cold shader cache (a new
+# one) and then warm (the same cache again). The store says the tutorial is still to play, so
+# the launch goes boot -> "Tutorial" -> "Game" as on a first launch.
+# Targets (warm, this machine's software renderer): 200 ms off screen, 300 ms in a window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BIN=${BIN:-build/tessaro}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+offscreen() {
+  "$BIN" --screenshot "$WORK/boot.png" --frames 5 --data-dir "$WORK/data-$1" 2>/dev/null |
+    sed -n 's/^time to the start screen: //p'
+}
+
+windowed() {
+  local run=("$BIN" --frames 5 --data-dir "$WORK/data-$1")
+  if [ -z "${DISPLAY:-}" ]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"); fi
+  "${run[@]}" >/dev/null 2>&1
+  sed -n 's/^time to the start screen: //p' "$WORK/data-$1/tessaro.log" | tail -1
+}
+
+for kind in offscreen windowed; do
+  export MESA_SHADER_CACHE_DIR="$WORK/shaders-$kind"
+  echo "$kind, cold shader cache: $($kind "$kind-cold")"
+  echo "$kind, warm shader cache: $($kind "$kind-warm")"
+done

@@ -1,0 +1,130 @@
+#include "game/flow/DesktopKeys.h"
+
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/core/ConstantVariable.h"
+#include "game/flow/GameController.h"
+#include "game/flow/SettingsHandler.h"
+#include "game/progression/LevelProgressManager.h"
+
+namespace tessaro {
+
+namespace {
+
+bool Shown(const engine::Ref<engine::GameObject>& object) {
+  return object && object->activeInHierarchy();
+}
+
+// False while a canvas group above stops touches (a screen not yet faded in).
+bool TakesTouches(engine::GameObject& object) {
+  for (engine::Transform* t = &object.transform(); t; t = t->parent()) {
+    const auto* group = t->gameObject().GetComponent<engine::CanvasGroup>();
+    if (group && group->enabled() && !group->blocksRaycasts) return false;
+  }
+  return true;
+}
+
+// A button takes a key press only when a tap could reach it: shown, interactable, and on a
+// screen that takes touches.
+bool Press(engine::Button* button) {
+  if (!button || !button->gameObject().activeInHierarchy() || !button->IsInteractable() ||
+      !TakesTouches(button->gameObject())) {
+    return false;
+  }
+  button->Click();
+  return true;
+}
+
+bool Press(const engine::Ref<engine::GameObject>& screen, std::string_view name) {
+  return Shown(screen) && Press(FindButton(screen->transform(), name));
+}
+
+bool InPlay(const GameController& gc) {
+  return Shown(gc.backBtn) && !Shown(gc.StartScreen) && !Shown(gc.PausePanel) &&
+         !Shown(gc.GameOverPanel) && !Shown(gc.ReviewScreen);
+}
+
+void PressBack(GameController& gc) {
+  if (Shown(gc.ReviewScreen)) {
+    Press(gc.ReviewScreen, "LaterButton");
+  } else if (Shown(gc.PausePanel)) {
+    Press(gc.PausePanel, "ContinueButton");
+  } else if (Shown(gc.GameOverPanel)) {
+    Press(gc.GameOverPanel, "ExitButton");
+  } else if (LevelProgressManager* progress = gc.levelProgressManager.get();
+             progress && progress->continueScreenUp()) {
+    Press(progress->ContinueBtn ? progress->ContinueBtn->GetComponent<engine::Button>() : nullptr);
+  } else if (InPlay(gc)) {
+    Press(gc.backBtn->GetComponent<engine::Button>());
+  }
+}
+
+void PressMain(GameController& gc) {
+  if (Shown(gc.ReviewScreen)) {
+    Press(gc.ReviewScreen, "RateButton");
+  } else if (Shown(gc.PausePanel)) {
+    Press(gc.PausePanel, "ContinueButton");
+  } else if (Shown(gc.GameOverPanel)) {
+    Press(gc.GameOverPanel, "RestartButton");
+  } else if (Shown(gc.StartScreen)) {
+    Press(gc.StartScreen, "PlayButton");
+  } else if (LevelProgressManager* progress = gc.levelProgressManager.get();
+             progress && progress->continueScreenUp()) {
+    Press(progress->ContinueBtn ? progress->ContinueBtn->GetComponent<engine::Button>() : nullptr);
+  }
+}
+
+void ToggleSound(engine::Engine& engine) {
+  // Through the settings' switch where there is one, so its picture follows the key.
+  if (auto* settings = engine.FindObjectOfType<SettingsHandler>()) {
+    settings->ClickToSoundOnOff();
+  } else {
+    ConstantVariable::SetInt(keys::Sound, ConstantVariable::GetInt(keys::Sound) == 0 ? 1 : 0);
+  }
+  engine.log().Print("Sound ", ConstantVariable::GetInt(keys::Sound) == 0 ? "on" : "off");
+}
+
+}  // namespace
+
+engine::Button* FindButton(engine::Transform& root, std::string_view name) {
+  for (size_t i = 0; i < root.childCount(); ++i) {
+    engine::Transform& child = *root.GetChild(i);
+    if (child.gameObject().name() == name) {
+      if (auto* button = child.gameObject().GetComponent<engine::Button>()) return button;
+    }
+    if (engine::Button* found = FindButton(child, name)) return found;
+  }
+  return nullptr;
+}
+
+void PressDesktopKey(engine::Engine& engine, DesktopKey key) {
+  if (key == DesktopKey::Sound) {
+    ToggleSound(engine);
+    return;
+  }
+  if (AnswerMenuKey(engine, key)) return;
+  GameController* gc = engine.FindObjectOfType<GameController>();
+  if (!gc) return;
+  if (key == DesktopKey::Back) {
+    PressBack(*gc);
+  } else {
+    PressMain(*gc);
+  }
+}
+
+void OnFocusLost(engine::Engine& engine) {
+  GameController* gc = engine.FindObjectOfType<GameController>();
+  if (gc && InPlay(*gc)) Press(gc->backBtn->GetComponent<engine::Button>());
+}
+
+}  // namespace tessaro
+
+namespace tessaro {
+
+void BackKeyListener::Update() {
+  if (engine().input().backPressed()) PressDesktopKey(engine(), DesktopKey::Back);
+}
+
+}  // namespace tessaro

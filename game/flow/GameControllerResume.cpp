@@ -1,0 +1,92 @@
+// The resume of a saved run from the start screen.
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "game/core/Block.h"
+#include "game/core/BlockSpawner.h"
+#include "game/core/ConstantVariable.h"
+#include "game/core/PlayerController.h"
+#include "game/flow/GameController.h"
+#include "game/flow/SnapshotCheck.h"
+#include "game/progression/LevelProgressManager.h"
+
+namespace tessaro {
+
+namespace {
+
+std::vector<int> TemplateIds(const BlockSpawner& spawner) {
+  std::vector<int> ids;
+  for (const auto& t : spawner.blockTemplates) {
+    if (const Block* block = t ? t->GetComponent<Block>() : nullptr) ids.push_back(block->id);
+  }
+  return ids;
+}
+
+engine::GameObject* TemplateWithId(const BlockSpawner& spawner, int id) {
+  for (const auto& t : spawner.blockTemplates) {
+    const Block* block = t ? t->GetComponent<Block>() : nullptr;
+    if (block && block->id == id) return t.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void GameController::ClickToPreviousGame() {
+  const std::string text = ConstantVariable::ContinueData();
+  engine().log().Print("clickToContinue ------->", text);
+  BlockSpawner& spawner = *playerController->blockSpawner;
+  // Everything is read and checked before the course on screen is touched.
+  SnapshotCheck check = CheckSnapshot(text, TemplateIds(spawner));
+  if (!check.run) {
+    RefuseSnapshot(check.problem);
+    return;
+  }
+  ResumableRun& run = *check.run;
+  // A second tap while the chain is rebuilt would rebuild it again.
+  if (continueBtn) continueBtn->interactable = false;
+
+  engine::Transform& chain = spawner.transform();
+  for (size_t i = 0; i < chain.childCount(); ++i) engine().Destroy(chain.GetChild(i)->gameObject());
+  spawner.blockDir = run.record.blockDir == 0 ? BlockDir::Forward : BlockDir::Left;
+  for (size_t i = 0; i < run.blocks.size(); ++i) {
+    const BlockData& data = run.blocks[i];
+    engine::GameObject& block =
+        engine().Instantiate(*TemplateWithId(spawner, data.id), &spawner.transform());
+    if (!data.DorC.empty()) spawner.GenerateDiamond(block.transform(), data.DorC);
+    block.transform().set_position(run.positions[i]);
+  }
+  StartCoroutine(waitForContinue(std::move(run.record)));
+}
+
+void GameController::RefuseSnapshot(const std::string& why) {
+  engine().log().Print("saved run not resumed: ", why, "; a new run starts");
+  ConstantVariable::set_ContinueData("");
+  SetContinueBtn();
+  ClickToStart();
+}
+
+engine::Routine GameController::waitForContinue(ContinueData continueData) {
+  co_await engine::WaitForEndOfFrame{};
+  BlockSpawner& spawner = *playerController->blockSpawner;
+  engine::Transform& chain = spawner.transform();
+  engine::GameObject& current = chain.GetChild(chain.childCount() - 2)->gameObject();
+  spawner.CurrentBlock = current;
+  // The squash springs back to this block's own size, not to that of the block the scene
+  // was set up with: a rebuilt block must not change size at its first jump.
+  spawner.CurrentBlockScale = current.transform().localScale();
+  engine().log().Write(current.name());
+  SetPlayerPosition();
+  ClickToStart();
+  LevelProgressManager& progress = *levelProgressManager;
+  progress.set_Score(continueData.score);
+  progress.set_Diamonds(continueData.diamond);
+  progress.set_Coins(continueData.coins);
+  progress.DiamondBlockList = continueData.DiamondBlockList;
+  progress.CoinBlockList = continueData.CoinBlockList;
+  if (progress.DiamondBlockList.empty()) progress.SetDiamondAndBlockList();
+  if (continueData.blocksCounter != 0) progress.set_blocksCounter(continueData.blocksCounter);
+  playerController->MoveCamera();
+  playerController->SaveGame();
+}
+
+}  // namespace tessaro
