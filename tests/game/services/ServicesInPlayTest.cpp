@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "game/flow/DesktopKeys.h"
 #include "game/scenes/ServiceScreens.h"
 #include "game/scenes/ServiceSetup.h"
 #include "game/services/AdManager.h"
@@ -105,6 +107,28 @@ TEST_F(ServicesInPlayTest, EveryBestScoreCallReportsEvenAScoreOfZero) {
   EXPECT_EQ(board.reportsSent(), 2u);
   ASSERT_EQ(services().book->Count(), 1);
   EXPECT_EQ(services().book->Best(1)[0].score, 0);
+}
+
+TEST_F(ServicesInPlayTest, TheStartScreensLeaderboardButtonSignsInOnceThenOpensTheBoard) {
+  ConstantVariable::needStartScreen = true;
+  LoadBoot();
+  ASSERT_TRUE(Until([&] {
+    auto* group = hub().StartScreen->GetComponent<engine::CanvasGroup>();
+    return hub().StartScreen->activeInHierarchy() && (!group || group->alpha >= 0.99f);
+  }));
+  engine::Button* button = FindButton(hub().StartScreen->transform(), "LeaderBoardButton");
+  ASSERT_NE(button, nullptr);
+  const auto board = [&] { return engine_->FindObjectOfType<LeaderboardScreen>(); };
+  for (int press = 0; press < 2; ++press) {
+    SCOPED_TRACE(press);
+    pointer_->Tap(button->gameObject());
+    ASSERT_TRUE(Until([&] { return board() != nullptr; }, 2.0f));
+    EXPECT_TRUE(LeaderBoardManager::Instance->signedIn());
+    pointer_->Tap(*board()->closeButton);
+    Frames(2);
+    ASSERT_EQ(board(), nullptr);
+  }
+  EXPECT_EQ(LogCount("Login Sucess"), 1);  // the second press found the player signed in
 }
 
 TEST_F(ServicesInPlayTest, WithoutTheServicesARunStillEndsAndReachesItsScreens) {
