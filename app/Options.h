@@ -20,6 +20,7 @@ struct Options {
   float autoplaySkill = 0.8f;
   // The bot's answer to the first launch's difficulty screen.
   GameDifficulty autoplayDifficulty = GameDifficulty::MEDIUM;
+  bool autoplaySkipTutorial = false;  // the bot presses the tutorial's Skip
   std::filesystem::path screenshot;
   std::string language;        // "en" or "zh" for this launch; empty follows the system language
   std::optional<int> fps;      // cap on frames a second in a window (default: the display's rate)

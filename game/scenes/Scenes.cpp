@@ -12,6 +12,7 @@
 #include "game/scenes/SceneData.h"
 #include "game/scenes/ServiceSetup.h"
 #include "game/scenes/Texts.h"
+#include "game/scenes/TutorialScene.h"
 
 namespace tessaro {
 
@@ -38,12 +39,9 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
                        EnsureLocalServices(scene.engine(), ads, services, texts, levelNames));
     LocaliseFixedLabels(scene, *texts);
   });
-  // The tutorial is not part of this version: its scene hands straight over to the game.
-  engine.RegisterScene(kTutorialScene, [texts](engine::Scene& scene) {
-    BuildTitleCard(scene, *texts);
+  engine.RegisterScene(kTutorialScene, [data, texts](engine::Scene& scene) {
+    BuildTutorialScene(scene, *data, *texts);
     LocaliseFixedLabels(scene, *texts);
-    scene.engine().log().Write("Tutorial: not built yet, loading Game");
-    scene.engine().LoadSceneAsync(kGameScene);
   });
   engine.RegisterScene(kGameScene, [data, texts](engine::Scene& scene) {
     BuildGameScene(scene, *data, *texts);
