@@ -22,8 +22,9 @@ struct Options {
   GameDifficulty autoplayDifficulty = GameDifficulty::MEDIUM;
   bool autoplaySkipTutorial = false;  // the bot presses the tutorial's Skip
   std::filesystem::path screenshot;
-  std::string language;    // "en" or "zh" for this launch; empty follows the system language
-  std::optional<int> fps;  // cap on frames a second in a window (default: the display's rate)
+  std::string language;        // "en" or "zh" for this launch; empty follows the system language
+  std::optional<int> fps;      // cap on frames a second in a window (default: the display's rate)
+  std::string ads = "normal";  // the desktop's ad stand-ins: normal, fail or none
 };
 
 // The data folder: $XDG_DATA_HOME/tessaro, else ~/.local/share/tessaro.
