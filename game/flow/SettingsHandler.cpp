@@ -121,6 +121,16 @@ bool PressIfUp(engine::GameObject* object) {
   return true;
 }
 
+// Enter on the difficulty screen takes the difficulty already chosen, or medium when none is
+// (the first launch), as the bot and most players do.
+engine::GameObject* HighlightedDifficulty(const SettingsHandler& settings) {
+  const int chosen = static_cast<int>(ConstantVariable::gameDifficulty());
+  const size_t index = chosen >= 1 && chosen <= 3 ? static_cast<size_t>(chosen - 1) : 1;
+  if (index >= settings.DifficultyBtns.size()) return nullptr;
+  engine::Image* button = settings.DifficultyBtns[index].get();
+  return button ? &button->gameObject() : nullptr;
+}
+
 }  // namespace
 
 bool AnswerMenuKey(engine::Engine& engine, DesktopKey key) {
@@ -131,7 +141,11 @@ bool AnswerMenuKey(engine::Engine& engine, DesktopKey key) {
   auto* reward = engine.FindObjectOfType<DailyRewardHandler>();
   // Topmost first, as they are drawn.
   if (settings && Shown(settings->DifficultyScreen)) {
-    if (back) PressIfUp(CloseControl(settings->DifficultyScreen));
+    if (back) {
+      PressIfUp(CloseControl(settings->DifficultyScreen));
+    } else {
+      PressIfUp(HighlightedDifficulty(*settings));
+    }
     return true;
   }
   if (settings && Shown(settings->SettingsScreen)) {

@@ -17,6 +17,13 @@ class TutorialController : public engine::Behaviour<TutorialController> {
   // The continue control: the tutorial counts as done before the game starts loading, so a
   // launch that stops during the load does not teach it again.
   void clickToContinue();
+
+ protected:
+  // The back key (Esc, the phone's back key) skips the tutorial, as the skip control does.
+  void Update() override;
+
+ private:
+  bool leaving_ = false;  // the game is loading: a second back changes nothing
 };
 
 }  // namespace tessaro

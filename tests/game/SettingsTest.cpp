@@ -61,12 +61,9 @@ TEST_F(SettingsTest, TheFirstLaunchAsksForADifficultyAndCannotBeLeftWithoutOne) 
   EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::None);
   EXPECT_EQ(ConstantVariable::GetInt(keys::FirstTime), 1);
 
-  // Neither Esc, nor Enter, nor a tap beside the buttons leaves it; the start screen below
-  // takes nothing.
+  // Neither Esc nor a tap beside the buttons leaves it; the start screen below takes nothing.
   pointer_->Back();
   Frames(2);
-  PressDesktopKey(*engine_, DesktopKey::Main);
-  Frames(1);
   pointer_->Press({40.0f, 40.0f});  // on the dim layer, beside the card
   Frames(1);
   pointer_->Release();
@@ -82,6 +79,27 @@ TEST_F(SettingsTest, TheFirstLaunchAsksForADifficultyAndCannotBeLeftWithoutOne) 
   engine_->ReloadActiveScene();
   Frames(2);
   EXPECT_FALSE(Shown(settings().DifficultyScreen)) << "asked once per installation";
+}
+
+// Enter makes the choice a player would most likely make: the difficulty already set, else
+// medium. It is a choice, so the first-launch screen may close on it.
+TEST_F(SettingsTest, EnterOnTheDifficultyScreenTakesTheHighlightedChoice) {
+  ConstantVariable::SetInt(keys::FirstTime, 0);
+  LoadGame();
+  ASSERT_TRUE(Shown(settings().DifficultyScreen));
+  PressDesktopKey(*engine_, DesktopKey::Main);
+  Frames(1);
+  EXPECT_FALSE(Shown(settings().DifficultyScreen));
+  EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::MEDIUM);
+
+  ConstantVariable::set_gameDifficulty(GameDifficulty::HARD);
+  ConstantVariable::SetString(keys::ContinueData, "{\"kept\":1}");
+  settings().DifficultyScreen->SetActive(true);
+  PressDesktopKey(*engine_, DesktopKey::Main);
+  Frames(1);
+  EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::HARD);
+  EXPECT_TRUE(Shown(settings().DifficultyScreen)) << "the same difficulty changes nothing";
+  EXPECT_EQ(ConstantVariable::GetString(keys::ContinueData), "{\"kept\":1}");
 }
 
 TEST_F(SettingsTest, AChangeOfDifficultyEndsTheSavedRun) {

@@ -39,6 +39,17 @@ TEST_F(TutorialFlowTest, SkipGoesToTheGameAndCountsTheTutorialDone) {
   EXPECT_EQ(active(), kGameScene);
 }
 
+TEST_F(TutorialFlowTest, TheBackKeySkipsLikeTheSkipControl) {
+  LoadTutorial();
+  Seconds(0.6f);
+  pointer_->Back();
+  pointer_->Back();
+  Frames(1);
+  EXPECT_EQ(ConstantVariable::tutorialComplete(), 1);
+  Frames(1);
+  EXPECT_EQ(active(), kGameScene);
+}
+
 TEST_F(TutorialFlowTest, TheBootTeachesAFirstLaunchAndPlaysOnceTheTutorialIsDone) {
   engine_->LoadScene(kBootScene);
   Frames(2);
