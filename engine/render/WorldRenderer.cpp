@@ -194,7 +194,7 @@ ViewSetup MakeViewSetup(const Camera& camera, glm::ivec2 viewport) {
   v.viewport = glm::max(viewport, glm::ivec2(1));
   const float aspect = static_cast<float>(v.viewport.x) / static_cast<float>(v.viewport.y);
   v.projection =
-      glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearClip, camera.farClip);
+      glm::perspective(glm::radians(camera.FieldOfViewFor(aspect)), aspect, camera.nearClip, camera.farClip);
   return v;
 }
 

@@ -29,6 +29,8 @@ using engine::Transform;
 // The character's body: a capsule one unit tall, its origin at its middle.
 constexpr float kCharacterRadius = 0.26f;
 constexpr float kCharacterHeight = 1.0f;
+// The camera's field of view is set for a 9:16 portrait phone; narrower windows widen it.
+constexpr float kFramedAspect = 9.0f / 16.0f;
 // The flying pickups end this far in front of the camera.
 constexpr float kPickupEndDepth = 5.0f;
 
@@ -124,6 +126,10 @@ void AddPickupTargets(Scene& scene, GameObject& camera, float fieldOfView) {
 
 }  // namespace
 
+glm::vec3 CameraStandBack(const engine::GameObject& camera, float distance) {
+  return camera.transform().rotation() * glm::vec3(0.0f, 0.0f, distance);
+}
+
 Course BuildCourse(Scene& scene, const std::vector<BlockTemplateData>& templates) {
   Course course;
   for (const BlockTemplateData& t : templates) {
@@ -160,11 +166,12 @@ Character BuildCharacter(Scene& scene, GameObject& block) {
 GameObject& BuildCamera(Scene& scene, const CameraTuning& tuning, const Transform& character,
                         BlockDir next) {
   GameObject& cameraObject = scene.CreateObject("Main Camera");
-  cameraObject.AddComponent<engine::Camera>().fieldOfView = tuning.fieldOfView;
-  const glm::vec3 me = character.position();
-  const glm::vec2 offset = CameraOffset(next);
-  cameraObject.transform().set_position({me.x + offset.x, me.y + tuning.height, me.z - offset.y});
+  auto& camera = cameraObject.AddComponent<engine::Camera>();
+  camera.fieldOfView = tuning.fieldOfView;
+  camera.fitAspect = kFramedAspect;
   cameraObject.transform().set_localEulerAngles(tuning.rotation);
+  cameraObject.transform().set_position(
+      CameraPlace(character.position(), next, tuning.height, CameraStandBack(cameraObject, tuning.distance)));
   AddPickupTargets(scene, cameraObject, tuning.fieldOfView);
   return cameraObject;
 }
