@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -421,6 +422,9 @@ struct PreferenceStore::State {
   bool readOnly = false;  // the file cannot be written: changes stay in memory
   bool unsavedSaid = false;
   bool backedUp = false;  // at most one backup a launch
+  // Keys whose stored integer lies outside an int: each is said once, and the stored value is
+  // left as it is until the game writes a new one.
+  std::set<std::string, std::less<>> outOfRangeSaid;
   uint32_t identity = 0;
   // Declared before the statements, so that they are finalised before it closes.
   Database db;
@@ -538,7 +542,7 @@ Verdict PreferenceStore::State::Adopt(Database candidate, bool onDiskFile, std::
       sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
       return verdict;
     }
-    if (first) log.Print("Preferences: added a checksum to every value of ", file.string());
+    if (first) log.Warn("Preferences: added a checksum to every value of ", file.string());
   }
 
   if (onDiskFile) {
@@ -576,8 +580,7 @@ std::optional<fs::path> PreferenceStore::State::GoodBackup() {
     // Checked like the database itself, on a copy that nothing else will see.
     State probe(log);
     if (copy && probe.Adopt(std::move(copy), false, error) == Verdict::kOk) return candidate;
-    log.Print("Preferences: the backup ", candidate.string(), " is not usable either (", error,
-              ")");
+    log.Warn("Preferences: the backup ", candidate.string(), " is not usable either (", error, ")");
   }
   return std::nullopt;
 }
@@ -586,10 +589,10 @@ bool PreferenceStore::State::RestoreBackup(std::string_view why) {
   const std::optional<fs::path> backup = GoodBackup();
   std::string error;
   if (backup && CopyDurably(*backup, file, error)) {
-    log.Print("Preferences: ", why, "; restored the backup ", backup->string());
+    log.Warn("Preferences: ", why, "; restored the backup ", backup->string());
     return true;
   }
-  if (backup) log.Print("Preferences: cannot restore the backup ", backup->string(), ": ", error);
+  if (backup) log.Warn("Preferences: cannot restore the backup ", backup->string(), ": ", error);
   return false;
 }
 
@@ -597,12 +600,12 @@ void PreferenceStore::State::SetAsideAndRestore(std::string_view why) {
   std::string error;
   const fs::path aside = FreeAsideName(file);
   if (!MoveAside(file, aside, true, true, error)) {
-    log.Print("Preferences: ", file.string(), " is damaged (", why, ") and ", error);
+    log.Warn("Preferences: ", file.string(), " is damaged (", why, ") and ", error);
     return;
   }
   const std::string what =
       file.string() + " is damaged (" + std::string(why) + "); set aside as " + aside.string();
-  if (!RestoreBackup(what)) log.Print("Preferences: ", what, "; no backup, starting a fresh one");
+  if (!RestoreBackup(what)) log.Warn("Preferences: ", what, "; no backup, starting a fresh one");
 }
 
 void PreferenceStore::State::OpenFile() {
@@ -629,8 +632,8 @@ void PreferenceStore::State::OpenFile() {
       return;
     }
     journalAside = true;
-    log.Print("Preferences: found ", journal.what, " next to ", file.string(), "; set it aside as ",
-              aside.string(), "-wal");
+    log.Warn("Preferences: found ", journal.what, " next to ", file.string(), "; set it aside as ",
+             aside.string(), "-wal");
   }
   const uintmax_t size = fs::file_size(file, ec);
   const bool missing = static_cast<bool>(ec);
@@ -640,7 +643,7 @@ void PreferenceStore::State::OpenFile() {
     const std::string what = file.string() + (missing ? " is missing" : " is empty");
     // A missing file without backups is a first start; an empty one is a start cut short.
     if (!(anyBackup && RestoreBackup(what)) && !missing) {
-      log.Print("Preferences: ", what, "; starting a fresh one");
+      log.Warn("Preferences: ", what, "; starting a fresh one");
     }
   }
 
@@ -666,9 +669,9 @@ void PreferenceStore::State::OpenFile() {
       const fs::path aside = FreeAsideName(file);
       std::string moveError;
       if (MoveAside(file, aside, false, true, moveError)) {
-        log.Print("Preferences: ", file.string(), " with its journal is damaged (", error,
-                  "); set the journal aside as ", aside.string(),
-                  "-wal, trying the database as last saved whole");
+        log.Warn("Preferences: ", file.string(), " with its journal is damaged (", error,
+                 "); set the journal aside as ", aside.string(),
+                 "-wal, trying the database as last saved whole");
         continue;
       }
     }
@@ -685,8 +688,8 @@ void PreferenceStore::State::OpenReadOnly() {
   const JournalFinding journal = InspectJournal(file);
   bool useJournal = journal.verdict == JournalVerdict::kOurs;
   if (!useJournal && journal.verdict != JournalVerdict::kNone) {
-    log.Print("Preferences: found ", journal.what, " next to ", file.string(),
-              "; reading the database without it");
+    log.Warn("Preferences: found ", journal.what, " next to ", file.string(),
+             "; reading the database without it");
   }
   std::string error;
   Verdict verdict = Verdict::kUnusable;
@@ -707,11 +710,11 @@ void PreferenceStore::State::OpenReadOnly() {
     verdict = Verdict::kDamaged;
   }
   if (verdict == Verdict::kOk) {
-    log.Print("Preferences: ", file.string(),
-              " cannot be written; showing its values, changes are kept until the game closes");
+    log.Warn("Preferences: ", file.string(),
+             " cannot be written; showing its values, changes are kept until the game closes");
     return;
   }
-  log.Print("Preferences: cannot use ", file.string(), " (", error, "), and it cannot be written");
+  log.Warn("Preferences: cannot use ", file.string(), " (", error, "), and it cannot be written");
   if (LoadBackupIntoMemory()) return;
   OpenInMemory("no usable backup of " + file.string());
 }
@@ -723,22 +726,22 @@ bool PreferenceStore::State::LoadBackupIntoMemory() {
   std::string error;
   Database copy = ReadIntoMemory(*backup, true, error, rc);
   if (!copy || Adopt(std::move(copy), false, error) != Verdict::kOk) return false;
-  log.Print("Preferences: showing the values of the backup ", backup->string(),
-            "; changes are kept until the game closes");
+  log.Warn("Preferences: showing the values of the backup ", backup->string(),
+           "; changes are kept until the game closes");
   return true;
 }
 
 void PreferenceStore::State::OpenInMemory(std::string_view reason) {
   if (!reason.empty()) {
-    log.Print("Preferences: ", reason,
-              "; keeping preferences in memory for this session, they will not be saved");
+    log.Warn("Preferences: ", reason,
+             "; keeping preferences in memory for this session, they will not be saved");
   }
   int rc = SQLITE_OK;
   Database memory = Open(":memory:", SQLITE_OPEN_READWRITE, rc);
   std::string error = Describe(memory.get(), rc);
   if (rc == SQLITE_OK && Adopt(std::move(memory), false, error) == Verdict::kOk) return;
-  log.Print("Preferences: cannot keep preferences even in memory (", error,
-            "); every read answers its default");
+  log.Warn("Preferences: cannot keep preferences even in memory (", error,
+           "); every read answers its default");
 }
 
 std::optional<Stored> PreferenceStore::State::Lookup(std::string_view key, int64_t& type) {
@@ -765,9 +768,9 @@ std::optional<Stored> PreferenceStore::State::Lookup(std::string_view key, int64
         damage = Describe(db.get(), rc);
         if (!IsDamage(rc)) damage.clear();
       }
-      log.Print("Preferences: cannot read \"", key, "\" from ",
-                onDisk ? file.string() : std::string("memory"), ": ",
-                damage.empty() ? Describe(db.get(), rc) : damage);
+      log.Warn("Preferences: cannot read \"", key, "\" from ",
+               onDisk ? file.string() : std::string("memory"), ": ",
+               damage.empty() ? Describe(db.get(), rc) : damage);
     }
     if (damage.empty() || !onDisk || attempt > 0) return std::nullopt;
     // Damage found while playing is met as at open: the file goes aside for its newest backup,
@@ -784,11 +787,11 @@ void PreferenceStore::State::Write(std::string_view key, int type, const Stored&
   if (worker) worker->PassMessages(log);
   if (readOnly && !unsavedSaid) {
     unsavedSaid = true;
-    log.Print("Preferences: cannot save \"", key, "\": ", file.string(),
-              " cannot be written; this change and later ones are kept until the game closes");
+    log.Warn("Preferences: cannot save \"", key, "\": ", file.string(),
+             " cannot be written; this change and later ones are kept until the game closes");
   }
   if (!upsert) {
-    log.Print("Preferences: cannot save \"", key, "\": no database");
+    log.Warn("Preferences: cannot save \"", key, "\": no database");
     return;
   }
   sqlite3_stmt* statement = upsert.get();
@@ -816,7 +819,7 @@ void PreferenceStore::State::Write(std::string_view key, int type, const Stored&
     rc = sqlite3_bind_int64(statement, 4, ChecksumOf(identity, key, type, value));
   if (rc == SQLITE_OK) rc = sqlite3_step(statement);
   if (rc != SQLITE_DONE) {
-    log.Print("Preferences: cannot save \"", key, "\": ", Describe(db.get(), rc));
+    log.Warn("Preferences: cannot save \"", key, "\": ", Describe(db.get(), rc));
   }
 }
 
@@ -849,7 +852,13 @@ int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
   int64_t type = 0;
   const std::optional<Stored> value = state_->Lookup(key, type);
   if (!value || type != kInt || value->storage != SQLITE_INTEGER) return defaultValue;
-  if (value->integer < INT_MIN || value->integer > INT_MAX) return defaultValue;
+  if (value->integer < INT_MIN || value->integer > INT_MAX) {
+    if (state_->outOfRangeSaid.emplace(key).second) {
+      state_->log.Warn("Preferences: ", key, " holds ", value->integer,
+                       ", beyond an integer; reading it as ", defaultValue);
+    }
+    return defaultValue;
+  }
   return static_cast<int>(value->integer);
 }
 

@@ -671,6 +671,29 @@ TEST_F(PreferenceStoreTest, ADatabaseOfTheFirstVersionKeepsEveryValue) {
   EXPECT_EQ(LogText(), said) << "a migrated database must open without a word";
 }
 
+// An integer too wide for the game reads as the caller's default, is said once, and stays on
+// disk untouched until the game writes a value of its own.
+TEST_F(PreferenceStoreTest, AStoredIntegerBeyondItsTypeReadsAsTheDefaultAndIsKept) {
+  {
+    Raw raw(file_);
+    raw.Exec(
+        "CREATE TABLE preferences ( key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
+        "WITHOUT ROWID; INSERT INTO preferences VALUES ('TotalCoins', 1, 5000000000)");
+  }
+  {
+    PreferenceStore store(file_, log_);
+    EXPECT_EQ(store.GetInt("TotalCoins", 7), 7);
+    EXPECT_EQ(store.GetInt("TotalCoins", 7), 7);
+  }
+  const std::string said = LogText();
+  const std::string line = "TotalCoins holds 5000000000";
+  const size_t first = said.find(line);
+  ASSERT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "said once: " << said;
+  Raw raw(file_);
+  EXPECT_EQ(raw.Text("SELECT value FROM preferences WHERE key = 'TotalCoins'"), "5000000000");
+}
+
 TEST_F(PreferenceStoreTest, TheJournalIsMovedIntoTheDatabaseWhileTheGamePlays) {
   PreferenceStore store(file_, log_);
   for (int i = 1; i <= 3000; ++i) store.SetInt("TotalCoins", i);
