@@ -17,6 +17,8 @@ struct Options {
   bool autoplay = false;
   float autoplaySkill = 0.8f;
   std::filesystem::path screenshot;
+  int screenshotWidth = 540;  // the picture's size in screen units
+  int screenshotHeight = 960;
   std::string language;  // "en" or "zh" for this launch; empty follows the system language
   std::optional<int> fps;  // cap on frames a second in a window (default: the display's rate)
 };

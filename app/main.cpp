@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
   cli.add_option("--autoplay-skill", options.autoplaySkill, "How exactly the bot aims, 0 to 1")
       ->check(CLI::Range(0.0f, 1.0f));
   cli.add_option("--screenshot", options.screenshot, "Draw off screen and write a PNG");
+  cli.add_option("--screenshot-width", options.screenshotWidth, "Width of the picture")
+      ->check(CLI::Range(64, 8192));
+  cli.add_option("--screenshot-height", options.screenshotHeight, "Height of the picture")
+      ->check(CLI::Range(64, 8192));
   cli.add_option("--language", options.language, "Show the game in en (English) or zh (Chinese)")
       ->check(CLI::IsMember({"en", "zh"}));
   cli.add_option("--fps", options.fps, "Frames a second at most, in a window")
