@@ -19,7 +19,7 @@ struct Options {
   std::filesystem::path screenshot;
   int screenshotWidth = 540;  // the picture's size in screen units
   int screenshotHeight = 960;
-  std::string language;  // "en" or "zh" for this launch; empty follows the system language
+  std::string language;    // "en" or "zh" for this launch; empty follows the system language
   std::optional<int> fps;  // cap on frames a second in a window (default: the display's rate)
 };
 

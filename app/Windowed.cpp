@@ -85,9 +85,8 @@ int RunScreenshot(const Options& options, engine::Engine& engine) {
     throw std::runtime_error("cannot write " + options.screenshot.string() + ": the folder " +
                              folder.string() + " does not exist");
   }
-  engine::Window window({.width = options.screenshotWidth,
-                         .height = options.screenshotHeight,
-                         .offscreen = true});
+  engine::Window window(
+      {.width = options.screenshotWidth, .height = options.screenshotHeight, .offscreen = true});
   engine::Renderer renderer;
   FollowWindowSize(engine, window, renderer);
   DrawerScope drawer(engine, renderer);

@@ -193,8 +193,8 @@ ViewSetup MakeViewSetup(const Camera& camera, glm::ivec2 viewport) {
   v.view = glm::mat4_cast(glm::conjugate(rotation)) * glm::translate(glm::mat4(1.0f), -v.position);
   v.viewport = glm::max(viewport, glm::ivec2(1));
   const float aspect = static_cast<float>(v.viewport.x) / static_cast<float>(v.viewport.y);
-  v.projection =
-      glm::perspective(glm::radians(camera.FieldOfViewFor(aspect)), aspect, camera.nearClip, camera.farClip);
+  v.projection = glm::perspective(glm::radians(camera.FieldOfViewFor(aspect)), aspect,
+                                  camera.nearClip, camera.farClip);
   return v;
 }
 

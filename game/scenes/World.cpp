@@ -170,8 +170,8 @@ GameObject& BuildCamera(Scene& scene, const CameraTuning& tuning, const Transfor
   camera.fieldOfView = tuning.fieldOfView;
   camera.fitAspect = kFramedAspect;
   cameraObject.transform().set_localEulerAngles(tuning.rotation);
-  cameraObject.transform().set_position(
-      CameraPlace(character.position(), next, tuning.height, CameraStandBack(cameraObject, tuning.distance)));
+  cameraObject.transform().set_position(CameraPlace(
+      character.position(), next, tuning.height, CameraStandBack(cameraObject, tuning.distance)));
   AddPickupTargets(scene, cameraObject, tuning.fieldOfView);
   return cameraObject;
 }
