@@ -49,6 +49,7 @@ void PlayerController::PlaceBlock(engine::GameObject& hitObj) {
   SetBlockDir(engine().random().Range(0, 2));
   spawner.CurrentBlock = b;
   spawner.CurrentBlockScale = b.transform().localScale();
+  GenerateRipple();  // every new block is marked by a ring on its top
   MoveCamera();
   const int v = GetScore();
   const PlayEvents& events = gameController->playEvents;

@@ -40,11 +40,21 @@ void BuildPickup(GameObject& root, const char* tag, const engine::Mesh& mesh, gl
   renderer.color = color;
 }
 
-void BuildEffect(GameObject& root, engine::ParticleStyle style, float duration) {
+// A one-shot effect's copy goes once it has played: a landing leaves no object behind.
+class EndWithEffect final : public engine::Behaviour<EndWithEffect> {
+ protected:
+  void Update() override {
+    const auto* particles = gameObject().GetComponent<engine::ParticleSystem>();
+    if (particles && !particles->isPlaying()) engine().Destroy(gameObject());
+  }
+};
+
+engine::ParticleSystem& BuildEffect(GameObject& root, engine::ParticleStyle style, float duration) {
   auto& particles = root.AddComponent<engine::ParticleSystem>();
   particles.style = style;
   particles.duration = duration;
   particles.loop = false;
+  return particles;
 }
 
 }  // namespace
@@ -76,10 +86,23 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
     image.sprite = "star_empty";
     image.color = palette::kGold;
   });
-  engine.DefineResource(
-      "HitEffect", [](GameObject& root) { BuildEffect(root, engine::ParticleStyle::Burst, 0.6f); });
+  // The ring a landing on a new block throws out over the block's top.
+  engine.DefineResource("HitEffect", [](GameObject& root) {
+    engine::ParticleSystem& ring = BuildEffect(root, engine::ParticleStyle::Burst, 0.5f);
+    ring.count = 28;
+    ring.radius = 1.1f;
+    ring.speed = 2.6f;
+    ring.size = 0.12f;
+    ring.gravity = 1.2f;
+    ring.colors = {palette::kBurst, palette::kChargeB};
+    root.AddComponent<EndWithEffect>();
+  });
+  // Confetti wide enough to show all round the star card that covers the middle of the screen.
   engine.DefineResource("CongratulationEffect", [](GameObject& root) {
-    BuildEffect(root, engine::ParticleStyle::Confetti, 1.2f);
+    engine::ParticleSystem& confetti = BuildEffect(root, engine::ParticleStyle::Confetti, 1.2f);
+    confetti.count = 90;
+    confetti.speed = 4.2f;
+    confetti.size = 0.2f;
   });
 }
 

@@ -1,6 +1,7 @@
 // The course, the character, the camera, the light and the ground of a playable world.
 #include "game/scenes/World.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioSystem.h"
@@ -101,13 +102,46 @@ void BuildPawn(Scene& scene, Character& character) {
   character.upperPart = &upper.transform();
 }
 
+// The charge made visible from the camera: the light gathering round the character spreads
+// wider, grows and brightens the longer the press is held (it is on only while pressed).
+class ChargeGlow final : public engine::Behaviour<ChargeGlow> {
+ public:
+  static constexpr float kFullSeconds = 1.5f;  // the press tone rises over as long
+
+ protected:
+  void OnEnable() override {
+    held_ = 0.0f;
+    Show(0.0f);
+  }
+  void Update() override {
+    held_ += engine().time().deltaTime;
+    Show(std::min(held_ / kFullSeconds, 1.0f));
+  }
+
+ private:
+  void Show(float charge) {
+    auto* particles = gameObject().GetComponent<engine::ParticleSystem>();
+    if (!particles) return;
+    particles->radius = 0.7f + 0.8f * charge;
+    particles->size = 0.10f + 0.14f * charge;
+    particles->duration = 1.0f - 0.45f * charge;  // arriving faster
+    const glm::vec4 white(1.0f);
+    particles->colors = {glm::mix(palette::kChargeA, white, 0.1f * charge),
+                         glm::mix(palette::kChargeB, white, 0.6f * charge)};
+    for (glm::vec4& c : particles->colors) c.w = 0.55f + 0.45f * charge;
+  }
+  float held_ = 0.0f;
+};
+
 void BuildChargeEffect(Scene& scene, GameObject& character) {
   GameObject& effect = scene.CreateObject("Effect", &character.transform());
   auto& charge = effect.AddComponent<engine::ParticleSystem>();
   charge.style = engine::ParticleStyle::Gather;
   charge.loop = true;
   charge.duration = 1.0f;
+  charge.count = 32;
   charge.colors = {palette::kChargeA, palette::kChargeB};
+  effect.AddComponent<ChargeGlow>();
   effect.SetActive(false);
 }
 
