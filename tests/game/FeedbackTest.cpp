@@ -1,6 +1,8 @@
 // What a player sees answer a press and a landing: the charge light growing while the press is
 // held, and a ring on the top of every new block landed on, gone once it has played.
 #include "engine/fx/ParticleSystem.h"
+#include "engine/ui/Text.h"
+#include "game/progression/LevelHandler.h"
 #include "tests/game/GameFixture.h"
 
 namespace tessaro::test {
@@ -63,6 +65,20 @@ TEST_F(FeedbackTest, ALandingOnANewBlockRingsItsTopAndTheRingGoesOnceItHasPlayed
   EXPECT_TRUE(rings.front()->GetComponent<engine::ParticleSystem>()->isPlaying());
   Seconds(1.0f);
   EXPECT_TRUE(Ripples(*engine_).empty());
+}
+
+TEST_F(FeedbackTest, TheCurrentStarGoalIsReadUnderTheLevelName) {
+  LoadGame();
+  Frames(2);
+  const engine::Transform* line = hub().Canvas->Find("GoalText");
+  ASSERT_NE(line, nullptr);
+  const auto& levels = progress().levelHandler->leveldatas;
+  const auto& goal = levels.at(static_cast<size_t>(ConstantVariable::CurrentLevel()))
+                         .Stars.at(static_cast<size_t>(ConstantVariable::CurrentStar()));
+  const std::string expected =
+      goal.DescriptionL.at(static_cast<size_t>(ConstantVariable::getLanguage));
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(line->gameObject().GetComponent<engine::Text>()->text, expected);
 }
 
 }  // namespace

@@ -44,11 +44,11 @@ std::array<glm::vec3, 8> Corners(const engine::GameObject& block) {
 }
 
 // The share of the screen's height the read-outs at the top take, in normalised units from the
-// top edge: the level name, score, blocks left and bar reach 350 canvas units down.
+// top edge: the level name, score, blocks left and bar reach 420 canvas units down.
 float HudBottom(glm::ivec2 screen) {
   const glm::vec2 canvas =
       engine::Canvas::SizeFor(engine::Canvas::kDefaultReferenceResolution, screen);
-  return 1.0f - 2.0f * 350.0f / canvas.y;
+  return 1.0f - 2.0f * 420.0f / canvas.y;
 }
 
 void ExpectFramed(const engine::Camera& camera, const engine::GameObject& current,
