@@ -19,8 +19,9 @@ struct Options {
   std::filesystem::path screenshot;
   int screenshotWidth = 540;  // the picture's size in screen units
   int screenshotHeight = 960;
-  std::string language;    // "en" or "zh" for this launch; empty follows the system language
-  std::optional<int> fps;  // cap on frames a second in a window (default: the display's rate)
+  int screenshotEvery = 0;  // also writes NAME-<frame>.png every this many frames (0: no)
+  std::string language;     // "en" or "zh" for this launch; empty follows the system language
+  std::optional<int> fps;   // cap on frames a second in a window (default: the display's rate)
 };
 
 // The data folder: $XDG_DATA_HOME/tessaro, else ~/.local/share/tessaro.

@@ -107,6 +107,12 @@ int RunScreenshot(const Options& options, engine::Engine& engine) {
       firstFrame = SecondsSinceProcessStart();
     }
     if (i + 1 == frames) image = renderer.ReadPixels();
+    if (options.screenshotEvery > 0 && (i + 1) % options.screenshotEvery == 0) {
+      std::filesystem::path series = options.screenshot;
+      series.replace_filename(options.screenshot.stem().string() + "-" + std::to_string(i + 1) +
+                              options.screenshot.extension().string());
+      engine::WritePng(series, renderer.ReadPixels());
+    }
     window.SwapBuffers();
   }
   engine::WritePng(options.screenshot, image);

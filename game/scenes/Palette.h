@@ -13,7 +13,7 @@ inline constexpr glm::vec4 kChargeA{1.0f, 0.86f, 0.45f, 1.0f};
 inline constexpr glm::vec4 kChargeB{1.0f, 0.97f, 0.85f, 1.0f};
 inline constexpr glm::vec4 kDiamond{0.45f, 0.80f, 0.95f, 1.0f};
 inline constexpr glm::vec4 kCoin{0.98f, 0.78f, 0.25f, 1.0f};
-inline constexpr glm::vec4 kBurst{1.0f, 0.93f, 0.70f, 1.0f};  // a landing's ring
+inline constexpr glm::vec4 kBurst{0.50f, 0.82f, 0.86f, 1.0f};  // a landing's ring
 
 inline constexpr glm::vec4 kInk{0.22f, 0.26f, 0.36f, 1.0f};      // main text
 inline constexpr glm::vec4 kSoftInk{0.33f, 0.37f, 0.45f, 1.0f};  // secondary text

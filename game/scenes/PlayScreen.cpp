@@ -151,28 +151,27 @@ void BuildContinueScreen(Scene& scene, Transform& canvas, LevelProgressManager& 
   group.blocksRaycasts = false;
   progress.ContinueScreen = screen;
 
-  engine::Image& card =
-      ui::Picture(scene, "Card", screen.transform(), {.offset = {0, 0}, .size = {860, 1000}}, "",
-                  palette::kCard, 48);
+  engine::Image& card = ui::Picture(scene, "Card", screen.transform(),
+                                    {.offset = {0, 0}, .size = {860, 800}}, "", palette::kCard, 48);
   Transform& c = card.transform();
-  progress.LevelName = ui::Label(scene, "LevelName", c, {.offset = {0, 390}, .size = {780, 90}}, "",
+  progress.LevelName = ui::Label(scene, "LevelName", c, {.offset = {0, 300}, .size = {780, 90}}, "",
                                  62, palette::kInk);
   progress.LevelName->bold = true;
   progress.CongratulationText =
-      ui::Label(scene, "CongratulationText", c, {.offset = {0, 280}, .size = {780, 120}}, "", 44,
+      ui::Label(scene, "CongratulationText", c, {.offset = {0, 195}, .size = {780, 110}}, "", 44,
                 palette::kSoftInk);
-  GameObject& row = ui::Element(scene, "StartsCong", c, {.offset = {0, 110}, .size = {720, 140}});
+  GameObject& row = ui::Element(scene, "StartsCong", c, {.offset = {0, 40}, .size = {720, 140}});
   auto& layout = row.AddComponent<engine::HorizontalLayoutGroup>();
   layout.spacing = 26.0f;
   layout.set_enabled(false);
   progress.StartsCong = row;
-  progress.Emoji = ui::Picture(scene, "Emoji", c, {.offset = {0, 110}, .size = {170, 170}}, "smile",
+  progress.Emoji = ui::Picture(scene, "Emoji", c, {.offset = {0, 40}, .size = {170, 170}}, "smile",
                                palette::kGold)
                        .gameObject();
   progress.Emoji->SetActive(false);
 
   engine::Text& best =
-      ui::Label(scene, "HighScoreLbl", c, {.offset = {0, -110}, .size = {500, 100}}, "00", 80,
+      ui::Label(scene, "HighScoreLbl", c, {.offset = {0, -140}, .size = {500, 100}}, "00", 80,
                 palette::kAccent);
   best.bold = true;
   ui::Label(scene, "Caption", best.transform(), {.offset = {0, 80}, .size = {500, 50}},
@@ -182,7 +181,7 @@ void BuildContinueScreen(Scene& scene, Transform& canvas, LevelProgressManager& 
 
   engine::Ref<LevelProgressManager> manager(progress);
   progress.ContinueBtn =
-      ui::PushButton(scene, "ContinueBtn", c, {.offset = {0, -340}, .size = {480, 124}},
+      ui::PushButton(scene, "ContinueBtn", c, {.offset = {0, -290}, .size = {480, 124}},
                      text("Continue"), palette::kAccent, [manager] {
                        if (manager) manager->ClickToContinue();
                      });
