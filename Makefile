@@ -19,7 +19,7 @@ SANITIZER_ENV := ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 \
 # threads. These tests run with every ASan and UBSan check but the leak check.
 GL_TESTS := ^(WindowedTest|RenderTest|Cases/RenderImageTest|GameSceneLookTest)[.]
 
-.PHONY: setup build play check test sanitize fuzz soak bench package clean
+.PHONY: setup build play check test sanitize fuzz soak bench package clean web serve-web
 
 setup:
 	@bash scripts/setup.sh
@@ -72,3 +72,12 @@ package: setup
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-release $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# The browser build (see README, "Play in the browser"): the libraries are built once into a
+# cache outside the tree by scripts/web-setup.sh; `make test` never builds them.
+web:
+	@bash scripts/web-build.sh
+
+serve-web: web
+	@echo "Tessaro on http://localhost:8080/ (Ctrl+C stops)"
+	@cd build-web && python3 -m http.server 8080 --bind 127.0.0.1

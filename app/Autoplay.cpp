@@ -10,8 +10,11 @@
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
 #include "game/core/PlayerController.h"
+#include "game/flow/DailyRewardHandler.h"
 #include "game/flow/DesktopKeys.h"
 #include "game/flow/GameController.h"
+#include "game/flow/PotionStoreHandler.h"
+#include "game/flow/SettingsHandler.h"
 #include "game/progression/LevelProgressManager.h"
 
 namespace tessaro::app {
@@ -21,6 +24,7 @@ constexpr int kPauseFrames = 12;         // a short look before each press
 constexpr uint64_t kLeaveEveryRuns = 3;  // runs 1, 4, 7 ... are left in the middle, then continued
 constexpr int kLeaveAfterLandings = 4;   // by then the run has been stored
 constexpr int kLookFrames = 40;          // a screen is read before it is answered
+constexpr const char* kDifficultyButtons[] = {"EasyButton", "MediumButton", "HardButton"};
 
 engine::GameObject* FindDeep(engine::Transform& root, std::string_view name) {
   engine::Button* button = FindButton(root, name);
@@ -32,11 +36,12 @@ bool Shown(const engine::Ref<engine::GameObject>& object) {
 }
 }  // namespace
 
-Autoplay::Autoplay(engine::Engine& engine, float skill, uint32_t seed)
+Autoplay::Autoplay(engine::Engine& engine, float skill, uint32_t seed, GameDifficulty difficulty)
     : engine_(engine),
       skill_(std::clamp(skill, 0.0f, 1.0f)),
       random_(seed),
-      pointer_(std::make_unique<engine::ScriptedPointer>(engine)) {}
+      pointer_(std::make_unique<engine::ScriptedPointer>(engine)),
+      difficulty_(difficulty) {}
 
 Autoplay::~Autoplay() = default;
 
@@ -71,6 +76,11 @@ void Autoplay::Step() {
     phase_ = Phase::Waiting;
     idleFrames_ = 0;
     leaving_ = false;
+    settings_ = engine_.FindObjectOfType<SettingsHandler>();
+    reward_ = engine_.FindObjectOfType<DailyRewardHandler>();
+    storeConsidered_ = false;
+    potionsBeforeBuy_ = -1;
+    rewardInFlight_ = false;  // a label in flight is lost with its scene
   }
   if (!player_) player_ = engine_.FindObjectOfType<PlayerController>();
   if (!progress_) progress_ = engine_.FindObjectOfType<LevelProgressManager>();
@@ -144,6 +154,7 @@ void Autoplay::BeginRun(bool resumed) {
 
 // The screens over the play, topmost first; true when one of them took this frame's turn.
 bool Autoplay::TapScreens() {
+  if (TapMenus()) return true;
   GameController& gc = *gc_;
   engine::GameObject* top = nullptr;
   for (const auto* screen :
@@ -164,6 +175,7 @@ bool Autoplay::TapScreens() {
     return true;
   }
   if (Shown(gc.StartScreen)) {
+    if (MaybeOpenStore()) return true;
     engine::GameObject* resume = gc.continueBtn ? &gc.continueBtn->gameObject() : nullptr;
     if (resume && resume->activeInHierarchy()) {
       if (TapIfShown(resume)) BeginRun(true);
@@ -192,6 +204,71 @@ bool Autoplay::TapGameOver(engine::GameObject& panel) {
     BeginRun(false);
   }
   return true;
+}
+
+// The menus over the start screen, topmost first as they are drawn.
+engine::GameObject* Autoplay::MenuOnTop() const {
+  if (SettingsHandler* settings = settings_.get()) {
+    if (Shown(settings->DifficultyScreen)) return settings->DifficultyScreen.get();
+    if (Shown(settings->SettingsScreen)) return settings->SettingsScreen.get();
+  }
+  if (Shown(gc_->PotionStoreScreen)) return gc_->PotionStoreScreen.get();
+  if (DailyRewardHandler* reward = reward_.get(); reward && Shown(reward->DailyRewardScreen)) {
+    return reward->DailyRewardScreen.get();
+  }
+  return nullptr;
+}
+
+// True when a menu is on top; it is read first, like every screen, then answered.
+bool Autoplay::TapMenus() {
+  engine::GameObject* top = MenuOnTop();
+  if (!top) return false;
+  if (top != lookingAt_.get()) {
+    lookingAt_ = *top;
+    lookedFrames_ = 0;
+  }
+  if (++lookedFrames_ < kLookFrames) return true;
+  SettingsHandler* settings = settings_.get();
+  if (settings && top == settings->DifficultyScreen.get()) {
+    const int chosen = std::clamp(static_cast<int>(difficulty_), 1, 3);
+    TapIfShown(FindDeep(top->transform(), kDifficultyButtons[chosen - 1]));
+  } else if (top == gc_->PotionStoreScreen.get()) {
+    TapStore(*top);
+  } else if (settings && top == settings->SettingsScreen.get()) {
+    TapIfShown(FindDeep(top->transform(), "Close"));
+  } else if (TapIfShown(FindDeep(top->transform(), "CollectButton"))) {
+    ++stats_.rewardsCollected;
+    rewardInFlight_ = true;
+  }
+  return true;
+}
+
+// One purchase a visit, then out again.
+bool Autoplay::TapStore(engine::GameObject& store) {
+  if (potionsBeforeBuy_ < 0) {
+    const int before = ConstantVariable::revivePotion();
+    if (TapIfShown(FindDeep(store.transform(), "BuyButton"))) potionsBeforeBuy_ = before;
+    return true;
+  }
+  if (TapIfShown(FindDeep(store.transform(), "Close"))) {
+    if (ConstantVariable::revivePotion() > potionsBeforeBuy_) ++stats_.potionsBought;
+    potionsBeforeBuy_ = -1;
+  }
+  return true;
+}
+
+// On the start screen, holding no potion and with the coins for one, the bot goes to the
+// store before it plays: a potion in hand is worth more to it than loose coins.
+bool Autoplay::MaybeOpenStore() {
+  if (storeConsidered_ || tapCooldown_ > 0) return false;
+  storeConsidered_ = true;
+  engine::GameObject* screen = gc_->PotionStoreScreen.get();
+  const auto* store = screen ? screen->GetComponent<PotionStoreHandler>() : nullptr;
+  if (!store || ConstantVariable::revivePotion() > 0 ||
+      ConstantVariable::TotalCoins() < store->CoinsNeed) {
+    return false;
+  }
+  return TapIfShown(FindDeep(gc_->StartScreen->transform(), "PotionStoreButton"));
 }
 
 void Autoplay::Watch() {
@@ -233,11 +310,21 @@ void Autoplay::Watch() {
 void Autoplay::Observe() {
   LevelProgressManager* progress = progress_.get();
   // The balance lives in the preference store: it is read again only when the run's coins
-  // change (banking empties them in the same moment it raises the balance), not every frame.
+  // change (banking empties them in the same moment it raises the balance), and while the bot
+  // itself moves it (a revive paid in coins, the day's reward landing, a potion bought), not
+  // every frame of play.
   const bool fresh = watched_ != progress_;
-  if (fresh || progress->Coins() != lastRunCoins_) {
+  // A tap takes effect in a later frame, so the balance is watched for a while after each.
+  const bool ownDoing = rewardInFlight_ || tapCooldown_ > 0 || MenuOnTop();
+  if (fresh || ownDoing || progress->Coins() != lastRunCoins_) {
     const int balance = ConstantVariable::TotalCoins();
-    if (!fresh && balance > lastCoinsBalance_) stats_.coinsBanked += balance - lastCoinsBalance_;
+    int rise = fresh ? 0 : balance - lastCoinsBalance_;
+    // The day's reward is a gift, not coins banked from a run.
+    if (rewardInFlight_ && rise > 0 && reward_) {
+      rise -= reward_->RewardAmount;
+      rewardInFlight_ = false;
+    }
+    if (rise > 0) stats_.coinsBanked += rise;
     lastCoinsBalance_ = balance;
     lastRunCoins_ = progress->Coins();
   }
@@ -251,8 +338,9 @@ void Autoplay::Observe() {
   stats_.bestScore = std::max(stats_.bestScore, progress->Score());
 }
 
-std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed) {
-  auto bot = std::make_shared<Autoplay>(engine, skill, seed);
+std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed,
+                                        GameDifficulty difficulty) {
+  auto bot = std::make_shared<Autoplay>(engine, skill, seed, difficulty);
   engine.persistentScene().CreateObject("Autoplay").AddComponent<AutoplayDriver>().bot = bot;
   return bot;
 }

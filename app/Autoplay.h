@@ -8,6 +8,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/scene/Component.h"
+#include "game/core/GameTypes.h"
 
 namespace engine {
 class Engine;
@@ -17,9 +18,11 @@ class ScriptedPointer;
 
 namespace tessaro {
 class BlockSpawner;
+class DailyRewardHandler;
 class GameController;
 class LevelProgressManager;
 class PlayerController;
+class SettingsHandler;
 }  // namespace tessaro
 
 namespace tessaro::app {
@@ -37,6 +40,8 @@ struct AutoplayStats {
   uint64_t revivesByCoins = 0;
   uint64_t revivesByPotion = 0;
   uint64_t exits = 0;  // back, then exit, in the middle of a run
+  uint64_t rewardsCollected = 0;
+  uint64_t potionsBought = 0;
 };
 
 // Plays like a person with the pointer: looks at where the character and the next block
@@ -44,10 +49,13 @@ struct AutoplayStats {
 // what a player would: Play, or Continue when a run is stored; every few runs it leaves in
 // the middle (back, then exit) and continues the stored run; after a fall it revives when it
 // holds a potion or the coins cover the price, else plays again; the review prompt gets
-// "later". `skill` 1 aims exactly; lower values misjudge the distance more and more.
+// "later". On the first launch it picks `difficulty`; it collects the daily reward when it is
+// offered, and now and then, with coins to spare, buys a potion on the start screen's store.
+// `skill` 1 aims exactly; lower values misjudge the distance more and more.
 class Autoplay {
  public:
-  Autoplay(engine::Engine& engine, float skill, uint32_t seed);
+  Autoplay(engine::Engine& engine, float skill, uint32_t seed,
+           GameDifficulty difficulty = GameDifficulty::MEDIUM);
   ~Autoplay();
 
   // Once per frame: sees what came of the last input, then decides the next.
@@ -63,6 +71,10 @@ class Autoplay {
   bool TapScreens();
   bool TapGameOver(engine::GameObject& panel);
   void BeginRun(bool resumed);
+  engine::GameObject* MenuOnTop() const;
+  bool TapMenus();
+  bool TapStore(engine::GameObject& store);
+  bool MaybeOpenStore();
   bool NextBlockSettled();
 
   engine::Engine& engine_;
@@ -90,6 +102,12 @@ class Autoplay {
   int landingsThisRun_ = 0;
   bool leaveThisRun_ = false;  // this run is one the bot leaves in the middle
   bool leaving_ = false;       // back was pressed to leave: exit on the pause panel
+  GameDifficulty difficulty_;
+  engine::Ref<SettingsHandler> settings_;
+  engine::Ref<DailyRewardHandler> reward_;
+  bool rewardInFlight_ = false;   // collected; the coins land when the label arrives
+  bool storeConsidered_ = false;  // once per showing of the start screen
+  int potionsBeforeBuy_ = -1;     // the count when Buy was tapped on this visit, else -1
 };
 
 // Runs the bot from inside the frame loop, so it plays the same in a window, off screen and
@@ -105,6 +123,7 @@ class AutoplayDriver : public engine::Behaviour<AutoplayDriver> {
 };
 
 // Starts the bot in `engine`; the bot stays reachable through the returned handle.
-std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed);
+std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed,
+                                        GameDifficulty difficulty = GameDifficulty::MEDIUM);
 
 }  // namespace tessaro::app

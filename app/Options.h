@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "game/core/GameTypes.h"
+
 namespace tessaro::app {
 
 struct Options {
@@ -16,12 +18,14 @@ struct Options {
   bool verbose = false;             // debug lines on the console too
   bool autoplay = false;
   float autoplaySkill = 0.8f;
+  // The bot's answer to the first launch's difficulty screen.
+  GameDifficulty autoplayDifficulty = GameDifficulty::MEDIUM;
   std::filesystem::path screenshot;
   int screenshotWidth = 540;  // the picture's size in screen units
   int screenshotHeight = 960;
   int screenshotEvery = 0;  // also writes NAME-<frame>.png every this many frames (0: no)
-  std::string language;     // "en" or "zh" for this launch; empty follows the system language
-  std::optional<int> fps;   // cap on frames a second in a window (default: the display's rate)
+  std::string language;    // "en" or "zh" for this launch; empty follows the system language
+  std::optional<int> fps;  // cap on frames a second in a window (default: the display's rate)
 };
 
 // The data folder: $XDG_DATA_HOME/tessaro, else ~/.local/share/tessaro.

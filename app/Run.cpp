@@ -46,6 +46,8 @@ void PrintSummary(uint64_t frames, const AutoplayStats& s, const std::vector<dou
               static_cast<unsigned long long>(s.revivesByCoins),
               static_cast<unsigned long long>(s.revivesByPotion));
   std::printf("exits %llu\n", static_cast<unsigned long long>(s.exits));
+  std::printf("rewards collected %llu\n", static_cast<unsigned long long>(s.rewardsCollected));
+  std::printf("potions bought %llu\n", static_cast<unsigned long long>(s.potionsBought));
   const double max = micros.empty() ? 0.0 : *std::max_element(micros.begin(), micros.end());
   std::printf("frame time median %.1f us, p99 %.1f us, max %.1f us\n", Percentile(micros, 0.5),
               Percentile(micros, 0.99), max);
@@ -53,7 +55,9 @@ void PrintSummary(uint64_t frames, const AutoplayStats& s, const std::vector<dou
 
 int RunHeadless(const Options& options, engine::Engine& engine, uint32_t seed) {
   std::shared_ptr<Autoplay> bot;
-  if (options.autoplay) bot = StartAutoplay(engine, options.autoplaySkill, seed);
+  if (options.autoplay) {
+    bot = StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty);
+  }
   const uint64_t frames = options.frames.value_or(0);
   std::vector<double> micros;
   micros.reserve(frames);
@@ -86,7 +90,9 @@ int Run(const Options& options) {
   RegisterScenes(engine, scenes);
   engine.LoadScene(kBootScene);
   if (options.headless) return RunHeadless(options, engine, seed);
-  if (options.autoplay) StartAutoplay(engine, options.autoplaySkill, seed);
+  if (options.autoplay) {
+    StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty);
+  }
   return RunWindowed(options, engine);
 }
 

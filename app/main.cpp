@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <exception>
+#include <map>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -22,6 +24,12 @@ int main(int argc, char** argv) {
   cli.add_flag("--autoplay", options.autoplay, "A bot plays through the pointer");
   cli.add_option("--autoplay-skill", options.autoplaySkill, "How exactly the bot aims, 0 to 1")
       ->check(CLI::Range(0.0f, 1.0f));
+  cli.add_option("--autoplay-difficulty", options.autoplayDifficulty,
+                 "The bot's difficulty on the first launch: easy, medium or hard")
+      ->transform(CLI::CheckedTransformer(std::map<std::string, tessaro::GameDifficulty>{
+          {"easy", tessaro::GameDifficulty::EASY},
+          {"medium", tessaro::GameDifficulty::MEDIUM},
+          {"hard", tessaro::GameDifficulty::HARD}}));
   cli.add_option("--screenshot", options.screenshot, "Draw off screen and write a PNG");
   cli.add_option("--screenshot-width", options.screenshotWidth, "Width of the picture")
       ->check(CLI::Range(64, 8192));

@@ -1,9 +1,13 @@
 #include "engine/platform/Device.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -193,7 +197,9 @@ std::optional<TimePoint> Device::ParseLocalDateTime(std::string_view text) const
   using std::chrono::seconds;
   const auto earliest = duration_cast<seconds>(TimePoint::min().time_since_epoch()).count();
   const auto latest = duration_cast<seconds>(TimePoint::max().time_since_epoch()).count();
-  if (stamp < earliest || stamp > latest) return std::nullopt;
+  // Compared as 64 bits: where time_t is 32 bits (the browser) every stamp fits.
+  const long long wide = stamp;
+  if (wide < earliest || wide > latest) return std::nullopt;
   return TimePoint(duration_cast<TimePoint::duration>(seconds(stamp)));
 }
 
@@ -216,6 +222,55 @@ void Device::set_urlOpener(std::function<bool(const std::string&)> opener) {
 void Device::set_sharer(std::function<bool(const std::string&)> sharer) {
   sharer_ = std::move(sharer);
 }
+
+#ifdef __EMSCRIPTEN__
+
+// In the browser the page opens addresses (a new tab, never this one: the game keeps running)
+// and shares through the Web Share API where the browser has it, else through the clipboard.
+// Both answer at once; what the browser then does is the browser's, and is only logged.
+// clang-format off
+EM_JS(int, tessaro_open_url, (const char* url), {
+  const w = window.open(UTF8ToString(url), "_blank");
+  if (w === null) return 0;
+  w.opener = null;  // the opened page gets no hold on the game's
+  return 1;
+});
+// clang-format on
+
+// clang-format off
+EM_JS(int, tessaro_share, (const char* text), {
+  const t = UTF8ToString(text);
+  if (navigator.share) {
+    navigator.share({text : t}).catch(e => console.log("Share: " + e));
+    return 1;
+  }
+  if (navigator.clipboard && navigator.clipboard.writeText) {
+    navigator.clipboard.writeText(t).catch(e => console.log("Share: " + e));
+    return 1;
+  }
+  return 0;
+});
+// clang-format on
+
+bool Device::SpawnOpener(const std::string& url) {
+  // A page may be refused a new tab outside a click (pop-up blocking): null comes back then.
+  if (tessaro_open_url(url.c_str()) != 0) return true;
+  log_->Print("OpenURL: the browser did not open ", url);
+  return false;
+}
+
+bool Device::ShareToClipboard(const std::string& text) {
+  if (tessaro_share(text.c_str()) != 0) {
+    log_->Print("Share: handed to the browser: ", text);
+    return true;
+  }
+  log_->Print("Share: ", text);
+  return false;
+}
+
+void Device::ReapOpeners() {}
+
+#else
 
 bool Device::SpawnOpener(const std::string& url) {
   ReapOpeners();
@@ -248,5 +303,7 @@ void Device::ReapOpeners() {
     return ::waitpid(pid, &status, WNOHANG) != 0;
   });
 }
+
+#endif
 
 }  // namespace engine

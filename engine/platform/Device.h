@@ -32,7 +32,8 @@ class FixedClock : public Clock {
   std::chrono::system_clock::time_point now_;
 };
 
-// Services of the device the game runs on; this is the desktop implementation.
+// Services of the device the game runs on: the desktop's, or the browser page's in the web
+// build (addresses open in a new tab, sharing goes through the page).
 class Device {
  public:
   // Without a log, lines go to standard error.

@@ -13,6 +13,9 @@ struct WindowDesc {
   std::string title = "Tessaro";
   int width = 540;  // portrait, in screen units
   int height = 960;
+  // An on-screen window cannot be made smaller than this: the screens are laid out to fit it.
+  int minWidth = 360;
+  int minHeight = 640;
   // Drawn without a display (EGL through SDL's offscreen driver), for pictures and tests.
   bool offscreen = false;
 };

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -257,7 +258,14 @@ enum class Verdict { kOk, kDamaged, kUnusable };
 class Worker {
  public:
   Worker(fs::path file, bool makeBackup) : file_(std::move(file)), makeBackup_(makeBackup) {
-    thread_ = std::thread([this] { Run(); });
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No threads here (a browser page): the backup is made now, and the journal is moved in
+      // on the calling thread when it is due.
+      ownDb_ = Begin();
+      return;
+    }
     // The backup is of the database as it was opened, whatever the game writes meanwhile.
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return started_; });
@@ -265,6 +273,7 @@ class Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
   ~Worker() {
+    if (!thread_.joinable()) return;
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
@@ -274,6 +283,10 @@ class Worker {
   }
 
   void CheckpointSoon() {
+    if (!thread_.joinable()) {
+      if (ownDb_) Checkpoint(ownDb_.get());
+      return;
+    }
     {
       std::lock_guard lock(mutex_);
       due_ = true;
@@ -300,6 +313,21 @@ class Worker {
   }
 
   void Run() {
+    Database db = Begin();
+    if (!db) return;
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || due_; });
+        if (stop_) return;
+        due_ = false;
+      }
+      Checkpoint(db.get());
+    }
+  }
+
+  // Opens the worker's own connection and makes the backup; null when it cannot open.
+  Database Begin() {
     int rc = SQLITE_OK;
     Database db = Open(file_.string(), SQLITE_OPEN_READWRITE, rc);
     if (rc == SQLITE_OK) sqlite3_busy_timeout(db.get(), 200);
@@ -316,28 +344,23 @@ class Worker {
     if (rc != SQLITE_OK) {
       Say("Preferences: cannot open a second connection to " + file_.string() + " (" +
           Describe(db.get(), rc) + "); the journal is moved into the database at exit only");
-      return;
+      return nullptr;
     }
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (makeBackup_) {
       Backup(db.get());
       sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
     }
-    bool complained = false;
-    for (;;) {
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stop_ || due_; });
-        if (stop_) return;
-        due_ = false;
-      }
-      // Passive: copies what no reader still needs and never makes the writer wait.
-      rc = sqlite3_wal_checkpoint_v2(db.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-      if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && !complained) {
-        complained = true;
-        Say("Preferences: cannot move the journal into " + file_.string() + ": " +
-            Describe(db.get(), rc));
-      }
+    return db;
+  }
+
+  void Checkpoint(sqlite3* db) {
+    // Passive: copies what no reader still needs and never makes the writer wait.
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && !complained_) {
+      complained_ = true;
+      Say("Preferences: cannot move the journal into " + file_.string() + ": " + Describe(db, rc));
     }
   }
 
@@ -389,7 +412,9 @@ class Worker {
   bool due_ = false;
   std::vector<std::string> messages_;
   std::atomic<bool> hasMessages_{false};
-  std::thread thread_;  // last: it starts once everything above is ready
+  bool complained_ = false;  // of a failed checkpoint, once
+  Database ownDb_;           // the connection when there is no thread for it
+  std::thread thread_;       // last: it starts once everything above is ready
 };
 
 int OnCommit(void* worker, sqlite3*, const char*, int frames) {

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-ft.h>
@@ -10,50 +9,7 @@
 
 namespace engine {
 
-namespace {
-
-bool HasFamily(FcPattern* pattern, const std::string& family) {
-  FcChar8* name = nullptr;
-  for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-    if (family == reinterpret_cast<const char*>(name)) return true;
-  }
-  return false;
-}
-
-bool IsBold(FcPattern* pattern) {
-  int weight = FC_WEIGHT_REGULAR;
-  FcPatternGetInteger(pattern, FC_WEIGHT, 0, &weight);
-  return weight >= FC_WEIGHT_BOLD;
-}
-
-}  // namespace
-
-FontFile FindFontFile(const std::string& family, bool bold) {
-  FcConfig* config = FcConfigGetCurrent();
-  if (!config) return {};
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
-  FcPatternDestroy(pattern);
-  FontFile found;
-  if (match && HasFamily(match, family) && IsBold(match) == bold) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      found.path = reinterpret_cast<const char*>(file);
-      FcPatternGetInteger(match, FC_INDEX, 0, &found.index);
-    }
-  }
-  if (match) FcPatternDestroy(match);
-  return found;
-}
-
 FontLibrary::FontLibrary(const FontFamilies& families) {
-  if (!FcInit()) throw std::runtime_error("fontconfig cannot start: no fonts can be found");
   if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("FreeType cannot start");
   faces_.resize(kFaceCount);
   try {

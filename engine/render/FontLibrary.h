@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/FontFiles.h"
+
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 struct hb_font_t;
@@ -58,13 +60,5 @@ class FontLibrary {
   float descender_ = -0.2f;
   float lineHeight_ = 1.2f;
 };
-
-// The file fontconfig holds for `family` in the given weight, or empty when it has no font of
-// that family (fontconfig's nearest substitute does not count).
-struct FontFile {
-  std::filesystem::path path;
-  int index = 0;  // face within a collection (.ttc)
-};
-FontFile FindFontFile(const std::string& family, bool bold);
 
 }  // namespace engine

@@ -171,8 +171,10 @@ const TextBlock& TextLayout::Layout(const TextRequest& r) {
 
   TextBlock block;
   block.lines = static_cast<int>(lines.size());
+  block.extent.y = blockHeight;
   for (const Line& line : lines) {
     const float width = line.width * size;
+    block.extent.x = std::max(block.extent.x, width);
     float x = 0.0f;
     if (column == 1) x = (r.box.x - width) * 0.5f;
     if (column == 2) x = r.box.x - width;

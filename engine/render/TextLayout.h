@@ -22,6 +22,9 @@ struct LaidGlyph {
 struct TextBlock {
   std::vector<LaidGlyph> glyphs;
   int lines = 0;
+  // The widest line and the height of all lines, in the rectangle's units: a label whose
+  // extent exceeds its box spills out of it.
+  glm::vec2 extent{0.0f};
 };
 
 struct TextRequest {

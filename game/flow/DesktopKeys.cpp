@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "game/core/ConstantVariable.h"
 #include "game/flow/GameController.h"
+#include "game/flow/SettingsHandler.h"
 #include "game/progression/LevelProgressManager.h"
 
 namespace tessaro {
@@ -76,9 +77,13 @@ void PressMain(GameController& gc) {
 }
 
 void ToggleSound(engine::Engine& engine) {
-  const bool on = ConstantVariable::GetInt(keys::Sound) == 0;
-  ConstantVariable::SetInt(keys::Sound, on ? 1 : 0);
-  engine.log().Print("Sound ", on ? "off" : "on");
+  // Through the settings' switch where there is one, so its picture follows the key.
+  if (auto* settings = engine.FindObjectOfType<SettingsHandler>()) {
+    settings->ClickToSoundOnOff();
+  } else {
+    ConstantVariable::SetInt(keys::Sound, ConstantVariable::GetInt(keys::Sound) == 0 ? 1 : 0);
+  }
+  engine.log().Print("Sound ", ConstantVariable::GetInt(keys::Sound) == 0 ? "on" : "off");
 }
 
 }  // namespace
@@ -99,6 +104,7 @@ void PressDesktopKey(engine::Engine& engine, DesktopKey key) {
     ToggleSound(engine);
     return;
   }
+  if (AnswerMenuKey(engine, key)) return;
   GameController* gc = engine.FindObjectOfType<GameController>();
   if (!gc) return;
   if (key == DesktopKey::Back) {

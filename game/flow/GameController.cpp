@@ -12,6 +12,7 @@
 #include "game/core/NumberFormat.h"
 #include "game/core/PlayerController.h"
 #include "game/core/TextFormat.h"
+#include "game/flow/DailyRewardHandler.h"
 #include "game/flow/LeaderBoardSeam.h"
 #include "game/progression/LevelHandler.h"
 #include "game/progression/LevelProgressManager.h"
@@ -28,6 +29,7 @@ void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
 
 void GameController::Awake() {
   playerController = engine().FindObjectOfType<PlayerController>();
+  dailyRewardHandler = engine().FindObjectOfType<DailyRewardHandler>();
 }
 
 void GameController::Start() {

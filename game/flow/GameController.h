@@ -15,6 +15,7 @@ class Text;
 
 namespace tessaro {
 
+class DailyRewardHandler;
 class LevelProgressManager;
 
 // The flow around a run: the start screen, the start of a run, restart and exit, the pause
@@ -87,6 +88,7 @@ class GameController : public engine::Behaviour<GameController, GameHub> {
   void RefuseSnapshot(const std::string& why);
   const std::string& Localised(const std::vector<std::string>& list) const;
 
+  engine::Ref<DailyRewardHandler> dailyRewardHandler;  // found at creation
   bool paused_ = false;
   bool inputBeforeBack_ = false;
 };

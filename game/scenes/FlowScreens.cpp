@@ -49,19 +49,8 @@ GameObject& IconButton(Scene& scene, const std::string& name, Transform& parent,
   return button;
 }
 
-engine::Text& Caption(GameObject& button) {
-  return *button.transform().Find("Text")->gameObject().GetComponent<engine::Text>();
-}
-
-// A full-screen dim layer that takes every touch, with a card in the middle.
-Transform& Panel(Scene& scene, Transform& canvas, const char* name, glm::vec2 cardSize,
-                 GameObject*& panel) {
-  panel = &ui::Picture(scene, name, canvas, ui::Stretch(), "", palette::kDim).gameObject();
-  engine::Image& card = ui::Picture(scene, "Card", panel->transform(),
-                                    {.offset = {0, 40}, .size = cardSize}, "", palette::kCard, 48);
-  card.gameObject().AddComponent<ui::FitToCanvasHeight>().height = cardSize.y + 160.0f;
-  return card.transform();
-}
+using ui::Caption;
+using ui::Panel;
 
 void BuildStartScreen(Scene& scene, Transform& canvas, GameController& gc, const TextsIn& text) {
   engine::Image& backdrop =

@@ -14,6 +14,9 @@ namespace {
 constexpr IntRange kPoints{0, 1'000'000, "points"};
 constexpr IntRange kAmount{0, 1'000'000, "an amount"};
 constexpr IntRange kSegment{1, 10'000, "a segment length in blocks"};
+// A reward of nothing or a free potion would be a typo, never a choice.
+constexpr IntRange kCoinsGiven{1, 1'000'000, "coins"};
+constexpr IntRange kPrice{1, 1'000'000, "a price in coins"};
 constexpr IntRange kDivider{1, 10'000, "blocks per scheduled pickup"};
 constexpr IntRange kMinutes{0, 1'000'000, "minutes"};
 constexpr IntRange kLevelNumber{1, 1'000'000, "a level number"};
@@ -88,6 +91,18 @@ ControllerTuning ReadController(const DataReader& in) {
       .CoinsNeedForHard = in.Int(at + "CoinsNeedForHard", kAmount),
       .ratingLink = in.Name(at + "ratingLink"),
   };
+}
+
+// The link is handed to other people: only a web address goes out.
+StoreLinkTuning ReadStoreLinks(const DataReader& in) {
+  const std::string field = "ConstantVariable.googleStoreUrl";
+  in.Object("ConstantVariable");
+  const std::string url = in.Name(field);
+  if (!url.starts_with("https://") || url.size() <= 8 ||
+      url.find_first_of(" \t\r\n") != std::string::npos) {
+    in.Fail(field, "an https:// address without spaces", engine::Json(url));
+  }
+  return {.googleStoreUrl = url};
 }
 
 ProgressTuning ReadProgress(const DataReader& in) {
@@ -206,6 +221,9 @@ GameSceneData ReadGameSceneData(const std::filesystem::path& dir) {
       .spawner = ReadSpawner(in),
       .progress = ReadProgress(in),
       .gameController = ReadController(in),
+      .dailyReward = {.RewardAmount = in.Int("DailyRewardHandler.RewardAmount", kCoinsGiven)},
+      .potionStore = {.CoinsNeed = in.Int("PotionStoreHandler.CoinsNeed", kPrice)},
+      .storeLinks = ReadStoreLinks(in),
       .pickupSpin = {.rotationAngle = in.Vec3("ObjectRotate.rotationAngle", kTurnRate),
                      .rotationSpeed = in.Number("ObjectRotate.rotationSpeed", kFactor)},
       .camera = {.height = in.Number("Camera.height", kDistance),

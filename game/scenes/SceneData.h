@@ -72,6 +72,18 @@ struct ControllerTuning {  // "GameController"
   std::string ratingLink;  // the store page for rating; {0} = the application identifier
 };
 
+struct DailyRewardTuning {  // "DailyRewardHandler"
+  int RewardAmount = 1;     // coins given per reward
+};
+
+struct PotionStoreTuning {  // "PotionStoreHandler"
+  int CoinsNeed = 1;        // price of one revive potion in coins
+};
+
+struct StoreLinkTuning {       // "ConstantVariable"
+  std::string googleStoreUrl;  // the game's page in the web store, https://; Share copies it
+};
+
 struct PickupSpinTuning {  // "ObjectRotate" on the diamond and the coin
   glm::vec3 rotationAngle{0.0f};
   float rotationSpeed = 1.0f;
@@ -101,6 +113,9 @@ struct GameSceneData {
   SpawnerTuning spawner;
   ProgressTuning progress;
   ControllerTuning gameController;
+  DailyRewardTuning dailyReward;
+  PotionStoreTuning potionStore;
+  StoreLinkTuning storeLinks;
   PickupSpinTuning pickupSpin;
   CameraTuning camera;
   LightTuning light;

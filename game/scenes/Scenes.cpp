@@ -4,8 +4,11 @@
 
 #include "engine/core/Engine.h"
 #include "game/core/ConstantVariable.h"
+#include "game/flow/GameController.h"
 #include "game/scenes/Art.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/Localise.h"
+#include "game/scenes/MenuScreens.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/Texts.h"
 
@@ -22,17 +25,27 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(dataFolder));
   auto texts = std::make_shared<const TextTable>(LoadTexts(dataFolder / "texts.json"));
   DefineGameResources(engine, *data);
+  ConstantVariable::googleStoreUrl = data->storeLinks.googleStoreUrl;
   engine.RegisterScene(kBootScene, [language = options.language, texts](engine::Scene& scene) {
     BuildBootScene(scene, language, *texts);
+    LocaliseFixedLabels(scene, *texts);
   });
   // The tutorial is not part of this version: its scene hands straight over to the game.
   engine.RegisterScene(kTutorialScene, [texts](engine::Scene& scene) {
     BuildTitleCard(scene, *texts);
+    LocaliseFixedLabels(scene, *texts);
     scene.engine().log().Write("Tutorial: not built yet, loading Game");
     scene.engine().LoadSceneAsync(kGameScene);
   });
-  engine.RegisterScene(
-      kGameScene, [data, texts](engine::Scene& scene) { BuildGameScene(scene, *data, *texts); });
+  engine.RegisterScene(kGameScene, [data, texts](engine::Scene& scene) {
+    BuildGameScene(scene, *data, *texts);
+    GameController* gc = nullptr;
+    for (const auto& object : scene.objects()) {
+      if (!gc) gc = object->GetComponent<GameController>();
+    }
+    if (gc) BuildMenuScreens(scene, *gc, *data, *texts);
+    LocaliseFixedLabels(scene, *texts);
+  });
 }
 
 }  // namespace tessaro

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/data/Json.h"
 
@@ -28,6 +29,12 @@ class TextTable {
   std::string Get(std::string_view key, int language) const;
   bool Has(std::string_view key) const { return entries_.find(key) != entries_.end(); }
   size_t size() const { return entries_.size(); }
+  // Every key, in order.
+  std::vector<std::string> keys() const {
+    std::vector<std::string> all;
+    for (const auto& entry : entries_) all.push_back(entry.first);
+    return all;
+  }
 
  private:
   std::map<std::string, Entry, std::less<>> entries_;

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/scenes/Palette.h"
 
 namespace tessaro::ui {
 
@@ -66,6 +67,19 @@ engine::GameObject& PushButton(engine::Scene& scene, const std::string& name,
   text.raycastTarget = false;
   text.bold = true;
   return button;
+}
+
+engine::Text& Caption(engine::GameObject& button) {
+  return *button.transform().Find("Text")->gameObject().GetComponent<engine::Text>();
+}
+
+engine::Transform& Panel(engine::Scene& scene, engine::Transform& canvas, const char* name,
+                         glm::vec2 cardSize, engine::GameObject*& panel) {
+  panel = &Picture(scene, name, canvas, Stretch(), "", palette::kDim).gameObject();
+  engine::Image& card = Picture(scene, "Card", panel->transform(),
+                                {.offset = {0, 40}, .size = cardSize}, "", palette::kCard, 48);
+  card.gameObject().AddComponent<FitToCanvasHeight>().height = cardSize.y + 160.0f;
+  return card.transform();
 }
 
 }  // namespace tessaro::ui

@@ -54,4 +54,11 @@ engine::GameObject& PushButton(engine::Scene& scene, const std::string& name,
                                const std::string& caption, glm::vec4 color,
                                std::function<void()> onClick);
 
+// The caption of a PushButton.
+engine::Text& Caption(engine::GameObject& button);
+// A full-screen dim layer that takes every touch, with a card in the middle that a landscape
+// window shows whole; answers the card, and sets `panel` to the layer.
+engine::Transform& Panel(engine::Scene& scene, engine::Transform& canvas, const char* name,
+                         glm::vec2 cardSize, engine::GameObject*& panel);
+
 }  // namespace tessaro::ui

@@ -13,6 +13,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/ConstantVariable.h"
 #include "game/flow/GameController.h"
+#include "game/scenes/SceneData.h"
 #include "game/scenes/Scenes.h"
 #include "tests/support/TempDir.h"
 
@@ -41,8 +42,8 @@ class AutoplayTest : public ::testing::Test {
   }
 
   // Plays `frames` frames with the bot, listening to every game scene it plays in.
-  void Play(float skill, int frames) {
-    bot_ = app::StartAutoplay(*engine_, skill, 5);
+  void Play(float skill, int frames, GameDifficulty difficulty = GameDifficulty::MEDIUM) {
+    bot_ = app::StartAutoplay(*engine_, skill, 5, difficulty);
     engine::Ref<GameController> heard;
     for (int i = 0; i < frames; ++i) {
       engine_->Tick(1.0f / 60.0f);
@@ -56,6 +57,19 @@ class AutoplayTest : public ::testing::Test {
     }
   }
 
+  // The balance the bot's counts explain: coins banked from runs, the day's rewards, less the
+  // potions bought and the revives paid in coins.
+  int64_t Balance(const app::AutoplayStats& s) const {
+    const GameSceneData data = LoadGameSceneData(DataDir());
+    GameController* hub = engine_->FindObjectOfType<GameController>();
+    EXPECT_TRUE(s.revivesByCoins == 0 || hub) << "the revive price needs the scene";
+    const int64_t revivePrice = hub ? hub->GetNeedCoin() : 0;
+    return s.coinsBanked +
+           static_cast<int64_t>(s.rewardsCollected) * data.dailyReward.RewardAmount -
+           static_cast<int64_t>(s.potionsBought) * data.potionStore.CoinsNeed -
+           static_cast<int64_t>(s.revivesByCoins) * revivePrice;
+  }
+
   std::unique_ptr<TempDir> dir_ = std::make_unique<TempDir>();
   std::unique_ptr<engine::Engine> engine_;
   std::shared_ptr<app::Autoplay> bot_;
@@ -63,7 +77,8 @@ class AutoplayTest : public ::testing::Test {
 };
 
 TEST_F(AutoplayTest, ASkilledBotLandsOnNewBlocksInBothDirections) {
-  Play(1.0f, 4000);
+  // The first launch's difficulty, the daily reward and a visit to the store come first.
+  Play(1.0f, 4600);
   const app::AutoplayStats& s = bot_->stats();
   // An exact aim reaches the next block every time, forward and to the left alike.
   EXPECT_GE(s.landingsOnNewBlock, 25u);
@@ -82,8 +97,20 @@ TEST_F(AutoplayTest, TheBotsCountsAgreeWithTheGamesOwn) {
   const uint64_t ended = s.landingsOnNewBlock + s.landingsOnSameBlock + s.misses;
   EXPECT_GE(s.jumps, ended);
   EXPECT_LE(s.jumps, ended + 1);  // one may still be in the air
-  EXPECT_EQ(s.coinsBanked, ConstantVariable::TotalCoins());
+  EXPECT_EQ(Balance(s), ConstantVariable::TotalCoins());
   EXPECT_GE(s.bestScore, ConstantVariable::GetInt(keys::HighScore));
+}
+
+TEST_F(AutoplayTest, OnTheFirstLaunchTheBotChoosesItsDifficultyCollectsTheRewardAndBuysAPotion) {
+  Play(1.0f, 1500, GameDifficulty::HARD);
+  const app::AutoplayStats& s = bot_->stats();
+  EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::HARD);
+  EXPECT_EQ(ConstantVariable::GetInt(keys::FirstTime), 1);
+  EXPECT_EQ(s.rewardsCollected, 1u) << "a fresh installation is given the day's reward";
+  // The reward pays for one potion, which the bot buys before its first run.
+  EXPECT_EQ(s.potionsBought, 1u);
+  EXPECT_EQ(ConstantVariable::revivePotion() + static_cast<int>(s.revivesByPotion), 1);
+  EXPECT_EQ(s.runsStarted, 1u);
 }
 
 // The summary the command prints, line by line: name → number.
@@ -134,7 +161,10 @@ TEST_F(AutoplayTest, ThePrintedSummaryAgreesWithTheGamesOwnCounts) {
     EXPECT_EQ(s["diamonds banked"], bot.diamondsBanked) << out;
     engine::Log log;
     engine::PreferenceStore store(data.path() / "preferences.db", log);
-    EXPECT_EQ(s["coins banked"], store.GetInt("TotalCoins")) << out;
+    EXPECT_EQ(s["coins banked"], bot.coinsBanked) << out;
+    EXPECT_EQ(s["rewards collected"], static_cast<long long>(bot.rewardsCollected)) << out;
+    EXPECT_EQ(s["potions bought"], static_cast<long long>(bot.potionsBought)) << out;
+    EXPECT_EQ(Balance(bot), store.GetInt("TotalCoins")) << out;
     EXPECT_EQ(store.GetInt("TotalCoins"), ConstantVariable::TotalCoins()) << out;
   }
 }

@@ -33,6 +33,8 @@ class GameFixture : public ::testing::Test {
     engine_ = std::make_unique<engine::Engine>(
         engine::EngineConfig{.dataDir = dir_.path(), .seed = 7, .logToStderr = false});
     RegisterScenes(*engine_);
+    // Most tests play on a difficulty already chosen; the first launch's tests set it back.
+    ConstantVariable::SetInt(keys::FirstTime, 1);
     pointer_ = std::make_unique<engine::ScriptedPointer>(*engine_);
   }
 

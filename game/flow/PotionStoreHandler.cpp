@@ -1,0 +1,35 @@
+#include "game/flow/PotionStoreHandler.h"
+
+#include "engine/ui/Text.h"
+#include "game/core/ConstantVariable.h"
+#include "game/core/NumberFormat.h"
+#include "game/core/TextFormat.h"
+
+namespace tessaro {
+
+void PotionStoreHandler::OnEnable() {
+  // Each visit starts without the last visit's outcome.
+  if (MessageText) MessageText->text.clear();
+  SetData();
+}
+
+void PotionStoreHandler::SetData() {
+  if (postionText) {
+    postionText->text = FormatText(kPotionFormat, {Format00(ConstantVariable::revivePotion())});
+  }
+  if (CoinText) CoinText->text = Format00(ConstantVariable::TotalCoins());
+}
+
+void PotionStoreHandler::ClickToBuyPotion() {
+  const int balance = ConstantVariable::TotalCoins();
+  if (balance < CoinsNeed) {
+    if (MessageText) MessageText->text = kNotEnough;
+    return;
+  }
+  ConstantVariable::set_TotalCoins(balance - CoinsNeed);
+  ConstantVariable::set_revivePotion(ConstantVariable::revivePotion() + 1);
+  if (MessageText) MessageText->text = kSuccess;
+  SetData();
+}
+
+}  // namespace tessaro

@@ -1,0 +1,152 @@
+#include "game/flow/SettingsHandler.h"
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Device.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/core/ConstantVariable.h"
+#include "game/core/SceneNames.h"
+#include "game/core/TextFormat.h"
+#include "game/flow/DailyRewardHandler.h"
+#include "game/flow/GameController.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr const char* kShareSubject = "Tessaro";
+
+void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
+  if (engine::GameObject* o = object.get()) o->SetActive(shown);
+}
+
+bool Shown(const engine::Ref<engine::GameObject>& object) {
+  return object && object->activeInHierarchy();
+}
+
+// The screen's close control "Close", which sits on its card.
+engine::GameObject* CloseControl(const engine::Ref<engine::GameObject>& screen) {
+  engine::Button* close = screen ? FindButton(screen->transform(), "Close") : nullptr;
+  return close ? &close->gameObject() : nullptr;
+}
+
+}  // namespace
+
+void SettingsHandler::Start() {
+  if (ConstantVariable::GetInt(keys::FirstTime) == 0) {
+    // The first launch asks for a difficulty, and the screen stays until one is chosen.
+    ConstantVariable::set_gameDifficulty(GameDifficulty::None);
+    if (engine::GameObject* close = CloseControl(DifficultyScreen)) close->SetActive(false);
+    Show(DifficultyScreen, true);
+    ConstantVariable::SetInt(keys::FirstTime, 1);
+  }
+  SetImageOfSound();
+  SetDifficulty();
+}
+
+void SettingsHandler::ckickToSetting() {
+  // Opened from the settings, the difficulty screen may be left without a choice.
+  if (engine::GameObject* close = CloseControl(DifficultyScreen)) close->SetActive(true);
+  SetImageOfSound();
+  SetDifficulty();
+  Show(SettingsScreen, true);
+}
+
+void SettingsHandler::SetDifficulty() {
+  const int chosen = static_cast<int>(ConstantVariable::gameDifficulty());
+  for (size_t i = 0; i < DifficultyBtns.size(); ++i) {
+    engine::Image* button = DifficultyBtns[i].get();
+    engine::Transform* mark = button ? button->transform().Find("Selected") : nullptr;
+    if (mark) mark->gameObject().SetActive(chosen == static_cast<int>(i) + 1);
+  }
+}
+
+void SettingsHandler::ClickToDifficulty(int value) {
+  if (value == static_cast<int>(ConstantVariable::gameDifficulty())) return;
+  // A run saved at one difficulty cannot go on at another.
+  ConstantVariable::set_ContinueData("");
+  ConstantVariable::set_gameDifficulty(static_cast<GameDifficulty>(value));
+  if (GameController* gc = engine().FindObjectOfType<GameController>()) gc->SetContinueBtn();
+  SetDifficulty();
+  Show(DifficultyScreen, false);
+}
+
+void SettingsHandler::ClickToSoundOnOff() {
+  const bool wasOn = ConstantVariable::GetInt(keys::Sound) == 0;
+  ConstantVariable::SetInt(keys::Sound, wasOn ? 1 : 0);
+  SetImageOfSound();
+}
+
+void SettingsHandler::SetImageOfSound() {
+  if (SoundBtn) SoundBtn->sprite = ConstantVariable::GetInt(keys::Sound) == 0 ? SoundOn : SoundOff;
+}
+
+void SettingsHandler::ClickToRate() {
+  // The same store page as the review prompt's rating.
+  GameController* gc = engine().FindObjectOfType<GameController>();
+  if (!gc) return;
+  engine::Device& device = engine().device();
+  device.OpenURL(FormatText(gc->ratingLinkFormat, {device.applicationIdentifier()}));
+}
+
+void SettingsHandler::ClickToShare() {
+  const bool copied =
+      engine().device().Share(std::string(kShareSubject) + " " + ConstantVariable::googleStoreUrl);
+  if (!ShareNotice) return;
+  // Saying "copied" when nothing reached the clipboard would send the player off to paste
+  // nothing.
+  ShareNotice->text = copied ? LinkCopiedText : LinkNotCopiedText;
+  ShareNotice->gameObject().SetActive(true);
+  StartCoroutine(waitForNotice());
+}
+
+engine::Routine SettingsHandler::waitForNotice() {
+  const int mine = ++noticeShown_;
+  co_await engine::WaitForSeconds{ShareNoticeSeconds};
+  if (mine == noticeShown_ && ShareNotice) ShareNotice->gameObject().SetActive(false);
+}
+
+void SettingsHandler::ClickToTutorial() {
+  engine().LoadSceneAsync(kTutorialScene);
+}
+
+namespace {
+
+bool PressIfUp(engine::GameObject* object) {
+  if (!object || !object->activeInHierarchy()) return false;
+  auto* button = object->GetComponent<engine::Button>();
+  if (!button || !button->IsInteractable()) return false;
+  button->Click();
+  return true;
+}
+
+}  // namespace
+
+bool AnswerMenuKey(engine::Engine& engine, DesktopKey key) {
+  if (key == DesktopKey::Sound) return false;
+  const bool back = key == DesktopKey::Back;
+  auto* settings = engine.FindObjectOfType<SettingsHandler>();
+  auto* gc = engine.FindObjectOfType<GameController>();
+  auto* reward = engine.FindObjectOfType<DailyRewardHandler>();
+  // Topmost first, as they are drawn.
+  if (settings && Shown(settings->DifficultyScreen)) {
+    if (back) PressIfUp(CloseControl(settings->DifficultyScreen));
+    return true;
+  }
+  if (settings && Shown(settings->SettingsScreen)) {
+    if (back) PressIfUp(CloseControl(settings->SettingsScreen));
+    return true;
+  }
+  if (gc && Shown(gc->PotionStoreScreen)) {
+    if (back) PressIfUp(CloseControl(gc->PotionStoreScreen));
+    return true;
+  }
+  if (reward && Shown(reward->DailyRewardScreen)) {
+    if (!back && reward->CollectBtn) PressIfUp(&reward->CollectBtn->gameObject());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Routine.h"
+#include "engine/scene/GameObject.h"
+#include "game/flow/DesktopKeys.h"
+
+namespace engine {
+class Engine;
+class Image;
+class Text;
+}  // namespace engine
+
+namespace tessaro {
+
+class GameController;
+
+// The settings screen and the difficulty screen: the difficulty, asked for once on the first
+// launch and changeable later (a change ends the saved run), the sound switch, rating,
+// sharing the game and replaying the tutorial.
+class SettingsHandler : public engine::Behaviour<SettingsHandler> {
+ public:
+  // Easy, medium, hard: button i stands for the difficulty i + 1; each has a child "Selected".
+  std::vector<engine::Ref<engine::Image>> DifficultyBtns;
+  engine::Ref<engine::GameObject> SettingsScreen;
+  engine::Ref<engine::GameObject> DifficultyScreen;  // with its close control, the child "Close"
+  engine::Ref<engine::Image> SoundBtn;
+  std::string SoundOn;   // sprite while sound is on
+  std::string SoundOff;  // sprite while sound is off
+  // The short line under the share button that says whether the link reached the clipboard;
+  // its texts are in the player's language.
+  engine::Ref<engine::Text> ShareNotice;
+  std::string LinkCopiedText;
+  std::string LinkNotCopiedText;
+  float ShareNoticeSeconds = 2.0f;
+
+  void ckickToSetting();
+  void ClickToDifficulty(int value);
+  void ClickToSoundOnOff();
+  void ClickToRate();
+  void ClickToShare();
+  void ClickToTutorial();
+
+ protected:
+  void Start() override;
+
+ private:
+  void SetDifficulty();
+  void SetImageOfSound();
+  engine::Routine waitForNotice();
+
+  int noticeShown_ = 0;  // counts notices, so only the latest one hides the line
+};
+
+// Answers a desktop key while one of the menu screens is on top: Esc closes it where it has a
+// close control (the first-launch difficulty screen has none), Enter collects the daily
+// reward. True when a menu screen took the key, so the screens under it see nothing.
+bool AnswerMenuKey(engine::Engine& engine, DesktopKey key);
+
+}  // namespace tessaro

@@ -1,0 +1,231 @@
+// The settings and the difficulty screen through the real scene: the first launch's forced
+// choice, a change of difficulty ending the saved run, the sound switch, rating, sharing and
+// the tutorial.
+#include <string>
+#include <vector>
+
+#include "engine/platform/Device.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/core/TextFormat.h"
+#include "game/flow/DesktopKeys.h"
+#include "game/flow/SettingsHandler.h"
+#include "tests/game/GameFixture.h"
+
+namespace tessaro::test {
+namespace {
+
+constexpr const char* kSomeRun = R"({"Score":12})";
+
+class SettingsTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    ConstantVariable::needStartScreen = true;
+  }
+  SettingsHandler& settings() const { return *engine_->FindObjectOfType<SettingsHandler>(); }
+  static bool Shown(const engine::Ref<engine::GameObject>& object) {
+    return object && object->activeInHierarchy();
+  }
+  engine::GameObject& Close() const {
+    return FindButton(settings().DifficultyScreen->transform(), "Close")->gameObject();
+  }
+  void Tap(engine::GameObject& screen, const char* name) {
+    engine::Button* button = FindButton(screen.transform(), name);
+    ASSERT_NE(button, nullptr) << name;
+    pointer_->Tap(button->gameObject());
+    Frames(1);
+  }
+  void OpenDifficultyFromSettings() {
+    Tap(*hub().StartScreen, "SettingsButton");
+    ASSERT_TRUE(Shown(settings().SettingsScreen));
+    Tap(*settings().SettingsScreen, "DifficultyButton");
+    ASSERT_TRUE(Shown(settings().DifficultyScreen));
+  }
+  // Which difficulty buttons carry the mark, easy first.
+  std::vector<bool> Marks() const {
+    std::vector<bool> marks;
+    for (const auto& button : settings().DifficultyBtns) {
+      marks.push_back(button->transform().Find("Selected")->gameObject().activeSelf());
+    }
+    return marks;
+  }
+};
+
+TEST_F(SettingsTest, TheFirstLaunchAsksForADifficultyAndCannotBeLeftWithoutOne) {
+  ConstantVariable::SetInt(keys::FirstTime, 0);
+  LoadGame();
+  ASSERT_TRUE(Shown(settings().DifficultyScreen));
+  EXPECT_FALSE(Close().activeSelf());
+  EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::None);
+  EXPECT_EQ(ConstantVariable::GetInt(keys::FirstTime), 1);
+
+  // Neither Esc, nor Enter, nor a tap beside the buttons leaves it; the start screen below
+  // takes nothing.
+  pointer_->Back();
+  Frames(2);
+  PressDesktopKey(*engine_, DesktopKey::Main);
+  Frames(1);
+  pointer_->Press({40.0f, 40.0f});  // on the dim layer, beside the card
+  Frames(1);
+  pointer_->Release();
+  Frames(1);
+  EXPECT_TRUE(Shown(settings().DifficultyScreen));
+  EXPECT_TRUE(Shown(hub().StartScreen));
+
+  Tap(*settings().DifficultyScreen, "MediumButton");
+  EXPECT_FALSE(Shown(settings().DifficultyScreen));
+  EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::MEDIUM);
+  EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false}));
+
+  engine_->ReloadActiveScene();
+  Frames(2);
+  EXPECT_FALSE(Shown(settings().DifficultyScreen)) << "asked once per installation";
+}
+
+TEST_F(SettingsTest, AChangeOfDifficultyEndsTheSavedRun) {
+  ConstantVariable::set_gameDifficulty(GameDifficulty::EASY);
+  ConstantVariable::set_ContinueData(kSomeRun);
+  LoadGame();
+  ASSERT_TRUE(hub().continueBtn->gameObject().activeSelf());
+  OpenDifficultyFromSettings();
+  EXPECT_TRUE(Close().activeSelf()) << "opened from the settings it may be closed";
+  EXPECT_EQ(Marks(), (std::vector<bool>{true, false, false}));
+
+  Tap(*settings().DifficultyScreen, "MediumButton");
+  EXPECT_EQ(ConstantVariable::ContinueData(), "");
+  EXPECT_FALSE(hub().continueBtn->gameObject().activeSelf());
+  EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false}));
+  EXPECT_FALSE(Shown(settings().DifficultyScreen));
+  EXPECT_TRUE(Shown(settings().SettingsScreen));
+}
+
+TEST_F(SettingsTest, TheSameDifficultyKeepsTheRunAndTheScreen) {
+  ConstantVariable::set_gameDifficulty(GameDifficulty::HARD);
+  ConstantVariable::set_ContinueData(kSomeRun);
+  LoadGame();
+  OpenDifficultyFromSettings();
+  Tap(*settings().DifficultyScreen, "HardButton");
+  EXPECT_EQ(ConstantVariable::ContinueData(), kSomeRun);
+  EXPECT_TRUE(hub().continueBtn->gameObject().activeSelf());
+  EXPECT_TRUE(Shown(settings().DifficultyScreen));
+}
+
+TEST_F(SettingsTest, EscClosesTheDifficultyScreenThenTheSettings) {
+  LoadGame();
+  OpenDifficultyFromSettings();
+  pointer_->Back();
+  Frames(2);
+  EXPECT_FALSE(Shown(settings().DifficultyScreen));
+  EXPECT_TRUE(Shown(settings().SettingsScreen));
+  pointer_->Back();
+  Frames(2);
+  EXPECT_FALSE(Shown(settings().SettingsScreen));
+  EXPECT_TRUE(Shown(hub().StartScreen));
+}
+
+struct SoundCase {
+  const char* name;
+  int stored;
+  std::vector<int> afterEachPress;
+};
+
+class SoundSwitchTest : public SettingsTest, public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(SoundSwitchTest, ZeroIsOnAndAnyOtherValueIsOff) {
+  const SoundCase& c = GetParam();
+  ConstantVariable::SetInt(keys::Sound, c.stored);
+  LoadGame();
+  const auto sprite = [&](int stored) {
+    return stored == 0 ? settings().SoundOn : settings().SoundOff;
+  };
+  Tap(*hub().StartScreen, "SettingsButton");
+  EXPECT_EQ(settings().SoundBtn->sprite, sprite(c.stored));
+  for (size_t i = 0; i < c.afterEachPress.size(); ++i) {
+    Tap(*settings().SettingsScreen, "SoundButton");
+    EXPECT_EQ(ConstantVariable::GetInt(keys::Sound), c.afterEachPress[i]) << "press " << i + 1;
+    EXPECT_EQ(settings().SoundBtn->sprite, sprite(c.afterEachPress[i]));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SoundSwitchTest,
+                         ::testing::Values(SoundCase{"On", 0, {1, 0}}, SoundCase{"Off", 1, {0, 1}},
+                                           SoundCase{"OddValueCountsAsOff", 5, {0, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, TheSoundKeyGoesThroughTheSwitch) {
+  LoadGame();
+  Tap(*hub().StartScreen, "SettingsButton");
+  PressDesktopKey(*engine_, DesktopKey::Sound);
+  EXPECT_EQ(ConstantVariable::GetInt(keys::Sound), 1);
+  EXPECT_EQ(settings().SoundBtn->sprite, settings().SoundOff);
+  PressDesktopKey(*engine_, DesktopKey::Sound);
+  EXPECT_EQ(ConstantVariable::GetInt(keys::Sound), 0);
+  EXPECT_EQ(settings().SoundBtn->sprite, settings().SoundOn);
+}
+
+TEST_F(SettingsTest, RatingOpensTheStorePageAndKeepsTheSettingsOpen) {
+  std::vector<std::string> opened;
+  engine_->device().set_urlOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  LoadGame();
+  Tap(*hub().StartScreen, "SettingsButton");
+  Tap(*settings().SettingsScreen, "RateButton");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0],
+            FormatText(hub().ratingLinkFormat, {engine_->device().applicationIdentifier()}));
+  EXPECT_TRUE(Shown(settings().SettingsScreen));
+}
+
+struct ShareCase {
+  const char* name;
+  int language;
+  bool reached;
+  const char* notice;
+};
+
+class ShareTest : public SettingsTest, public ::testing::WithParamInterface<ShareCase> {};
+
+TEST_P(ShareTest, PutsTheTitleAndTheStoreLinkOutAndSaysWhetherItWorked) {
+  const ShareCase& c = GetParam();
+  ConstantVariable::getLanguage = c.language;
+  std::vector<std::string> shared;
+  engine_->device().set_sharer([&](const std::string& text) {
+    shared.push_back(text);
+    return c.reached;
+  });
+  LoadGame();
+  Tap(*hub().StartScreen, "SettingsButton");
+  Tap(*settings().SettingsScreen, "ShareButton");
+  ASSERT_EQ(shared.size(), 1u);
+  EXPECT_EQ(shared[0], "Tessaro " + ConstantVariable::googleStoreUrl);
+  EXPECT_TRUE(ConstantVariable::googleStoreUrl.starts_with("https://"));
+  const engine::Text& notice = *settings().ShareNotice;
+  EXPECT_TRUE(notice.gameObject().activeInHierarchy());
+  EXPECT_EQ(notice.text, c.notice);
+  Seconds(2.5f);
+  EXPECT_FALSE(notice.gameObject().activeInHierarchy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ShareTest,
+                         ::testing::Values(ShareCase{"CopiedEnglish", 0, true, "Link copied"},
+                                           ShareCase{"CopiedChinese", 1, true, "链接已复制"},
+                                           ShareCase{"NoClipboard", 0, false,
+                                                     "Could not copy the link"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, TheTutorialCanBePlayedAgain) {
+  ConstantVariable::set_tutorialComplete(1);
+  LoadGame();
+  Tap(*hub().StartScreen, "SettingsButton");
+  Tap(*settings().SettingsScreen, "TutorialButton");
+  Frames(1);
+  EXPECT_EQ(engine_->activeScene().name(), kTutorialScene);
+  EXPECT_EQ(ConstantVariable::tutorialComplete(), 1);
+}
+
+}  // namespace
+}  // namespace tessaro::test
