@@ -12,8 +12,8 @@ class Engine;
 namespace tessaro {
 
 struct SceneOptions {
-  std::optional<int> language;       // 0 English, 1 Chinese; none follows the system language
-  std::filesystem::path dataFolder;  // empty: the folder DataDir() finds
+  std::optional<int> language{};       // 0 English, 1 Chinese; none follows the system language
+  std::filesystem::path dataFolder{};  // empty: the folder DataDir() finds
 };
 
 // Registers the builders of the game's scenes and its resource templates, with the scene data
