@@ -423,6 +423,31 @@ TEST(UiSystemTest, ScreenPixelsMapToCanvasUnits) {
   }
 }
 
+// Fullscreen and back (F11, Alt+Enter): the window's size goes to the display's and returns,
+// and every element is back where it was, not left where the wide screen put it.
+TEST(UiSystemTest, FullscreenAndBackRestoresTheLayout) {
+  UiTestWorld w;
+  RectTransform& corner = w.AddRect("Corner", *w.canvas,
+                                    {.anchorMin = {1, 1},
+                                     .anchorMax = {1, 1},
+                                     .pivot = {1, 1},
+                                     .size = {200, 80},
+                                     .position = {-60, -80}});
+  glm::vec2 min0, max0;
+  corner.GetWorldCorners(min0, max0);
+  const glm::vec2 canvas0 = w.engine.ui().canvasSize();
+  w.engine.ui().set_screenSize(1920, 1080);
+  glm::vec2 min, max;
+  corner.GetWorldCorners(min, max);
+  ExpectVec(max, {3840 - 60, 2160 - 80});  // still at the top-right, the same size
+  ExpectVec(max - min, {200, 80});
+  w.engine.ui().set_screenSize(540, 960);
+  ExpectVec(w.engine.ui().canvasSize(), canvas0);
+  corner.GetWorldCorners(min, max);
+  ExpectVec(min, min0);
+  ExpectVec(max, max0);
+}
+
 // A canvas unit is half a point wherever the layout fits: a landscape window shows a wider
 // canvas with the same-sized buttons, and only a window too small for the layout's smallest
 // area (1080 x 1440) shrinks it, evenly.
