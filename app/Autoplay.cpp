@@ -36,12 +36,14 @@ bool Shown(const engine::Ref<engine::GameObject>& object) {
 }
 }  // namespace
 
-Autoplay::Autoplay(engine::Engine& engine, float skill, uint32_t seed, GameDifficulty difficulty)
+Autoplay::Autoplay(engine::Engine& engine, float skill, uint32_t seed, GameDifficulty difficulty,
+                   bool skipTutorial)
     : engine_(engine),
       skill_(std::clamp(skill, 0.0f, 1.0f)),
       random_(seed),
       pointer_(std::make_unique<engine::ScriptedPointer>(engine)),
-      difficulty_(difficulty) {}
+      difficulty_(difficulty),
+      tutorial_(engine, *pointer_, skipTutorial) {}
 
 Autoplay::~Autoplay() = default;
 
@@ -69,6 +71,7 @@ bool Autoplay::NextBlockSettled() {
 }
 
 void Autoplay::Step() {
+  if (tutorial_.Step()) return;
   // The scene's components change with every reload: look them up again when they are gone.
   if (!gc_) {
     gc_ = engine_.FindObjectOfType<GameController>();
@@ -339,8 +342,8 @@ void Autoplay::Observe() {
 }
 
 std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed,
-                                        GameDifficulty difficulty) {
-  auto bot = std::make_shared<Autoplay>(engine, skill, seed, difficulty);
+                                        GameDifficulty difficulty, bool skipTutorial) {
+  auto bot = std::make_shared<Autoplay>(engine, skill, seed, difficulty, skipTutorial);
   engine.persistentScene().CreateObject("Autoplay").AddComponent<AutoplayDriver>().bot = bot;
   return bot;
 }

@@ -6,6 +6,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "app/TutorialAutoplay.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Component.h"
 #include "game/core/GameTypes.h"
@@ -54,13 +55,15 @@ struct AutoplayStats {
 // `skill` 1 aims exactly; lower values misjudge the distance more and more.
 class Autoplay {
  public:
+  // With `skipTutorial` the bot presses the tutorial's Skip instead of playing it.
   Autoplay(engine::Engine& engine, float skill, uint32_t seed,
-           GameDifficulty difficulty = GameDifficulty::MEDIUM);
+           GameDifficulty difficulty = GameDifficulty::MEDIUM, bool skipTutorial = false);
   ~Autoplay();
 
   // Once per frame: sees what came of the last input, then decides the next.
   void Step();
   const AutoplayStats& stats() const { return stats_; }
+  const TutorialStats& tutorialStats() const { return tutorial_.stats(); }
 
  private:
   void Watch();
@@ -82,6 +85,7 @@ class Autoplay {
   std::mt19937 random_;
   std::unique_ptr<engine::ScriptedPointer> pointer_;
   AutoplayStats stats_;
+  TutorialAutoplay tutorial_;
 
   Phase phase_ = Phase::Waiting;
   double holdUntil_ = 0.0;
@@ -124,6 +128,7 @@ class AutoplayDriver : public engine::Behaviour<AutoplayDriver> {
 
 // Starts the bot in `engine`; the bot stays reachable through the returned handle.
 std::shared_ptr<Autoplay> StartAutoplay(engine::Engine& engine, float skill, uint32_t seed,
-                                        GameDifficulty difficulty = GameDifficulty::MEDIUM);
+                                        GameDifficulty difficulty = GameDifficulty::MEDIUM,
+                                        bool skipTutorial = false);
 
 }  // namespace tessaro::app

@@ -20,6 +20,7 @@ struct Options {
   float autoplaySkill = 0.8f;
   // The bot's answer to the first launch's difficulty screen.
   GameDifficulty autoplayDifficulty = GameDifficulty::MEDIUM;
+  bool autoplaySkipTutorial = false;  // the bot presses the tutorial's Skip
   std::filesystem::path screenshot;
   int screenshotWidth = 540;  // the picture's size in screen units
   int screenshotHeight = 960;

@@ -28,8 +28,29 @@ double Percentile(std::vector<double> values, double p) {
   return values[index];
 }
 
-void PrintSummary(uint64_t frames, const AutoplayStats& s, const std::vector<double>& micros) {
+void PrintTutorial(const TutorialStats& t) {
+  switch (t.outcome) {
+    case TutorialStats::Outcome::NotShown:
+      std::printf("tutorial not shown\n");
+      return;
+    case TutorialStats::Outcome::Playing:
+      std::printf("tutorial still playing");
+      break;
+    case TutorialStats::Outcome::Completed:
+      std::printf("tutorial completed");
+      break;
+    case TutorialStats::Outcome::Skipped:
+      std::printf("tutorial skipped");
+      break;
+  }
+  std::printf(", landings %llu, early releases %llu\n", static_cast<unsigned long long>(t.landings),
+              static_cast<unsigned long long>(t.earlyReleases));
+}
+
+void PrintSummary(uint64_t frames, const Autoplay& bot, const std::vector<double>& micros) {
+  const AutoplayStats& s = bot.stats();
   std::printf("frames %llu\n", static_cast<unsigned long long>(frames));
+  PrintTutorial(bot.tutorialStats());
   std::printf("jumps %llu\n", static_cast<unsigned long long>(s.jumps));
   std::printf("landings on a new block %llu\n",
               static_cast<unsigned long long>(s.landingsOnNewBlock));
@@ -56,7 +77,8 @@ void PrintSummary(uint64_t frames, const AutoplayStats& s, const std::vector<dou
 int RunHeadless(const Options& options, engine::Engine& engine, uint32_t seed) {
   std::shared_ptr<Autoplay> bot;
   if (options.autoplay) {
-    bot = StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty);
+    bot = StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty,
+                        options.autoplaySkipTutorial);
   }
   const uint64_t frames = options.frames.value_or(0);
   std::vector<double> micros;
@@ -67,7 +89,7 @@ int RunHeadless(const Options& options, engine::Engine& engine, uint32_t seed) {
     const auto end = std::chrono::steady_clock::now();
     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
   }
-  if (bot) PrintSummary(frames, bot->stats(), micros);
+  if (bot) PrintSummary(frames, *bot, micros);
   return 0;
 }
 }  // namespace
@@ -91,7 +113,8 @@ int Run(const Options& options) {
   engine.LoadScene(kBootScene);
   if (options.headless) return RunHeadless(options, engine, seed);
   if (options.autoplay) {
-    StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty);
+    StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty,
+                  options.autoplaySkipTutorial);
   }
   return RunWindowed(options, engine);
 }

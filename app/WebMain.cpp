@@ -35,6 +35,8 @@ Options ParseArguments(int argc, char** argv) {
         options.headless = true;
       } else if (flag == "--autoplay") {
         options.autoplay = true;
+      } else if (flag == "--autoplay-skip-tutorial") {
+        options.autoplaySkipTutorial = true;
       } else if (flag == "--seed" && value) {
         options.seed = static_cast<uint32_t>(std::stoul(value));
         ++i;
@@ -89,7 +91,8 @@ int main(int argc, char** argv) {
     tessaro::RegisterScenes(*engine);
     engine->LoadScene(tessaro::kBootScene);
     if (options.autoplay) {
-      tessaro::app::StartAutoplay(*engine, options.autoplaySkill, seed, options.autoplayDifficulty);
+      tessaro::app::StartAutoplay(*engine, options.autoplaySkill, seed, options.autoplayDifficulty,
+                                  options.autoplaySkipTutorial);
     }
     return tessaro::app::RunWindowed(options, *engine);
   } catch (const std::exception& e) {

@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
           {"easy", tessaro::GameDifficulty::EASY},
           {"medium", tessaro::GameDifficulty::MEDIUM},
           {"hard", tessaro::GameDifficulty::HARD}}));
+  cli.add_flag("--autoplay-skip-tutorial", options.autoplaySkipTutorial,
+               "The bot skips the tutorial instead of playing it");
   cli.add_option("--screenshot", options.screenshot, "Draw off screen and write a PNG");
   cli.add_option("--screenshot-width", options.screenshotWidth, "Width of the picture")
       ->check(CLI::Range(64, 8192));

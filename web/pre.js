@@ -8,7 +8,7 @@
   var DATA = "/tessaro";
   var args = ["--data-dir", DATA];
   var query = new URLSearchParams(typeof location !== "undefined" ? location.search : "");
-  var flags = ["autoplay", "headless"];
+  var flags = ["autoplay", "autoplay-skip-tutorial", "headless"];
   var valued = ["seed", "frames", "autoplay-skill", "autoplay-difficulty"];
   flags.forEach(function (f) { if (query.has(f)) args.push("--" + f); });
   valued.forEach(function (v) { if (query.get(v)) args.push("--" + v, query.get(v)); });

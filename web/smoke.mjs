@@ -104,6 +104,12 @@ try {
   const viewport = page.viewportSize();
   const at = { x: viewport.width / 2, y: viewport.height * 0.7 };
 
+  // A first visit opens the tutorial; its Skip control (top right of the 1080-wide canvas, 150
+  // and 80 units in) goes on into the game, which is what this test plays.
+  await untilFrame(first.frames + 30);
+  const unit = viewport.width / 1080;
+  await page.mouse.click(viewport.width - 150 * unit, 80 * unit);
+
   // Hold-and-release: the charge grows with the hold; one of these lengths lands on the next
   // block (the first ones are the likeliest). A miss ends the run: load the page again.
   let scored = 0;

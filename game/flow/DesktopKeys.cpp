@@ -1,9 +1,14 @@
 #include "game/flow/DesktopKeys.h"
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/ConstantVariable.h"
 #include "game/flow/GameController.h"
 #include "game/flow/SettingsHandler.h"
@@ -26,11 +31,25 @@ bool TakesTouches(engine::GameObject& object) {
   return true;
 }
 
-// A button takes a key press only when a tap could reach it: shown, interactable, and on a
-// screen that takes touches.
+// True when a tap on the middle of the button would land on it, not on a screen over it.
+bool OnTop(engine::Button& button) {
+  const auto* rect = button.gameObject().GetComponent<engine::RectTransform>();
+  if (!rect) return false;
+  glm::vec2 min{0.0f}, max{0.0f};
+  rect->GetWorldCorners(min, max);
+  const std::vector<engine::GameObject*> hits = button.engine().ui().RaycastAll((min + max) * 0.5f);
+  if (hits.empty()) return false;
+  for (engine::Transform* t = &hits.front()->transform(); t; t = t->parent()) {
+    if (&t->gameObject() == &button.gameObject()) return true;
+  }
+  return false;
+}
+
+// A button takes a key press only when a tap could reach it: shown, interactable, on a screen
+// that takes touches, and not covered by another screen.
 bool Press(engine::Button* button) {
   if (!button || !button->gameObject().activeInHierarchy() || !button->IsInteractable() ||
-      !TakesTouches(button->gameObject())) {
+      !TakesTouches(button->gameObject()) || !OnTop(*button)) {
     return false;
   }
   button->Click();
@@ -46,7 +65,29 @@ bool InPlay(const GameController& gc) {
          !Shown(gc.GameOverPanel) && !Shown(gc.ReviewScreen);
 }
 
+// Presses the first button named `name` that a tap could reach, on any canvas.
+bool PressAnyReachable(engine::Transform& root, std::string_view name) {
+  for (size_t i = 0; i < root.childCount(); ++i) {
+    engine::Transform& child = *root.GetChild(i);
+    if (child.gameObject().name() == name &&
+        Press(child.gameObject().GetComponent<engine::Button>())) {
+      return true;
+    }
+    if (PressAnyReachable(child, name)) return true;
+  }
+  return false;
+}
+
+// The menus opened from the start screen (settings, store, reward) close with their "Close".
+bool CloseMenuOnTop(engine::Engine& engine) {
+  for (engine::Canvas* canvas : engine.ui().canvases()) {
+    if (PressAnyReachable(canvas->transform(), "Close")) return true;
+  }
+  return false;
+}
+
 void PressBack(GameController& gc) {
+  if (CloseMenuOnTop(gc.engine())) return;
   if (Shown(gc.ReviewScreen)) {
     Press(gc.ReviewScreen, "LaterButton");
   } else if (Shown(gc.PausePanel)) {

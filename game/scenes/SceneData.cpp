@@ -1,6 +1,7 @@
 #include "game/scenes/SceneData.h"
 
 #include <set>
+#include <sstream>
 
 #include "engine/data/DataError.h"
 #include "game/scenes/DataReader.h"
@@ -34,6 +35,7 @@ constexpr NumberRange kAngle{-360.0, 360.0, false, "an angle in degrees"};
 constexpr NumberRange kTurnRate{-3'600.0, 3'600.0, false, "degrees per second"};
 constexpr NumberRange kFactor{0.0, 100.0, false, "a factor"};
 constexpr NumberRange kFieldOfView{10.0, 120.0, false, "a field of view in degrees"};
+constexpr NumberRange kJumpLength{0.0, 100.0, true, "a jump length in world units"};
 constexpr NumberRange kColor{0.0, 1.0, false, "a colour channel"};
 
 PlayerTuning ReadPlayer(const DataReader& in) {
@@ -120,6 +122,31 @@ ProgressTuning ReadProgress(const DataReader& in) {
       .CongratulationsGotStar = in.Localised(at + "CongratulationsGotStar"),
       .CompleteStar = in.Name(at + "CompleteStar"),
   };
+}
+
+TutorialTuning ReadTutorial(const DataReader& in) {
+  const std::string player = "Tutorial.TutorialPlayer.";
+  const std::string spawner = "Tutorial.TutorialBlockSpawner.";
+  in.Object("Tutorial.TutorialPlayer");
+  in.Object("Tutorial.TutorialBlockSpawner");
+  const TutorialTuning t{
+      .player = {.increaseDevider = in.Number(player + "increaseDevider", kChargeRate),
+                 .shrinkDevider = in.Number(player + "shrinkDevider", kDivisor),
+                 .jumpPower = in.Number(player + "jumpPower", kDistance),
+                 .jumpDuration = in.Number(player + "jumpDuration", kDuration),
+                 .chargerMax = in.Number(player + "chargerMax", kJumpLength)},
+      .spawner = {.blockDir = static_cast<BlockDir>(in.Int(spawner + "blockDir", kDirection)),
+                  .DistanceVal = in.Number(spawner + "DistanceVal", kJumpLength)},
+  };
+  // A full jump is exactly chargerMax long and the next block lies DistanceVal away: any
+  // difference and the tutorial's jumps miss, leaving the player stuck on its first block.
+  if (t.player.chargerMax != t.spawner.DistanceVal) {
+    std::ostringstream expected;
+    expected << "a full charge equal to " << spawner << "DistanceVal (" << t.spawner.DistanceVal
+             << "), so that every full jump lands on the next block";
+    in.Fail(player + "chargerMax", expected.str(), t.player.chargerMax);
+  }
+  return t;
 }
 
 std::vector<BlockTemplateData> ReadBlockTemplates(const DataReader& in) {
@@ -231,6 +258,7 @@ GameSceneData ReadGameSceneData(const std::filesystem::path& dir) {
                  .distance = in.Number("Camera.distance", kDistance),
                  .fieldOfView = in.Number("Camera.fieldOfView", kFieldOfView)},
       .light = {.rotation = in.Vec3("Light.rotation", kAngle)},
+      .tutorial = ReadTutorial(in),
       .blockTemplates = ReadBlockTemplates(in),
       .levels = {},
   };

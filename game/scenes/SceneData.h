@@ -100,6 +100,25 @@ struct LightTuning {  // "Light"
   glm::vec3 rotation{0.0f};
 };
 
+// The scene "Tutorial": a fixed course that every full charge crosses.
+struct TutorialPlayerTuning {  // "TutorialPlayer"
+  float increaseDevider = 1.0f;
+  float shrinkDevider = 1.0f;
+  float jumpPower = 1.0f;
+  float jumpDuration = 0.5f;
+  float chargerMax = 1.0f;  // the full charge and the length of every jump
+};
+
+struct TutorialSpawnerTuning {  // "TutorialBlockSpawner"
+  BlockDir blockDir = BlockDir::Forward;
+  float DistanceVal = 1.0f;  // equal to chargerMax, so that every full jump lands
+};
+
+struct TutorialTuning {  // "Tutorial"
+  TutorialPlayerTuning player;
+  TutorialSpawnerTuning spawner;
+};
+
 struct BlockTemplateData {
   int id = 0;
   bool cube = true;  // box-shaped; otherwise cylindrical
@@ -119,6 +138,7 @@ struct GameSceneData {
   PickupSpinTuning pickupSpin;
   CameraTuning camera;
   LightTuning light;
+  TutorialTuning tutorial;  // the tutorial's course shares the templates, camera and light
   std::vector<BlockTemplateData> blockTemplates;
   std::vector<Leveldata> levels;
 };

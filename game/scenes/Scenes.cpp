@@ -11,6 +11,7 @@
 #include "game/scenes/MenuScreens.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/Texts.h"
+#include "game/scenes/TutorialScene.h"
 
 namespace tessaro {
 
@@ -30,12 +31,9 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
     BuildBootScene(scene, language, *texts);
     LocaliseFixedLabels(scene, *texts);
   });
-  // The tutorial is not part of this version: its scene hands straight over to the game.
-  engine.RegisterScene(kTutorialScene, [texts](engine::Scene& scene) {
-    BuildTitleCard(scene, *texts);
+  engine.RegisterScene(kTutorialScene, [data, texts](engine::Scene& scene) {
+    BuildTutorialScene(scene, *data, *texts);
     LocaliseFixedLabels(scene, *texts);
-    scene.engine().log().Write("Tutorial: not built yet, loading Game");
-    scene.engine().LoadSceneAsync(kGameScene);
   });
   engine.RegisterScene(kGameScene, [data, texts](engine::Scene& scene) {
     BuildGameScene(scene, *data, *texts);

@@ -5,6 +5,8 @@
 
 #include "game/core/SceneNames.h"
 
+#include "game/core/SceneNames.h"
+
 namespace engine {
 class Engine;
 }

@@ -34,6 +34,8 @@ class AutoplayTest : public ::testing::Test {
     engine_ = std::make_unique<engine::Engine>(
         engine::EngineConfig{.dataDir = dir_->path(), .seed = 5, .logToStderr = false});
     RegisterScenes(*engine_);
+    // These measure the game's bot from its first run; the tutorial's part has its own tests.
+    ConstantVariable::set_tutorialComplete(1);
     engine_->LoadScene(kBootScene);
   }
   void TearDown() override {
@@ -141,6 +143,11 @@ TEST_F(AutoplayTest, ThePrintedSummaryAgreesWithTheGamesOwnCounts) {
     SetUp();
     Play(std::stof(skill), 4000);
     TempDir data;
+    {
+      // A launch after the tutorial, like the one played here.
+      engine::Log log;
+      engine::PreferenceStore(data.path() / "preferences.db", log).SetInt("tutorialComplete", 1);
+    }
     const std::string command = std::string(TESSARO_BINARY) +
                                 " --headless --autoplay --frames 4000 --seed 5 --autoplay-skill " +
                                 skill + " --data-dir " + data.path().string() + " 2>/dev/null";

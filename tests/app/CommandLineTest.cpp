@@ -113,12 +113,13 @@ TEST(CommandLineTest, ConsoleShowsDebugLinesOnlyWhenVerboseAndTheLogKeepsThem) {
   ASSERT_EQ(q.status, 0);
   ASSERT_EQ(v.status, 0);
   EXPECT_EQ(q.err, "");
-  EXPECT_THAT(v.err, HasSubstr("Total Star --->"));
+  // A fresh data folder opens with the tutorial, whose instructions are debug lines too.
+  EXPECT_THAT(v.err, HasSubstr("InstrctionMsg------------>"));
   // The summary is on standard output either way, and never mixed with the debug lines.
   EXPECT_THAT(q.out, HasSubstr("landings on a new block"));
-  EXPECT_THAT(v.out, Not(HasSubstr("Total Star")));
+  EXPECT_THAT(v.out, Not(HasSubstr("InstrctionMsg")));
   EXPECT_EQ(WithoutTimes(q.out), WithoutTimes(v.out));
-  EXPECT_THAT(Read(quiet.path() / "tessaro.log"), HasSubstr("Total Star --->"));
+  EXPECT_THAT(Read(quiet.path() / "tessaro.log"), HasSubstr("InstrctionMsg------------>"));
 }
 
 TEST(CommandLineTest, DataOptionReadsTheNamedFolderAndStopsClearlyOnABrokenOne) {

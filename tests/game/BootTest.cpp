@@ -1,5 +1,4 @@
 // The boot scene: language, daily reward, review request, and the scene it hands over to.
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -55,11 +54,6 @@ class BootTest : public ::testing::TestWithParam<BootCase> {
     engine_->device().set_clock(std::make_unique<engine::FixedClock>(*now));
   }
 
-  std::string LogText() const {
-    std::ifstream in(dir_.path() / "tessaro.log");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
   Environment env_;
   TempDir dir_;
   std::unique_ptr<engine::Engine> engine_;
@@ -81,9 +75,8 @@ TEST_P(BootTest, DecidesOncePerLaunchAndHandsOverToTheGame) {
   EXPECT_EQ(ConstantVariable::needToShowReview, c.review);
 
   for (int i = 0; i < 3; ++i) engine_->Tick(1.0f / 60.0f);
-  EXPECT_EQ(engine_->activeScene().name(), kGameScene);
-  const bool viaTutorial = LogText().find("Tutorial: not built yet") != std::string::npos;
-  EXPECT_EQ(viaTutorial, c.tutorialComplete == 0);
+  // A player who has never finished the tutorial is taught the jump first.
+  EXPECT_EQ(engine_->activeScene().name(), c.tutorialComplete == 0 ? kTutorialScene : kGameScene);
 }
 
 INSTANTIATE_TEST_SUITE_P(

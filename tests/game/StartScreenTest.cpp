@@ -4,6 +4,8 @@
 #include "engine/platform/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/flow/DesktopKeys.h"
 #include "game/progression/LevelHandler.h"
 #include "tests/game/GameFixture.h"
@@ -133,6 +135,40 @@ TEST_F(StartScreenTest, RateOpensTheStorePageForThisGame) {
   Tap(*hub().ReviewScreen, "RateButton");
   EXPECT_EQ(opened, "market://details?id=" + engine_->device().applicationIdentifier());
   EXPECT_FALSE(Shown(hub().ReviewScreen));
+}
+
+TEST_F(StartScreenTest, AKeyDoesNotReachAButtonAnotherScreenCovers) {
+  LoadWithStartScreen();
+  // Another screen over the start screen, as the settings or the store put up.
+  engine::Transform& screens = *hub().StartScreen->transform().parent();
+  engine::GameObject& cover = engine_->activeScene().CreateObject("Cover", &screens);
+  auto& rect = cover.AddComponent<engine::RectTransform>();
+  rect.anchorMin = {0, 0};
+  rect.anchorMax = {1, 1};
+  rect.sizeDelta = {0, 0};
+  cover.AddComponent<engine::Image>();
+  Frames(1);
+  PressDesktopKey(*engine_, DesktopKey::Main);
+  Frames(2);
+  EXPECT_FALSE(player().canJump) << "Play lies under the cover";
+  EXPECT_TRUE(Shown(hub().StartScreen));
+  engine_->Destroy(cover);
+  Frames(1);
+  PressDesktopKey(*engine_, DesktopKey::Main);
+  Frames(1);
+  EXPECT_TRUE(player().canJump);
+}
+
+TEST_F(StartScreenTest, BackClosesAMenuOpenedFromTheStartScreen) {
+  LoadWithStartScreen();
+  Frames(1);
+  Tap(*hub().StartScreen, "PotionStoreButton");
+  Frames(1);
+  ASSERT_TRUE(Shown(hub().PotionStoreScreen));
+  pointer_->Back();
+  Frames(2);
+  EXPECT_FALSE(Shown(hub().PotionStoreScreen));
+  EXPECT_TRUE(Shown(hub().StartScreen)) << "one press closes one screen";
 }
 
 TEST_F(StartScreenTest, KeysPressTheButtonsOfTheScreenOnTop) {
