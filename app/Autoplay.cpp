@@ -42,8 +42,8 @@ Autoplay::Autoplay(engine::Engine& engine, float skill, uint32_t seed, GameDiffi
       skill_(std::clamp(skill, 0.0f, 1.0f)),
       random_(seed),
       pointer_(std::make_unique<engine::ScriptedPointer>(engine)),
-      difficulty_(difficulty),
-      tutorial_(engine, *pointer_, skipTutorial) {}
+      tutorial_(engine, *pointer_, skipTutorial),
+      difficulty_(difficulty) {}
 
 Autoplay::~Autoplay() = default;
 
