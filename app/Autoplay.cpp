@@ -16,6 +16,9 @@
 #include "game/flow/PotionStoreHandler.h"
 #include "game/flow/SettingsHandler.h"
 #include "game/progression/LevelProgressManager.h"
+#include "game/scenes/ServiceScreens.h"
+#include "game/services/AdManager.h"
+#include "game/services/LeaderBoardManager.h"
 
 namespace tessaro::app {
 
@@ -70,7 +73,38 @@ bool Autoplay::NextBlockSettled() {
   return settled;
 }
 
+bool Autoplay::HandleServiceScreens() {
+  if (auto* card = engine_.FindObjectOfType<BreakCard>()) {
+    // A person closes the break as soon as it lets them.
+    if (card->closable() && TapIfShown(card->closeButton.get())) ++stats_.breaksClosed;
+    return true;
+  }
+  if (auto* board = engine_.FindObjectOfType<LeaderboardScreen>()) {
+    TapIfShown(board->closeButton.get());
+    return true;
+  }
+  return false;
+}
+
+void Autoplay::CountServices() {
+  if (const AdManager* ads = AdManager::Instance.get()) {
+    const AdManager::Stats& a = ads->stats();
+    stats_.adsRequested = a.requested;
+    stats_.videosShown = a.videosShown;
+    stats_.interstitialsShown = a.interstitialsShown;
+    stats_.breaksSkippedByGates = a.skippedByGates;
+  }
+  if (const LeaderBoardManager* board = LeaderBoardManager::Instance.get()) {
+    stats_.scoresReported = board->reportsSent();
+  }
+}
+
 void Autoplay::Step() {
+  CountServices();
+  if (HandleServiceScreens()) {
+    if (tapCooldown_ > 0) --tapCooldown_;
+    return;
+  }
   if (tutorial_.Step()) return;
   // The scene's components change with every reload: look them up again when they are gone.
   if (!gc_) {
@@ -178,6 +212,12 @@ bool Autoplay::TapScreens() {
     return true;
   }
   if (Shown(gc.StartScreen)) {
+    // Once a launch, a look at the leaderboard: signing in on the way, the first time.
+    if (!leaderboardOpened_ &&
+        TapIfShown(FindDeep(gc.StartScreen->transform(), "LeaderBoardButton"))) {
+      leaderboardOpened_ = true;
+      return true;
+    }
     if (MaybeOpenStore()) return true;
     engine::GameObject* resume = gc.continueBtn ? &gc.continueBtn->gameObject() : nullptr;
     if (resume && resume->activeInHierarchy()) {

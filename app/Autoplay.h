@@ -43,6 +43,12 @@ struct AutoplayStats {
   uint64_t exits = 0;  // back, then exit, in the middle of a run
   uint64_t rewardsCollected = 0;
   uint64_t potionsBought = 0;
+  uint64_t adsRequested = 0;
+  uint64_t videosShown = 0;
+  uint64_t interstitialsShown = 0;
+  uint64_t breaksSkippedByGates = 0;
+  uint64_t breaksClosed = 0;
+  uint64_t scoresReported = 0;
 };
 
 // Plays like a person with the pointer: looks at where the character and the next block
@@ -52,6 +58,7 @@ struct AutoplayStats {
 // holds a potion or the coins cover the price, else plays again; the review prompt gets
 // "later". On the first launch it picks `difficulty`; it collects the daily reward when it is
 // offered, and now and then, with coins to spare, buys a potion on the start screen's store.
+// It closes every break as soon as the break lets it, and opens the leaderboard once a launch.
 // `skill` 1 aims exactly; lower values misjudge the distance more and more.
 class Autoplay {
  public:
@@ -66,6 +73,9 @@ class Autoplay {
   const TutorialStats& tutorialStats() const { return tutorial_.stats(); }
 
  private:
+  // True while a break card or the leaderboard screen is up (and dealt with).
+  bool HandleServiceScreens();
+  void CountServices();
   void Watch();
   void Decide();
   enum class Phase { Waiting, Holding, Released, InFlight };
@@ -88,6 +98,7 @@ class Autoplay {
   TutorialAutoplay tutorial_;
 
   Phase phase_ = Phase::Waiting;
+  bool leaderboardOpened_ = false;
   double holdUntil_ = 0.0;
   int idleFrames_ = 0;
   int tapCooldown_ = 0;

@@ -9,6 +9,7 @@
 #include "app/Autoplay.h"
 #include "app/Windowed.h"
 #include "engine/core/Engine.h"
+#include "game/scenes/SceneData.h"
 #include "game/scenes/Scenes.h"
 
 namespace tessaro::app {
@@ -69,6 +70,13 @@ void PrintSummary(uint64_t frames, const Autoplay& bot, const std::vector<double
   std::printf("exits %llu\n", static_cast<unsigned long long>(s.exits));
   std::printf("rewards collected %llu\n", static_cast<unsigned long long>(s.rewardsCollected));
   std::printf("potions bought %llu\n", static_cast<unsigned long long>(s.potionsBought));
+  std::printf("ads requested %llu\n", static_cast<unsigned long long>(s.adsRequested));
+  std::printf("videos shown %llu\n", static_cast<unsigned long long>(s.videosShown));
+  std::printf("interstitials shown %llu\n", static_cast<unsigned long long>(s.interstitialsShown));
+  std::printf("breaks skipped by the gates %llu\n",
+              static_cast<unsigned long long>(s.breaksSkippedByGates));
+  std::printf("breaks closed %llu\n", static_cast<unsigned long long>(s.breaksClosed));
+  std::printf("scores reported %llu\n", static_cast<unsigned long long>(s.scoresReported));
   const double max = micros.empty() ? 0.0 : *std::max_element(micros.begin(), micros.end());
   std::printf("frame time median %.1f us, p99 %.1f us, max %.1f us\n", Percentile(micros, 0.5),
               Percentile(micros, 0.99), max);
@@ -107,7 +115,8 @@ std::filesystem::path DefaultDataDir() {
 int Run(const Options& options) {
   const uint32_t seed = SeedFrom(options);
   engine::Engine engine({.dataDir = options.dataDir, .seed = seed, .verbose = options.verbose});
-  SceneOptions scenes{.dataFolder = options.sceneData};
+  SceneOptions scenes{.dataFolder = options.sceneData,
+                      .ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal)};
   if (!options.language.empty()) scenes.language = options.language == "zh" ? 1 : 0;
   RegisterScenes(engine, scenes);
   engine.LoadScene(kBootScene);

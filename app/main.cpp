@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"en", "zh"}));
   cli.add_option("--fps", options.fps, "Frames a second at most, in a window")
       ->check(CLI::Range(1, 1000));
+  cli.add_option("--ads", options.ads, "The local ad stand-ins: normal, fail or none")
+      ->check(CLI::IsMember({"normal", "fail", "none"}));
   CLI11_PARSE(cli, argc, argv);
   if (options.dataDir.empty()) options.dataDir = tessaro::app::DefaultDataDir();
   try {

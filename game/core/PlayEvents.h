@@ -46,6 +46,8 @@ struct PlayEvents {
   Signal<> landedOnSameBlock;
   // The jump missed every block; the character falls.
   Signal<> fell;
+  // Half a second after the fall, just before the game-over panel: a break may be shown.
+  Signal<> breakWanted;
   // Half a second after the fall: the game-over panel is up and the saved run is cleared.
   Signal<> gameOver;
   // A touched pickup reached its counter; `amount` is its worth on the chosen difficulty and

@@ -106,7 +106,7 @@ void PlayerController::GameOver() {
 
 engine::Routine PlayerController::waitForGO() {
   co_await engine::WaitForSeconds{0.5f};
-  // The advertising break is requested here once the advertising service exists.
+  gameController->playEvents.breakWanted();
   if (engine::Text* message = gameController->MessageText.get()) {
     message->gameObject().SetActive(false);
   }

@@ -13,9 +13,9 @@
 #include "game/core/PlayerController.h"
 #include "game/core/TextFormat.h"
 #include "game/flow/DailyRewardHandler.h"
-#include "game/flow/LeaderBoardSeam.h"
 #include "game/progression/LevelHandler.h"
 #include "game/progression/LevelProgressManager.h"
+#include "game/services/LeaderBoardManager.h"
 
 namespace tessaro {
 
@@ -158,7 +158,8 @@ void GameController::ClickToContinue() {
 }
 
 void GameController::ClickToLeaderBoard() {
-  ShowLeaderBoard(engine());
+  // Signed in: the leaderboard; signed out: sign-in first, which opens it once it succeeds.
+  LeaderBoardManager::OpenFromButton(engine());
 }
 
 void GameController::ClickToRate() {

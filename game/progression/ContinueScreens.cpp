@@ -186,7 +186,7 @@ void LevelProgressManager::ActiveContinueBtn() {
 }
 
 void LevelProgressManager::ClickToContinue() {
-  // The advertising break is requested here once the advertising service exists.
+  if (requestAdBreak) requestAdBreak();
   if (nextAchive) {
     SetNewAchivements();
   } else {

@@ -38,6 +38,9 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager> {
   engine::Ref<engine::GameObject> ContinueScreen;
   engine::Ref<engine::GameObject> ContinueBtn;
   engine::Ref<engine::GameObject> Emoji;
+  // Asked when the player continues: the advertising manager's `ShowVideoAds`, connected by
+  // the scene. Unset, no break is asked for.
+  std::function<void()> requestAdBreak;
   int DiamondDevider = 1;
   int CoinsDevider = 1;
   int BlocksConstant = 1;

@@ -11,6 +11,7 @@
 #include "game/progression/LevelHandler.h"
 #include "game/progression/LevelProgressManager.h"
 #include "game/scenes/SceneData.h"
+#include "game/scenes/ServiceSetup.h"
 #include "game/scenes/World.h"
 
 namespace tessaro {
@@ -129,6 +130,7 @@ void BuildGameScene(engine::Scene& scene, const GameSceneData& data, const TextT
 
   BuildWorld(scene, data, sounds);
   BuildPlayScreen(scene, gc, progress, texts);
+  ConnectServices(scene.engine(), gc.playEvents, progress);
 }
 
 }  // namespace tessaro

@@ -10,6 +10,7 @@
 #include "game/scenes/Localise.h"
 #include "game/scenes/MenuScreens.h"
 #include "game/scenes/SceneData.h"
+#include "game/scenes/ServiceSetup.h"
 #include "game/scenes/Texts.h"
 #include "game/scenes/TutorialScene.h"
 
@@ -27,8 +28,15 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
   auto texts = std::make_shared<const TextTable>(LoadTexts(dataFolder / "texts.json"));
   DefineGameResources(engine, *data);
   ConstantVariable::googleStoreUrl = data->storeLinks.googleStoreUrl;
-  engine.RegisterScene(kBootScene, [language = options.language, texts](engine::Scene& scene) {
+  auto services = std::make_shared<const ServiceSceneData>(LoadServiceSceneData(dataFolder));
+  auto levelNames = std::make_shared<LevelNames>();
+  for (const Leveldata& level : data->levels) levelNames->push_back(level.LevelName);
+  engine.RegisterScene(kBootScene, [language = options.language, ads = options.ads, texts, services,
+                                    levelNames](engine::Scene& scene) {
     BuildBootScene(scene, language, *texts);
+    // The services come up before the first run can end, and stay for the whole process.
+    AddServiceManagers(scene, *services,
+                       EnsureLocalServices(scene.engine(), ads, services, texts, levelNames));
     LocaliseFixedLabels(scene, *texts);
   });
   engine.RegisterScene(kTutorialScene, [data, texts](engine::Scene& scene) {

@@ -7,6 +7,8 @@
 
 #include "game/core/SceneNames.h"
 
+#include "game/services/LocalAds.h"
+
 namespace engine {
 class Engine;
 }
@@ -16,11 +18,12 @@ namespace tessaro {
 struct SceneOptions {
   std::optional<int> language{};       // 0 English, 1 Chinese; none follows the system language
   std::filesystem::path dataFolder{};  // empty: the folder DataDir() finds
+  AdsMode ads = AdsMode::Normal;       // how the desktop's ad stand-ins behave
 };
 
 // Registers the builders of the game's scenes and its resource templates, with the scene data
-// read from `options.dataFolder` (game.json, levels.json, texts.json), or from the folder
-// DataDir() finds.
+// read from `options.dataFolder` (game.json, levels.json, texts.json, services.json), or from
+// the folder DataDir() finds.
 void RegisterScenes(engine::Engine& engine, const SceneOptions& options = {});
 
 }  // namespace tessaro

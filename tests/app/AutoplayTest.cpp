@@ -15,6 +15,8 @@
 #include "game/flow/GameController.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/Scenes.h"
+#include "game/scenes/ServiceScreens.h"
+#include "game/services/AdManager.h"
 #include "tests/support/TempDir.h"
 
 namespace tessaro::test {
@@ -101,6 +103,42 @@ TEST_F(AutoplayTest, TheBotsCountsAgreeWithTheGamesOwn) {
   EXPECT_LE(s.jumps, ended + 1);  // one may still be in the air
   EXPECT_EQ(Balance(s), ConstantVariable::TotalCoins());
   EXPECT_GE(s.bestScore, ConstantVariable::GetInt(keys::HighScore));
+}
+
+TEST_F(AutoplayTest, TheBotClosesEveryBreakAndItsFiguresRepeatWithTheSeed) {
+  // Without the gates every run's end and every continue asks for a break.
+  const auto playUngated = [&] {
+    AdManager::Instance->AdsTime = 0.0f;
+    AdManager::Instance->MaxFirstAdsTime = 0.0f;
+    bot_ = app::StartAutoplay(*engine_, 0.45f, 5);
+    uint64_t cardsSeen = 0;
+    engine::Ref<BreakCard> card;
+    for (int i = 0; i < 8000; ++i) {
+      engine_->Tick(1.0f / 60.0f);
+      BreakCard* now = engine_->FindObjectOfType<BreakCard>();
+      if (now && card != now) ++cardsSeen;
+      card = now;
+    }
+    return std::pair(bot_->stats(), cardsSeen);
+  };
+  const auto [first, cards] = playUngated();
+  ASSERT_GT(cards, 1u);
+  EXPECT_EQ(first.videosShown + first.interstitialsShown, cards);
+  // Each card is closed as soon as it lets the bot, so at most the last is still up.
+  EXPECT_GE(first.breaksClosed + 1, cards);
+  EXPECT_LE(first.breaksClosed, cards);
+  EXPECT_GE(first.adsRequested, cards);
+
+  TearDown();
+  dir_ = std::make_unique<TempDir>();
+  SetUp();
+  const auto [again, cardsAgain] = playUngated();
+  EXPECT_EQ(cardsAgain, cards);
+  EXPECT_EQ(again.adsRequested, first.adsRequested);
+  EXPECT_EQ(again.videosShown, first.videosShown);
+  EXPECT_EQ(again.interstitialsShown, first.interstitialsShown);
+  EXPECT_EQ(again.breaksSkippedByGates, first.breaksSkippedByGates);
+  EXPECT_EQ(again.scoresReported, first.scoresReported);
 }
 
 TEST_F(AutoplayTest, OnTheFirstLaunchTheBotChoosesItsDifficultyCollectsTheRewardAndBuysAPotion) {

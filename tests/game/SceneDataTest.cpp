@@ -383,7 +383,7 @@ class SceneBuildTest : public GameFixture {};
 
 TEST_F(SceneBuildTest, BuildingTheSceneReadsNoFile) {
   TempDir folder;
-  for (const char* name : {"game.json", "levels.json", "texts.json"}) {
+  for (const char* name : {"game.json", "levels.json", "texts.json", "services.json"}) {
     std::filesystem::copy_file(DataDir() / name, folder.path() / name);
   }
   const GameSceneData data = LoadGameSceneData(folder.path());
@@ -394,7 +394,7 @@ TEST_F(SceneBuildTest, BuildingTheSceneReadsNoFile) {
       engine::EngineConfig{.dataDir = dir_.path(), .seed = 7, .logToStderr = false});
   RegisterScenes(*engine_, {.dataFolder = folder.path()});
   pointer_ = std::make_unique<engine::ScriptedPointer>(*engine_);
-  for (const char* name : {"game.json", "levels.json", "texts.json"}) {
+  for (const char* name : {"game.json", "levels.json", "texts.json", "services.json"}) {
     std::filesystem::remove(folder.path() / name);
   }
   for (int load = 0; load < 2; ++load) {

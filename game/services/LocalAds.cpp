@@ -1,0 +1,148 @@
+#include "game/services/LocalAds.h"
+
+#include "engine/core/Engine.h"
+#include "game/services/ServiceQueue.h"
+
+namespace tessaro {
+
+namespace {
+
+// Handlers may register more handlers; those wait for the next event.
+template <class Handler, class... Args>
+void CallAll(const std::vector<Handler>& handlers, const Args&... args) {
+  const std::vector<Handler> copy = handlers;
+  for (const Handler& handler : copy) handler(args...);
+}
+
+}  // namespace
+
+std::optional<AdsMode> ParseAdsMode(std::string_view text) {
+  if (text == "normal") return AdsMode::Normal;
+  if (text == "fail") return AdsMode::Fail;
+  if (text == "none") return AdsMode::None;
+  return std::nullopt;
+}
+
+LocalAdBase::LocalAdBase(engine::Engine& engine, std::shared_ptr<ServiceQueue> queue, AdsMode mode,
+                         LocalAdSettings settings, OpenBreak openBreak)
+    : engine_(engine),
+      queue_(std::move(queue)),
+      mode_(mode),
+      settings_(settings),
+      openBreak_(std::move(openBreak)) {}
+
+void LocalAdBase::AfterLoadDelay(std::function<void()> task) {
+  const float delay = engine_.random().Range(settings_.readyDelayMin, settings_.readyDelayMax);
+  std::weak_ptr<int> alive = alive_;
+  queue_->PostAt(engine_.time().unscaledTime + delay, [alive, task = std::move(task)] {
+    if (!alive.expired()) task();
+  });
+}
+
+bool LocalAdBase::DrawFailure() {
+  return mode_ == AdsMode::Fail && engine_.random().Range(0, 2) == 0;
+}
+
+LocalVideoAds::LocalVideoAds(engine::Engine& engine, std::shared_ptr<ServiceQueue> queue,
+                             AdsMode mode, LocalAdSettings settings, OpenBreak openBreak)
+    : LocalAdBase(engine, std::move(queue), mode, settings, std::move(openBreak)) {}
+
+void LocalVideoAds::Initialize(const std::string& gameId) {
+  if (initialized_) return;
+  initialized_ = true;
+  engine_.log().Print("Video ads (local): started for game ", gameId);
+  Load();
+}
+
+void LocalVideoAds::Load() {
+  if (mode_ != AdsMode::Normal || loading_ || ready_) return;
+  loading_ = true;
+  AfterLoadDelay([this] {
+    loading_ = false;
+    ready_ = true;
+  });
+}
+
+void LocalVideoAds::Show(const std::string& placementId) {
+  if (!ready_) {
+    engine_.log().Print("Video ads (local): nothing to show for ", placementId);
+    return;
+  }
+  ready_ = false;
+  std::weak_ptr<int> alive = alive_;
+  openBreak_([this, alive] {
+    if (!alive.expired()) Load();
+  });
+}
+
+LocalInterstitialAds::LocalInterstitialAds(engine::Engine& engine,
+                                           std::shared_ptr<ServiceQueue> queue, AdsMode mode,
+                                           LocalAdSettings settings, OpenBreak openBreak)
+    : LocalAdBase(engine, std::move(queue), mode, settings, std::move(openBreak)) {}
+
+void LocalInterstitialAds::Start(const Account& account) {
+  if (started_ || mode_ == AdsMode::None) return;
+  started_ = true;
+  // The signature is a secret of the account: it goes to no log.
+  engine_.log().Print("Interstitial ads (local): started for app ", account.appId);
+  AfterLoadDelay([this] {
+    CallAll(initialized_, true);
+    if (autocache_) CacheInterstitial(kDefaultLocation);
+  });
+}
+
+void LocalInterstitialAds::AddDidInitialize(InitializedHandler handler) {
+  initialized_.push_back(std::move(handler));
+}
+void LocalInterstitialAds::AddDidFailToLoadInterstitial(FailedToLoadHandler handler) {
+  failedToLoad_.push_back(std::move(handler));
+}
+void LocalInterstitialAds::AddDidCloseInterstitial(LocationHandler handler) {
+  closed_.push_back(std::move(handler));
+}
+void LocalInterstitialAds::AddDidCacheInterstitial(LocationHandler handler) {
+  cached_.push_back(std::move(handler));
+}
+
+void LocalInterstitialAds::CacheInterstitial(const std::string& location) {
+  if (!started_) return;
+  Slot& slot = slots_[location];
+  if (slot != Slot::Empty) return;
+  slot = Slot::Loading;
+  ++loadsStarted_;
+  AfterLoadDelay([this, location] {
+    if (DrawFailure()) {
+      slots_[location] = Slot::Empty;
+      CallAll(failedToLoad_, location, kNoFill);
+      return;
+    }
+    slots_[location] = Slot::Cached;
+    CallAll(cached_, location);
+  });
+}
+
+bool LocalInterstitialAds::HasInterstitial(const std::string& location) const {
+  const auto it = slots_.find(location);
+  return it != slots_.end() && it->second == Slot::Cached;
+}
+
+void LocalInterstitialAds::ShowInterstitial(const std::string& location) {
+  if (!HasInterstitial(location)) return;
+  slots_[location] = Slot::Empty;
+  if (DrawFailure()) {
+    engine_.log().Print("Interstitial ads (local): the ad for ", location, " failed to show");
+    return;
+  }
+  std::weak_ptr<int> alive = alive_;
+  openBreak_([this, alive, location] {
+    if (alive.expired()) return;
+    // The SDK reports the close after the card has gone, in a later frame.
+    queue_->Post([this, alive, location] {
+      if (alive.expired()) return;
+      CallAll(closed_, location);
+      if (autocache_) CacheInterstitial(location);
+    });
+  });
+}
+
+}  // namespace tessaro

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace engine {
+class Log;
+}
+
+namespace tessaro {
+
+// One run on the device's own leaderboard.
+struct ScoreRow {
+  int64_t id = 0;
+  int64_t score = 0;
+  int difficulty = 0;    // GameDifficulty as its integer
+  int64_t playedAt = 0;  // seconds since 1970-01-01 UTC, when the run first reported
+};
+
+// The local leaderboard: a table of dated scores in its own SQLite file, apart from the
+// preferences. Every value goes in through bound parameters. A file that is not a database,
+// is damaged or holds another table is set aside under a new name and a fresh one is made; when
+// no file can be used the book lives in memory for this launch. Both are logged.
+class ScoreBook {
+ public:
+  ScoreBook(const std::filesystem::path& file, engine::Log& log);
+  ScoreBook(const ScoreBook&) = delete;
+  ScoreBook& operator=(const ScoreBook&) = delete;
+  ~ScoreBook();
+
+  // A new row; none when it could not be written (logged).
+  std::optional<int64_t> Add(int64_t score, int difficulty, int64_t playedAt);
+  // Raises the row's score to `score` when that is higher (a run's score only grows).
+  bool Raise(int64_t id, int64_t score);
+  // The best `limit` rows, highest first; of equal scores the earlier one leads.
+  std::vector<ScoreRow> Best(int limit) const;
+  // 1 for the best row; 0 for a row that does not exist.
+  int RankOf(int64_t id) const;
+  int Count() const;
+  // The newest row, if any.
+  std::optional<int64_t> Latest() const;
+
+  // Where a damaged file was put by the last open, for the log and the tests.
+  const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
+
+ private:
+  struct CloseDatabase {
+    void operator()(sqlite3* db) const;
+  };
+  using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+
+  bool OpenAt(const std::filesystem::path& file, std::string& error, bool& damaged);
+
+  engine::Log& log_;
+  Database db_;
+  std::optional<std::filesystem::path> setAside_;
+};
+
+}  // namespace tessaro

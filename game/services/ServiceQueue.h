@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/scene/Component.h"
+
+namespace tessaro {
+
+// Where the services hand their events and completions to the game. Whatever thread an SDK
+// calls back on, the game sees the call on the main thread, inside a frame: the pump drains
+// the queue once per frame. The lock guards only the hand-over; nothing runs under it.
+class ServiceQueue {
+ public:
+  using Task = std::function<void()>;
+
+  // Runs `task` in the next drain. Safe from any thread.
+  void Post(Task task);
+  // Runs `task` in the first drain at or after `due`, in the engine's unscaled seconds: the
+  // services keep their own time while the game is paused.
+  void PostAt(double due, Task task);
+
+  // Runs every task that is due at `now`, in the order they were posted. Tasks posted while
+  // draining wait for the next drain, so a task that posts again never loops in one frame.
+  void Drain(double now);
+  size_t pending() const;
+
+ private:
+  struct Entry {
+    double due;
+    Task task;
+  };
+  mutable std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+// Drains the service queue once per frame, paused or not. It sits on an object that survives
+// scene loads.
+class ServiceQueuePump : public engine::Behaviour<ServiceQueuePump> {
+ public:
+  std::shared_ptr<ServiceQueue> queue;
+
+ protected:
+  void Update() override;
+};
+
+}  // namespace tessaro
