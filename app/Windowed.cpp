@@ -85,7 +85,8 @@ int RunScreenshot(const Options& options, engine::Engine& engine) {
     throw std::runtime_error("cannot write " + options.screenshot.string() + ": the folder " +
                              folder.string() + " does not exist");
   }
-  engine::Window window({.offscreen = true});
+  engine::Window window(
+      {.width = options.screenshotWidth, .height = options.screenshotHeight, .offscreen = true});
   engine::Renderer renderer;
   FollowWindowSize(engine, window, renderer);
   DrawerScope drawer(engine, renderer);
@@ -106,6 +107,12 @@ int RunScreenshot(const Options& options, engine::Engine& engine) {
       firstFrame = SecondsSinceProcessStart();
     }
     if (i + 1 == frames) image = renderer.ReadPixels();
+    if (options.screenshotEvery > 0 && (i + 1) % options.screenshotEvery == 0) {
+      std::filesystem::path series = options.screenshot;
+      series.replace_filename(options.screenshot.stem().string() + "-" + std::to_string(i + 1) +
+                              options.screenshot.extension().string());
+      engine::WritePng(series, renderer.ReadPixels());
+    }
     window.SwapBuffers();
   }
   engine::WritePng(options.screenshot, image);

@@ -33,6 +33,13 @@ int main(int argc, char** argv) {
   cli.add_flag("--autoplay-skip-tutorial", options.autoplaySkipTutorial,
                "The bot skips the tutorial instead of playing it");
   cli.add_option("--screenshot", options.screenshot, "Draw off screen and write a PNG");
+  cli.add_option("--screenshot-width", options.screenshotWidth, "Width of the picture")
+      ->check(CLI::Range(64, 8192));
+  cli.add_option("--screenshot-height", options.screenshotHeight, "Height of the picture")
+      ->check(CLI::Range(64, 8192));
+  cli.add_option("--screenshot-every", options.screenshotEvery,
+                 "Also write NAME-<frame>.png every this many frames")
+      ->check(CLI::Range(0, 1000000));
   cli.add_option("--language", options.language, "Show the game in en (English) or zh (Chinese)")
       ->check(CLI::IsMember({"en", "zh"}));
   cli.add_option("--fps", options.fps, "Frames a second at most, in a window")

@@ -121,6 +121,32 @@ void MixInto(Wave& into, const Wave& part, float at, float gain) {
     into.samples[start + i] += part.samples[i] * gain;
 }
 
+float Loudness(const std::vector<float>& samples, float window) {
+  const size_t n = std::max<size_t>(1, static_cast<size_t>(window * kSampleRate));
+  double sum = 0.0, loudest = 0.0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    sum += static_cast<double>(samples[i]) * samples[i];
+    if (i >= n) sum -= static_cast<double>(samples[i - n]) * samples[i - n];
+    loudest = std::max(loudest, sum);
+  }
+  return static_cast<float>(std::sqrt(std::max(loudest, 0.0) / static_cast<double>(n)));
+}
+
+float Loudness(const AudioClip& clip, float window) {
+  std::vector<float> samples(clip.samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = clip.samples[i] / 32767.0f;
+  return Loudness(samples, window);
+}
+
+ClipRef ToClipAtLoudness(const Wave& wave, std::string name, float loudness, float ceiling) {
+  float loudest = 0.0f;
+  for (float s : wave.samples) loudest = std::max(loudest, std::abs(s));
+  const float heard = Loudness(wave.samples);
+  if (loudest <= 0.0f || heard <= 0.0f) return ToClip(wave, std::move(name), 0.0f);
+  const float peak = std::min(loudest * loudness / heard, ceiling);
+  return ToClip(wave, std::move(name), peak);
+}
+
 ClipRef ToClip(const Wave& wave, std::string name, float peak) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::move(name);

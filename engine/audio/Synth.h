@@ -49,4 +49,12 @@ void MixInto(Wave& into, const Wave& part, float at = 0.0f, float gain = 1.0f);
 // loudness.
 ClipRef ToClip(const Wave& wave, std::string name, float peak = 0.5f);
 
+// How loud a sound is heard: the root mean square of its loudest `window` seconds, as a share
+// of full scale. A short knock and a long held tone at the same figure sound about as loud.
+float Loudness(const std::vector<float>& samples, float window = 0.05f);
+float Loudness(const AudioClip& clip, float window = 0.05f);
+// A clip scaled to a chosen loudness (see Loudness) instead of a peak, so that a game's sounds
+// sit together; its peak never passes `ceiling`, whatever the sound's shape.
+ClipRef ToClipAtLoudness(const Wave& wave, std::string name, float loudness, float ceiling = 0.58f);
+
 }  // namespace engine::synth

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
@@ -11,6 +14,14 @@ namespace engine {
 class Camera : public Behaviour<Camera> {
  public:
   float fieldOfView = 40.0f;  // vertical, degrees
+  // Width over height of the narrowest view `fieldOfView` is meant for (0: any). A narrower
+  // view widens its vertical angle so that it sees as far to the sides as this shape would; a
+  // wider one keeps fieldOfView. What is framed for a phone stays framed on a tall narrow
+  // window and on a wide one.
+  float fitAspect = 0.0f;
+
+  // The vertical field of view, in degrees, for a view `aspect` wide per unit of height.
+  float FieldOfViewFor(float aspect) const;
   float nearClip = 0.1f;
   float farClip = 200.0f;
   glm::vec4 skyTop{0.55f, 0.75f, 0.95f, 1.0f};
@@ -19,5 +30,11 @@ class Camera : public Behaviour<Camera> {
   float fogStart = 35.0f;
   float fogEnd = 110.0f;
 };
+
+inline float Camera::FieldOfViewFor(float aspect) const {
+  if (fitAspect <= 0.0f || aspect <= 0.0f || aspect >= fitAspect) return fieldOfView;
+  const float half = std::tan(glm::radians(fieldOfView) * 0.5f) * fitAspect / aspect;
+  return std::min(glm::degrees(2.0f * std::atan(half)), 170.0f);
+}
 
 }  // namespace engine

@@ -25,7 +25,8 @@ constexpr float kPenumbra = 1.1f / 1024.0f;
 // A warm key light with soft shadows and a gentle fill from above, worked in linear light and
 // exposed so that a face turned to the sky shows exactly its colour; then haze toward the
 // horizon colour. A shadow fades with the gap between caster and receiver: the character's
-// shadow on its block is crisp, a block's shadow on the ground far below only a hint.
+// shadow on its block is crisp, a block's shadow on the ground far below only a hint; and it
+// fades with its distance from the middle of the view.
 constexpr const char* kLighting = R"(
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -56,7 +57,10 @@ float ShadowVisibility(vec4 lightClip) {
     blocker = max(blocker, p.z - texture(uShadowDepth, at).r);
   }
   float gap = blocker * uShadowDepthRange;
-  float reach = 1.0 - 0.85 * smoothstep(2.0, 12.0, gap);
+  // Shadows fade out toward the edge of the lit square around the view, so the shadows of
+  // blocks left far behind thin away instead of littering the floor up to a hard border.
+  float edge = min(min(p.x, 1.0 - p.x), min(p.y, 1.0 - p.y));
+  float reach = (1.0 - 0.85 * smoothstep(2.0, 12.0, gap)) * smoothstep(0.0, 0.3, edge);
   return mix(1.0, sum / 4.0, reach);
 }
 
@@ -170,9 +174,13 @@ void main() {
   vec3 direction = normalize(far.xyz / far.w - near.xyz / near.w);
   float t = smoothstep(0.0, 0.95, direction.y);
   vec3 color = mix(uBottom, uTop, t);
-  // A whisper of noise keeps the long gradient free of bands.
-  float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
-  fragColor = vec4(color + (n - 0.5) / 255.0, 1.0);
+  // Dithered to the 8-bit steps of the screen: noise of triangular spread over two steps,
+  // from two independent hashes, breaks the bands a slow gradient shows without a visible
+  // grain.
+  vec2 cell = floor(gl_FragCoord.xy);
+  float a = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
+  float b = fract(sin(dot(cell, vec2(39.3468, 11.1351))) * 24634.6345);
+  fragColor = vec4(color + (a + b - 1.0) / 255.0, 1.0);
 }
 )";
 
@@ -193,8 +201,8 @@ ViewSetup MakeViewSetup(const Camera& camera, glm::ivec2 viewport) {
   v.view = glm::mat4_cast(glm::conjugate(rotation)) * glm::translate(glm::mat4(1.0f), -v.position);
   v.viewport = glm::max(viewport, glm::ivec2(1));
   const float aspect = static_cast<float>(v.viewport.x) / static_cast<float>(v.viewport.y);
-  v.projection =
-      glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearClip, camera.farClip);
+  v.projection = glm::perspective(glm::radians(camera.FieldOfViewFor(aspect)), aspect,
+                                  camera.nearClip, camera.farClip);
   return v;
 }
 

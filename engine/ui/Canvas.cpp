@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
+
 #include "engine/scene/SceneHost.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UiSystem.h"
@@ -7,8 +9,11 @@
 namespace engine {
 
 glm::vec2 Canvas::SizeFor(glm::vec2 referenceResolution, glm::ivec2 screenSize) {
-  const float width = referenceResolution.x;
-  return {width, width * static_cast<float>(screenSize.y) / static_cast<float>(screenSize.x)};
+  const glm::vec2 screen = glm::max(glm::vec2(screenSize), glm::vec2(1.0f));
+  const glm::vec2 smallest(referenceResolution.x, referenceResolution.y * 0.75f);
+  const glm::vec2 fits = screen / glm::max(smallest, glm::vec2(1.0f));
+  const float pointsPerUnit = std::min({kPointsPerUnit, fits.x, fits.y});
+  return screen / pointsPerUnit;
 }
 
 glm::vec2 Canvas::size() const {

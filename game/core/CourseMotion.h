@@ -15,6 +15,15 @@ inline glm::vec2 CameraOffset(BlockDir next) {
   return next == BlockDir::Forward ? glm::vec2(4.5f, 1.5f) : glm::vec2(2.75f, 3.9f);
 }
 inline constexpr float kCameraFollowSeconds = 0.3f;
+// Where the camera stands for the next jump toward `next`: the offsets above at `height` over
+// the character, then `standBack` further (the camera's own pull-back along its view, which
+// lets a narrow lens frame the same course).
+inline glm::vec3 CameraPlace(glm::vec3 character, BlockDir next, float height,
+                             glm::vec3 standBack) {
+  const glm::vec2 offset = CameraOffset(next);
+  return glm::vec3(character.x + offset.x, character.y + height, character.z - offset.y) +
+         standBack;
+}
 
 // A new block slides in from this far beyond its place, over this long.
 inline constexpr float kSlideInDistance = 5.0f;

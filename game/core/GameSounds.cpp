@@ -46,13 +46,18 @@ Wave Jump() {
   return chirp;
 }
 
+// A short, dull wooden thock: a low body that drops a little as it dies, the woody knock of
+// its overtone and a soft tick of contact, all gone within a fifth of a second; nothing like
+// the long falling glide of a miss.
 Wave Landing() {
-  Wave knock = synth::Struck(synth::Sweep(180.0f, 110.0f, 0.22f), 0.045f);
-  synth::MixInto(knock,
-                 synth::Struck(synth::LowPass(synth::Noise(0.06f, 3), 900.0f), 0.012f, 0.001f),
-                 0.0f, 0.5f);
-  synth::MixInto(knock, Mallet(kG5, 0.3f, 0.06f), 0.005f, 0.35f);
-  return knock;
+  Wave thock = synth::Struck(synth::Sweep(170.0f, 105.0f, 0.18f), 0.03f, 0.003f);
+  synth::MixInto(thock, synth::Struck(synth::Tone(390.0f, 0.1f, Shape::Triangle), 0.012f, 0.003f),
+                 0.0f, 0.35f);
+  synth::MixInto(thock,
+                 synth::Struck(synth::LowPass(synth::Noise(0.04f, 3), 1200.0f), 0.006f, 0.003f),
+                 0.0f, 0.45f);
+  synth::MixInto(thock, Mallet(kG5, 0.15f, 0.025f), 0.004f, 0.12f);
+  return thock;
 }
 
 Wave Fall() {
@@ -90,13 +95,16 @@ Wave Congratulations() {
 }  // namespace
 
 GameSounds MakeGameSounds() {
+  // All at one loudness (the root mean square of the loudest moment), so that no sound of the
+  // game jumps out over the others or is lost under them.
+  constexpr float kLoudness = 0.14f;
   return {
-      .press = synth::ToClip(Press(), "press", 0.32f),
-      .jump = synth::ToClip(Jump(), "jump", 0.35f),
-      .landing = synth::ToClip(Landing(), "landing", 0.45f),
-      .fall = synth::ToClip(Fall(), "fall", 0.35f),
-      .levelComplete = synth::ToClip(LevelComplete(), "levelComplete", 0.45f),
-      .congratulations = synth::ToClip(Congratulations(), "congratulations", 0.45f),
+      .press = synth::ToClipAtLoudness(Press(), "press", kLoudness),
+      .jump = synth::ToClipAtLoudness(Jump(), "jump", kLoudness),
+      .landing = synth::ToClipAtLoudness(Landing(), "landing", kLoudness),
+      .fall = synth::ToClipAtLoudness(Fall(), "fall", kLoudness),
+      .levelComplete = synth::ToClipAtLoudness(LevelComplete(), "levelComplete", kLoudness),
+      .congratulations = synth::ToClipAtLoudness(Congratulations(), "congratulations", kLoudness),
   };
 }
 

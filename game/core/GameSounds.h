@@ -8,7 +8,7 @@ namespace tessaro {
 struct GameSounds {
   engine::ClipRef press;            // the charge: a tone rising for about 1.5 s
   engine::ClipRef jump;             // a light upward whoosh
-  engine::ClipRef landing;          // a soft wooden knock with a bright tap
+  engine::ClipRef landing;          // a short, dull wooden thock
   engine::ClipRef fall;             // a falling glide
   engine::ClipRef levelComplete;    // a short rising chime
   engine::ClipRef congratulations;  // a longer, happier chime ending on a chord

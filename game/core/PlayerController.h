@@ -46,6 +46,7 @@ class PlayerController : public engine::Behaviour<PlayerController> {
   engine::Ref<engine::Transform> ScaleObj;
   engine::Ref<engine::Transform> UpperPart;
   engine::Ref<engine::Camera> mainCam;
+  glm::vec3 cameraStandBack{0.0f};  // the camera's pull-back along its view, set with it
   float increaseDevider = 1.0f;
   float jumpPower = 1.0f;
   float jumpDuration = 0.5f;

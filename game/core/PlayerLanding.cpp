@@ -49,6 +49,7 @@ void PlayerController::PlaceBlock(engine::GameObject& hitObj) {
   SetBlockDir(engine().random().Range(0, 2));
   spawner.CurrentBlock = b;
   spawner.CurrentBlockScale = b.transform().localScale();
+  GenerateRipple();  // every new block is marked by a ring on its top
   MoveCamera();
   const int v = GetScore();
   const PlayEvents& events = gameController->playEvents;
@@ -78,11 +79,11 @@ int PlayerController::GetScore() const {
 }
 
 void PlayerController::MoveCamera() {
-  const glm::vec2 offset = CameraOffset(blockSpawner->blockDir);
   engine::Transform& cam = mainCam->transform();
-  const glm::vec3 me = transform().position();
-  engine().tweens().Move(cam, {me.x + offset.x, cam.position().y, me.z - offset.y},
-                         kCameraFollowSeconds);
+  glm::vec3 place =
+      CameraPlace(transform().position(), blockSpawner->blockDir, 0.0f, cameraStandBack);
+  place.y = cam.position().y;  // the camera keeps its height all through a run
+  engine().tweens().Move(cam, place, kCameraFollowSeconds);
 }
 
 void PlayerController::ShowScore(int value, glm::vec3 targetPos) {

@@ -104,6 +104,7 @@ void BuildWorld(engine::Scene& scene, const GameSceneData& data, const GameSound
   engine::GameObject& camera =
       BuildCamera(scene, data.camera, character.root->transform(), spawner.blockDir);
   player.mainCam = *camera.GetComponent<engine::Camera>();
+  player.cameraStandBack = CameraStandBack(camera, data.camera.distance);
   BuildLight(scene, data.light);
   BuildGround(scene);
 }

@@ -2,12 +2,14 @@
 #include "engine/core/Engine.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/Block.h"
 #include "game/core/ObjectRotate.h"
+#include "game/core/PlayerController.h"
 #include "game/scenes/Art.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/Palette.h"
@@ -40,11 +42,42 @@ void BuildPickup(GameObject& root, const char* tag, const engine::Mesh& mesh, gl
   renderer.color = color;
 }
 
-void BuildEffect(GameObject& root, engine::ParticleStyle style, float duration) {
+// A one-shot effect's copy goes once it has played: a landing leaves no object behind.
+class EndWithEffect final : public engine::Behaviour<EndWithEffect> {
+ protected:
+  void Update() override {
+    const auto* particles = gameObject().GetComponent<engine::ParticleSystem>();
+    if (particles && !particles->isPlaying()) engine().Destroy(gameObject());
+  }
+};
+
+// Confetti for the star card: it bursts where the card is about to appear, in the middle of the
+// screen in front of the camera (not above a block that may sit in a corner of the view),
+// spreading about as far as the card's edges. It keeps its place on the screen while the
+// camera still glides after the landing.
+class AroundTheCard final : public engine::Behaviour<AroundTheCard> {
+ protected:
+  void Update() override {
+    const auto* player = engine().FindObjectOfType<PlayerController>();
+    const engine::Camera* camera = player ? player->mainCam.get() : nullptr;
+    if (!camera) return;
+    const engine::Transform& eye = camera->transform();
+    const glm::vec3 forward = eye.rotation() * glm::vec3(0.0f, 0.0f, -1.0f);
+    const glm::vec3 up = eye.rotation() * glm::vec3(0.0f, 1.0f, 0.0f);
+    transform().set_position(eye.position() + forward * kDepth - up * kBelow);
+  }
+
+ private:
+  static constexpr float kDepth = 14.0f;  // world units in front of the camera
+  static constexpr float kBelow = 0.5f;   // the pieces fly up first, then flutter down
+};
+
+engine::ParticleSystem& BuildEffect(GameObject& root, engine::ParticleStyle style, float duration) {
   auto& particles = root.AddComponent<engine::ParticleSystem>();
   particles.style = style;
   particles.duration = duration;
   particles.loop = false;
+  return particles;
 }
 
 }  // namespace
@@ -76,10 +109,26 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
     image.sprite = "star_empty";
     image.color = palette::kGold;
   });
-  engine.DefineResource(
-      "HitEffect", [](GameObject& root) { BuildEffect(root, engine::ParticleStyle::Burst, 0.6f); });
+  // The ring a landing on a new block throws out over the block's top.
+  engine.DefineResource("HitEffect", [](GameObject& root) {
+    engine::ParticleSystem& ring = BuildEffect(root, engine::ParticleStyle::Burst, 0.5f);
+    ring.count = 32;
+    ring.radius = 1.2f;
+    ring.speed = 2.8f;
+    ring.size = 0.17f;
+    ring.gravity = 1.2f;
+    // White and a light teal: one of the two stands out on every block's top colour.
+    ring.colors = {glm::vec4(1.0f), palette::kBurst};
+    root.AddComponent<EndWithEffect>();
+  });
+  // Confetti wide enough to show all round the star card that covers the middle of the screen.
   engine.DefineResource("CongratulationEffect", [](GameObject& root) {
-    BuildEffect(root, engine::ParticleStyle::Confetti, 1.2f);
+    engine::ParticleSystem& confetti = BuildEffect(root, engine::ParticleStyle::Confetti, 1.2f);
+    confetti.count = 110;
+    confetti.speed = 3.6f;
+    confetti.size = 0.16f;
+    confetti.gravity = 2.0f;
+    root.AddComponent<AroundTheCard>();
   });
 }
 

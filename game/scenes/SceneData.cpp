@@ -255,6 +255,7 @@ GameSceneData ReadGameSceneData(const std::filesystem::path& dir) {
                      .rotationSpeed = in.Number("ObjectRotate.rotationSpeed", kFactor)},
       .camera = {.height = in.Number("Camera.height", kDistance),
                  .rotation = in.Vec3("Camera.rotation", kAngle),
+                 .distance = in.Number("Camera.distance", kDistance),
                  .fieldOfView = in.Number("Camera.fieldOfView", kFieldOfView)},
       .light = {.rotation = in.Vec3("Light.rotation", kAngle)},
       .tutorial = ReadTutorial(in),

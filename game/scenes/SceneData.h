@@ -92,7 +92,8 @@ struct PickupSpinTuning {  // "ObjectRotate" on the diamond and the coin
 struct CameraTuning {   // "Camera"
   float height = 6.0f;  // above the character at the start
   glm::vec3 rotation{0.0f};
-  float fieldOfView = 40.0f;
+  float distance = 0.0f;      // back along the view from where the course's offsets put it
+  float fieldOfView = 40.0f;  // vertical, on a 9:16 portrait screen and anything wider
 };
 
 struct LightTuning {  // "Light"

@@ -225,6 +225,7 @@ void BuildTutorialScene(Scene& scene, const GameSceneData& data, const TextTable
   player.tutorialController = controller;
   player.blockSpawnerTuto = spawner;
   player.mainCam = *camera.GetComponent<engine::Camera>();
+  player.cameraStandBack = CameraStandBack(camera, data.camera.distance);
   screen.hint->player = player;
 
   const engine::Ref<TutorialPlayer> playerRef(player);

@@ -1,6 +1,7 @@
 // The course, the character, the camera, the light and the ground of a playable world.
 #include "game/scenes/World.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioSystem.h"
@@ -29,6 +30,8 @@ using engine::Transform;
 // The character's body: a capsule one unit tall, its origin at its middle.
 constexpr float kCharacterRadius = 0.26f;
 constexpr float kCharacterHeight = 1.0f;
+// The camera's field of view is set for a 9:16 portrait phone; narrower windows widen it.
+constexpr float kFramedAspect = 9.0f / 16.0f;
 // The flying pickups end this far in front of the camera.
 constexpr float kPickupEndDepth = 5.0f;
 
@@ -99,13 +102,46 @@ void BuildPawn(Scene& scene, Character& character) {
   character.upperPart = &upper.transform();
 }
 
+// The charge made visible from the camera: the light gathering round the character spreads
+// wider, grows and brightens the longer the press is held (it is on only while pressed).
+class ChargeGlow final : public engine::Behaviour<ChargeGlow> {
+ public:
+  static constexpr float kFullSeconds = 1.5f;  // the press tone rises over as long
+
+ protected:
+  void OnEnable() override {
+    held_ = 0.0f;
+    Show(0.0f);
+  }
+  void Update() override {
+    held_ += engine().time().deltaTime;
+    Show(std::min(held_ / kFullSeconds, 1.0f));
+  }
+
+ private:
+  void Show(float charge) {
+    auto* particles = gameObject().GetComponent<engine::ParticleSystem>();
+    if (!particles) return;
+    particles->radius = 0.7f + 0.8f * charge;
+    particles->size = 0.10f + 0.14f * charge;
+    particles->duration = 1.0f - 0.45f * charge;  // arriving faster
+    const glm::vec4 white(1.0f);
+    particles->colors = {glm::mix(palette::kChargeA, white, 0.1f * charge),
+                         glm::mix(palette::kChargeB, white, 0.6f * charge)};
+    for (glm::vec4& c : particles->colors) c.w = 0.55f + 0.45f * charge;
+  }
+  float held_ = 0.0f;
+};
+
 void BuildChargeEffect(Scene& scene, GameObject& character) {
   GameObject& effect = scene.CreateObject("Effect", &character.transform());
   auto& charge = effect.AddComponent<engine::ParticleSystem>();
   charge.style = engine::ParticleStyle::Gather;
   charge.loop = true;
   charge.duration = 1.0f;
+  charge.count = 32;
   charge.colors = {palette::kChargeA, palette::kChargeB};
+  effect.AddComponent<ChargeGlow>();
   effect.SetActive(false);
 }
 
@@ -123,6 +159,10 @@ void AddPickupTargets(Scene& scene, GameObject& camera, float fieldOfView) {
 }
 
 }  // namespace
+
+glm::vec3 CameraStandBack(const engine::GameObject& camera, float distance) {
+  return camera.transform().rotation() * glm::vec3(0.0f, 0.0f, distance);
+}
 
 Course BuildCourse(Scene& scene, const std::vector<BlockTemplateData>& templates) {
   Course course;
@@ -160,11 +200,12 @@ Character BuildCharacter(Scene& scene, GameObject& block) {
 GameObject& BuildCamera(Scene& scene, const CameraTuning& tuning, const Transform& character,
                         BlockDir next) {
   GameObject& cameraObject = scene.CreateObject("Main Camera");
-  cameraObject.AddComponent<engine::Camera>().fieldOfView = tuning.fieldOfView;
-  const glm::vec3 me = character.position();
-  const glm::vec2 offset = CameraOffset(next);
-  cameraObject.transform().set_position({me.x + offset.x, me.y + tuning.height, me.z - offset.y});
+  auto& camera = cameraObject.AddComponent<engine::Camera>();
+  camera.fieldOfView = tuning.fieldOfView;
+  camera.fitAspect = kFramedAspect;
   cameraObject.transform().set_localEulerAngles(tuning.rotation);
+  cameraObject.transform().set_position(CameraPlace(
+      character.position(), next, tuning.height, CameraStandBack(cameraObject, tuning.distance)));
   AddPickupTargets(scene, cameraObject, tuning.fieldOfView);
   return cameraObject;
 }

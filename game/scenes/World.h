@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "engine/base/Ref.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/GameTypes.h"
@@ -43,6 +45,8 @@ Character BuildCharacter(engine::Scene& scene, engine::GameObject& block);
 // flying pickups end on.
 engine::GameObject& BuildCamera(engine::Scene& scene, const CameraTuning& tuning,
                                 const engine::Transform& character, BlockDir next);
+// How far the camera stands back from its place for the course, `distance` along its view.
+glm::vec3 CameraStandBack(const engine::GameObject& camera, float distance);
 engine::GameObject& BuildLight(engine::Scene& scene, const LightTuning& tuning);
 // The plane far below the course that a fallen character lands on.
 engine::GameObject& BuildGround(engine::Scene& scene);

@@ -176,11 +176,11 @@ void TutorialPlayer::SetBlockDir(int value) {
 }
 
 void TutorialPlayer::MoveCamera() {
-  const glm::vec2 offset = CameraOffset(blockSpawnerTuto->blockDir);
   engine::Transform& cam = mainCam->transform();
-  const glm::vec3 me = transform().position();
-  engine().tweens().Move(cam, {me.x + offset.x, cam.position().y, me.z - offset.y},
-                         kCameraFollowSeconds);
+  glm::vec3 place =
+      CameraPlace(transform().position(), blockSpawnerTuto->blockDir, 0.0f, cameraStandBack);
+  place.y = cam.position().y;  // the camera keeps its height all through the lesson
+  engine().tweens().Move(cam, place, kCameraFollowSeconds);
 }
 
 void TutorialPlayer::ShowScore(int value, glm::vec3 targetPos) {

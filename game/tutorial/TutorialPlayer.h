@@ -32,6 +32,7 @@ class TutorialPlayer : public engine::Behaviour<TutorialPlayer> {
   engine::Ref<engine::GameObject> ContinueBtn;
   engine::Ref<engine::GameObject> CongratulationsScreen;
   engine::Ref<engine::Camera> mainCam;
+  glm::vec3 cameraStandBack{0.0f};      // the camera's pull-back along its view, set with it
   engine::Ref<engine::Text> ScoreText;  // floating score labels fly to it
   engine::Ref<engine::Text> Instruction;
   engine::Ref<engine::AudioSource> JumpaudioSource;

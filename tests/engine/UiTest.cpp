@@ -395,17 +395,17 @@ TEST(UiSystemTest, ScreenResizeKeepsElementsAtTheirAnchors) {
                                      .pivot = {0.5f, 0},
                                      .size = {0, 100},
                                      .position = {0, 30}});
-  w.engine.ui().set_screenSize(720, 1560);  // a taller phone: canvas 1080 x 2340
-  ExpectVec(w.engine.ui().canvasSize(), {1080, 2340});
-  ExpectVec(glm::vec2(w.canvas->transform().position()), {540, 1170});
+  w.engine.ui().set_screenSize(720, 1560);  // a larger, taller window: canvas 1440 x 3120
+  ExpectVec(w.engine.ui().canvasSize(), {1440, 3120});
+  ExpectVec(glm::vec2(w.canvas->transform().position()), {720, 1560});
   glm::vec2 min, max;
   top.GetWorldCorners(min, max);
-  ExpectVec(max, {590, 2290});
+  ExpectVec(max, {770, 3070});
   bottom.GetWorldCorners(min, max);
   ExpectVec(min, {0, 30});
-  ExpectVec(max, {1080, 130});
+  ExpectVec(max, {1440, 130});
   w.engine.ui().set_screenSize(0, 0);  // a minimised window changes nothing
-  ExpectVec(w.engine.ui().canvasSize(), {1080, 2340});
+  ExpectVec(w.engine.ui().canvasSize(), {1440, 3120});
 }
 
 TEST(UiSystemTest, ScreenPixelsMapToCanvasUnits) {
@@ -416,9 +416,56 @@ TEST(UiSystemTest, ScreenPixelsMapToCanvasUnits) {
   };
   for (const Case& c :
        {Case{{540, 960}, {0, 0}, {0, 1920}}, Case{{540, 960}, {270, 480}, {540, 960}},
-        Case{{540, 960}, {540, 960}, {1080, 0}}, Case{{1080, 2400}, {108, 2400}, {108, 0}}}) {
+        Case{{540, 960}, {540, 960}, {1080, 0}}, Case{{1080, 2400}, {108, 2400}, {216, 0}},
+        Case{{1280, 720}, {640, 360}, {1280, 720}}, Case{{360, 900}, {360, 0}, {1080, 2700}}}) {
     w.engine.ui().set_screenSize(c.screen.x, c.screen.y);
     ExpectVec(w.engine.ui().ScreenToCanvas(c.pixel), c.canvas);
+  }
+}
+
+// Fullscreen and back (F11, Alt+Enter): the window's size goes to the display's and returns,
+// and every element is back where it was, not left where the wide screen put it.
+TEST(UiSystemTest, FullscreenAndBackRestoresTheLayout) {
+  UiTestWorld w;
+  RectTransform& corner = w.AddRect("Corner", *w.canvas,
+                                    {.anchorMin = {1, 1},
+                                     .anchorMax = {1, 1},
+                                     .pivot = {1, 1},
+                                     .size = {200, 80},
+                                     .position = {-60, -80}});
+  glm::vec2 min0, max0;
+  corner.GetWorldCorners(min0, max0);
+  const glm::vec2 canvas0 = w.engine.ui().canvasSize();
+  w.engine.ui().set_screenSize(1920, 1080);
+  glm::vec2 min, max;
+  corner.GetWorldCorners(min, max);
+  ExpectVec(max, {3840 - 60, 2160 - 80});  // still at the top-right, the same size
+  ExpectVec(max - min, {200, 80});
+  w.engine.ui().set_screenSize(540, 960);
+  ExpectVec(w.engine.ui().canvasSize(), canvas0);
+  corner.GetWorldCorners(min, max);
+  ExpectVec(min, min0);
+  ExpectVec(max, max0);
+}
+
+// A canvas unit is half a point wherever the layout fits: a landscape window shows a wider
+// canvas with the same-sized buttons, and only a window too small for the layout's smallest
+// area (1080 x 1440) shrinks it, evenly.
+TEST(UiSystemTest, TheInterfaceKeepsItsSizeInPointsOnEveryWindowShape) {
+  struct Case {
+    glm::ivec2 screen;
+    glm::vec2 canvas;
+  };
+  for (const Case& c : {Case{{540, 960}, {1080, 1920}}, Case{{1280, 720}, {2560, 1440}},
+                        Case{{1680, 720}, {3360, 1440}}, Case{{450, 1050}, {1080, 2520}},
+                        Case{{360, 900}, {1080, 2700}}, Case{{1200, 675}, {2560, 1440}},
+                        Case{{1920, 1080}, {3840, 2160}}}) {
+    SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y);
+    const glm::vec2 size = Canvas::SizeFor(Canvas::kDefaultReferenceResolution, c.screen);
+    EXPECT_NEAR(size.x, c.canvas.x, 0.5f);
+    EXPECT_NEAR(size.y, c.canvas.y, 0.5f);
+    // Square units: the same scale both ways.
+    EXPECT_NEAR(size.x / c.screen.x, size.y / c.screen.y, 1e-4f);
   }
 }
 

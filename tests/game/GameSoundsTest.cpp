@@ -1,6 +1,9 @@
 #include "game/core/GameSounds.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/audio/Synth.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,44 @@ TEST(GameSoundsTest, ThePressRisesForAsLongAsAChargeLasts) {
   const float late = UpwardCrossingsPerSecond(press, 1.2f, 1.4f);
   EXPECT_GT(middle, early * 1.3f);
   EXPECT_GT(late, middle * 1.3f);
+}
+
+// Loudness as a player hears it: within 3 dB of one another, and each sound fades in and out
+// over its first and last milliseconds rather than starting or stopping on a step.
+TEST(GameSoundsTest, TheSoundsSitAtOneLoudnessAndFadeInAndOut) {
+  const GameSounds& s = CachedGameSounds();
+  float quietest = 1.0f, loudest = 0.0f;
+  for (const engine::ClipRef& clip :
+       {s.press, s.jump, s.landing, s.fall, s.levelComplete, s.congratulations}) {
+    SCOPED_TRACE(clip->name);
+    const float heard = engine::synth::Loudness(*clip);
+    quietest = std::min(quietest, heard);
+    loudest = std::max(loudest, heard);
+    int peak = 0;
+    for (int16_t v : clip->samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    const size_t edge = static_cast<size_t>(0.001f * clip->sampleRate);  // one millisecond
+    for (size_t i = 0; i < edge; ++i) {
+      EXPECT_LT(std::abs(clip->samples[i]), peak / 2) << "a step at the start";
+      EXPECT_LT(std::abs(clip->samples[clip->samples.size() - 1 - i]), peak / 5)
+          << "a step at the end";
+    }
+  }
+  EXPECT_LT(20.0f * std::log10(loudest / quietest), 3.0f)
+      << "loudest " << loudest << ", quietest " << quietest;
+}
+
+// The landing is a short thock: silent within a fifth of a second and low, where the miss is
+// a long glide falling from high to low.
+TEST(GameSoundsTest, TheLandingThockIsShortAndLowAndUnlikeTheMiss) {
+  const engine::AudioClip& landing = *CachedGameSounds().landing;
+  const engine::AudioClip& fall = *CachedGameSounds().fall;
+  EXPECT_LT(landing.length(), 0.25f);
+  EXPECT_GT(fall.length(), landing.length() * 3.0f);
+  const float body = UpwardCrossingsPerSecond(landing, 0.01f, 0.06f);
+  EXPECT_LT(body, 400.0f) << "a low knock, not a chime";
+  const float fallStart = UpwardCrossingsPerSecond(fall, 0.02f, 0.15f);
+  const float fallEnd = UpwardCrossingsPerSecond(fall, 0.55f, 0.7f);
+  EXPECT_GT(fallStart, fallEnd * 1.5f) << "the miss falls in pitch";
 }
 
 TEST(GameSoundsTest, SoundsAreBuiltOnce) {

@@ -50,7 +50,8 @@ TEST_F(LandingTest, LandingOnTheNextBlockScoresMovesOnAndPlacesAnotherBlock) {
 
   Seconds(0.3f + kDt);
   const glm::vec3 me = player().transform().position();
-  const glm::vec3 cam = player().mainCam->transform().position();
+  // Less the camera's own pull-back along its view, the course's offsets for the next jump.
+  const glm::vec3 cam = player().mainCam->transform().position() - player().cameraStandBack;
   const bool forward = spawner().blockDir == BlockDir::Forward;
   EXPECT_NEAR(cam.x - me.x, forward ? 4.5f : 2.75f, 0.05f);
   EXPECT_NEAR(me.z - cam.z, forward ? 1.5f : 3.9f, 0.05f);

@@ -246,6 +246,7 @@ TEST_F(SceneDataTest, AValueOutOfItsRangeIsNamedWithTheValueAndTheRange) {
        "found 0",
        "at least 10 and at most 120"},
       {{'g', "/Camera/fieldOfView", 179}, "Camera.fieldOfView", "found 179", "at most 120"},
+      {{'g', "/Camera/distance", -2}, "Camera.distance", "found -2", "at least 0"},
       // Points and amounts: 0 to 10^6.
       {{'g', "/PlayerController/EasyScore", 2147483647},
        "PlayerController.EasyScore",

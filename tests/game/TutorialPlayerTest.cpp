@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
 #include "game/core/ConstantVariable.h"
+#include "game/core/CourseMotion.h"
 #include "tests/game/TutorialFixture.h"
 
 namespace tessaro::test {
@@ -217,6 +219,21 @@ TEST_F(TutorialPlayerTest, TheFifthLandingEndsTheTutorial) {
   HoldFrames(FullChargeFrames());
   EXPECT_FALSE(charging());
   EXPECT_EQ(scoreText(), "05");
+}
+
+// The lesson's camera frames the course as the game's does: after a landing it stands at the
+// course's offsets for the next jump, pulled back along its view by the same distance.
+TEST_F(TutorialPlayerTest, TheCameraFollowsWithTheGamesPullBack) {
+  LoadTutorial();
+  FullJump();
+  ASSERT_FALSE(finished());
+  Seconds(0.4f);
+  const glm::vec3 me = tutor().transform().position();
+  const glm::vec3 cam = tutor().mainCam->transform().position() - tutor().cameraStandBack;
+  EXPECT_GT(glm::length(tutor().cameraStandBack), 1.0f);
+  const glm::vec2 offset = CameraOffset(tutor().blockSpawnerTuto->blockDir);
+  EXPECT_NEAR(cam.x - me.x, offset.x, 0.05f);
+  EXPECT_NEAR(me.z - cam.z, offset.y, 0.05f);
 }
 
 }  // namespace
