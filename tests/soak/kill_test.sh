@@ -61,11 +61,14 @@ read_state() {
         FROM preferences AS p WHERE p.key = 'ContinueData'), 'empty');"
 }
 
-# Fails when any grow-only field of $2 is below the same field of $1.
+# Fails when any grow-only field of $2 is below the same field of $1. The coin balance only
+# grows while nothing is bought: a run spends it on potions and revives, so it is compared
+# across a relaunch (which buys nothing) and not across a run ($3 = nocoins).
 went_back() {
-  awk -v a="$1" -v b="$2" 'BEGIN {
+  awk -v a="$1" -v b="$2" -v coins="${3:-coins}" 'BEGIN {
     split(a, x, " "); split(b, y, " ")
-    names[1] = "HighScore"; names[2] = "TotalCoins"; names[5] = "FirstAdTime"; names[6] = "ReviewTimer"
+    names[1] = "HighScore"; names[5] = "FirstAdTime"; names[6] = "ReviewTimer"
+    if (coins == "coins") names[2] = "TotalCoins"
     for (i in names) if (y[i] + 0 < x[i] + 0) { print names[i] " " x[i] " -> " y[i]; exit 0 }
     if (y[3] + 0 < x[3] + 0 || (y[3] + 0 == x[3] + 0 && y[4] + 0 < x[4] + 0)) {
       print "ladder " x[3] "/" x[4] " -> " y[3] "/" y[4]; exit 0
@@ -120,7 +123,7 @@ run_job() {
         problem="cannot read the store after the relaunch: $after"
         after=""
       elif back=$(went_back "$atKill" "$after"); then problem="went back after the relaunch: $back"
-      elif back=$(went_back "$previous" "$atKill"); then problem="went back during the run: $back"
+      elif back=$(went_back "$previous" "$atKill" nocoins); then problem="went back during the run: $back"
       elif [[ $after == *broken ]]; then problem="the saved run is incomplete"
       fi
     fi
