@@ -104,11 +104,20 @@ try {
   const viewport = page.viewportSize();
   const at = { x: viewport.width / 2, y: viewport.height * 0.7 };
 
-  // A first visit opens the tutorial; its Skip control (top right of the 1080-wide canvas, 150
-  // and 80 units in) goes on into the game, which is what this test plays.
+  // A first visit opens the tutorial, then the choice of difficulty and the day's reward in
+  // front of the start screen. The keys go through the same buttons a tap would: Esc skips the
+  // tutorial, Enter takes the highlighted difficulty (medium), collects the reward once its
+  // flight is over, and presses Play.
+  const key = async (name, settle = 40) => {
+    const s = await state();
+    await page.keyboard.press(name);
+    await untilFrame(s.frames + settle);
+  };
   await untilFrame(first.frames + 30);
-  const unit = viewport.width / 1080;
-  await page.mouse.click(viewport.width - 150 * unit, 80 * unit);
+  await key("Escape", 60);
+  await key("Enter");
+  await key("Enter", 120);
+  await key("Enter");
 
   // Hold-and-release: the charge grows with the hold; one of these lengths lands on the next
   // block (the first ones are the likeliest). A miss ends the run: load the page again.
@@ -126,7 +135,9 @@ try {
     await untilFrame(s.frames + 150);  // the flight and the landing
     s = await state();
     if (s.score > 0) { scored = s.score; held = frames; break; }
-    await load(url);
+    const again = await load(url);
+    await untilFrame(again.frames + 30);
+    await key("Enter");  // a returning player starts on the start screen
   }
   check(scored > 0, `a hold of ${held} frames jumped and scored ${scored}`);
 
