@@ -7,7 +7,7 @@ namespace tessaro {
 namespace {
 
 // In single precision, the product rounded before the addition: the weights are truncated
-// afterwards, so the rounding decides the published table of weights.
+// afterwards, so the rounding decides which weights each step of the curve gets.
 float Lerp(float begin, float end, float t) {
   const float product = t * (end - begin);
   return begin + product;

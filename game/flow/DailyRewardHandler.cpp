@@ -8,6 +8,7 @@
 #include "game/core/ConstantVariable.h"
 #include "game/core/FloatingLabel.h"
 #include "game/core/NumberFormat.h"
+#include "game/core/Saturating.h"
 #include "game/core/TextFormat.h"
 #include "game/flow/GameController.h"
 
@@ -45,7 +46,8 @@ void DailyRewardHandler::ShowScore(int value, glm::vec3 targetPos) {
   FlyLabel(engine(), label, targetPos, [self] {
     DailyRewardHandler* handler = self.get();
     if (!handler) return;
-    ConstantVariable::set_TotalCoins(ConstantVariable::TotalCoins() + handler->RewardAmount);
+    ConstantVariable::set_TotalCoins(
+        SaturatingAdd(ConstantVariable::TotalCoins(), handler->RewardAmount));
     if (GameController* gc = handler->gameController.get()) gc->RewardCollected();
     if (handler->DailyRewardScreen) handler->DailyRewardScreen->SetActive(false);
   });

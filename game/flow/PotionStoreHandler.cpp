@@ -3,6 +3,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/ConstantVariable.h"
 #include "game/core/NumberFormat.h"
+#include "game/core/Saturating.h"
 #include "game/core/TextFormat.h"
 
 namespace tessaro {
@@ -27,7 +28,7 @@ void PotionStoreHandler::ClickToBuyPotion() {
     return;
   }
   ConstantVariable::set_TotalCoins(balance - CoinsNeed);
-  ConstantVariable::set_revivePotion(ConstantVariable::revivePotion() + 1);
+  ConstantVariable::set_revivePotion(SaturatingAdd(ConstantVariable::revivePotion(), 1));
   if (MessageText) MessageText->text = kSuccess;
   SetData();
 }

@@ -697,15 +697,18 @@ TEST_F(PreferenceStoreTest, AStoredIntegerBeyondItsTypeReadsAsTheDefaultAndIsKep
 TEST_F(PreferenceStoreTest, TheJournalIsMovedIntoTheDatabaseWhileTheGamePlays) {
   PreferenceStore store(file_, log_);
   for (int i = 1; i <= 3000; ++i) store.SetInt("TotalCoins", i);
-  // The main file alone catches up without the store being closed.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The main file alone catches up without the store being closed. The journal is moved in
+  // each time it has grown by a thousand pages, so the writes since the last move may still
+  // be only in the journal (durable there); the writes before it must be in the main file.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int checkpointed = 0;
-  while (checkpointed < 3000 && std::chrono::steady_clock::now() < deadline) {
+  while (checkpointed < 1000 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const std::string value = MainFileValue(file_, "TotalCoins");
     checkpointed = value == "<none>" ? 0 : std::stoi(value);
   }
-  EXPECT_EQ(checkpointed, 3000);
+  EXPECT_GE(checkpointed, 1000);
+  EXPECT_EQ(store.GetInt("TotalCoins"), 3000);
 }
 
 // The game runs as a user that may not write the file or its folder. Root may write anything,

@@ -1,5 +1,6 @@
 // The potion store through the real scene: opened from the start screen, one potion per
 // press, every purchase stored at once, and its three fixed texts in English.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Purchase{"ThreeInARow", 100, 3, 100 - 3 * kPrice, 3, "Success."},
                       Purchase{"TheFourthIsRefused", 3 * kPrice, 4, 0, 3, "Coins is not enough."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PotionStoreTest, AFullPotionCountStaysFullInsteadOfWrapping) {
+  ConstantVariable::set_TotalCoins(kPrice);
+  ConstantVariable::set_revivePotion(INT_MAX);
+  Load();
+  OpenStore();
+  Buy();
+  EXPECT_EQ(ConstantVariable::revivePotion(), INT_MAX);
+  EXPECT_EQ(ConstantVariable::TotalCoins(), 0);
+}
 
 TEST_F(PotionStoreTest, EachOpeningShowsTheStoredValuesAndNoOldMessage) {
   ConstantVariable::set_revivePotion(3);
