@@ -25,6 +25,17 @@ inline glm::vec3 CameraPlace(glm::vec3 character, BlockDir next, float height,
          standBack;
 }
 
+// A jump of `length` from `me` toward the current block's line, landing at height `y`, and the
+// somersault it turns on the way: forward along +z about x, to the left along -x about z.
+struct JumpPath {
+  glm::vec3 target;
+  glm::vec3 spin;
+};
+inline JumpPath JumpToward(BlockDir dir, glm::vec3 me, glm::vec3 block, float y, float length) {
+  if (dir == BlockDir::Forward) return {{block.x, y, me.z + length}, {360.0f, 0.0f, 0.0f}};
+  return {{me.x - length, y, block.z}, {0.0f, 0.0f, 360.0f}};
+}
+
 // A new block slides in from this far beyond its place, over this long.
 inline constexpr float kSlideInDistance = 5.0f;
 inline constexpr float kSlideInSeconds = 0.5f;

@@ -7,6 +7,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
+#include "game/core/CourseMotion.h"
 #include "game/core/GameHub.h"
 
 namespace tessaro {
@@ -78,15 +79,7 @@ void PlayerController::Jump() {
   const glm::vec3 me = transform().position();
   const glm::vec3 block = spawner.CurrentBlock->transform().position();
   const float y = currentY + spawner.topPosDif;
-  glm::vec3 target;
-  glm::vec3 spin;
-  if (spawner.blockDir == BlockDir::Forward) {
-    target = {block.x, y, me.z + charger};
-    spin = {360.0f, 0.0f, 0.0f};
-  } else {
-    target = {me.x - charger, y, block.z};
-    spin = {0.0f, 0.0f, 360.0f};
-  }
+  const auto [target, spin] = JumpToward(spawner.blockDir, me, block, y, charger);
 
   auto& tweens = engine().tweens();
   tweens.LocalRotateAdd(transform(), spin, kSpinLengthFactor * jumpDuration);

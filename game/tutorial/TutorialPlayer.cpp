@@ -116,15 +116,7 @@ void TutorialPlayer::Jump() {
   const glm::vec3 me = transform().position();
   const glm::vec3 block = spawner.CurrentBlock->transform().position();
   const float y = currentY + spawner.topPosDif;
-  glm::vec3 target;
-  glm::vec3 spin;
-  if (spawner.blockDir == BlockDir::Forward) {
-    target = {block.x, y, me.z + chargerMax};
-    spin = {360.0f, 0.0f, 0.0f};
-  } else {
-    target = {me.x - chargerMax, y, block.z};
-    spin = {0.0f, 0.0f, 360.0f};
-  }
+  const auto [target, spin] = JumpToward(spawner.blockDir, me, block, y, chargerMax);
   auto& tweens = engine().tweens();
   tweens.LocalRotateAdd(transform(), spin, jumpDuration);
   tweens.Jump(transform(), target, jumpPower, 1, jumpDuration)
