@@ -5,6 +5,11 @@
 
 #include "game/core/GameTypes.h"
 
+namespace engine {
+class Engine;
+class Transform;
+}  // namespace engine
+
 namespace tessaro {
 
 // Fixed motions of the course, the same in the game and in the tutorial.
@@ -24,6 +29,11 @@ inline glm::vec3 CameraPlace(glm::vec3 character, BlockDir next, float height,
   return glm::vec3(character.x + offset.x, character.y + height, character.z - offset.y) +
          standBack;
 }
+
+// Moves the camera over kCameraFollowSeconds to stand for the next jump of `character` toward
+// `next`; it keeps its height all through a run or a lesson.
+void FollowCharacter(engine::Engine& engine, engine::Transform& camera, glm::vec3 character,
+                     BlockDir next, glm::vec3 standBack);
 
 // A jump of `length` from `me` toward the current block's line, landing at height `y`, and the
 // somersault it turns on the way: forward along +z about x, to the left along -x about z.

@@ -79,11 +79,8 @@ int PlayerController::GetScore() const {
 }
 
 void PlayerController::MoveCamera() {
-  engine::Transform& cam = mainCam->transform();
-  glm::vec3 place =
-      CameraPlace(transform().position(), blockSpawner->blockDir, 0.0f, cameraStandBack);
-  place.y = cam.position().y;  // the camera keeps its height all through a run
-  engine().tweens().Move(cam, place, kCameraFollowSeconds);
+  FollowCharacter(engine(), mainCam->transform(), transform().position(), blockSpawner->blockDir,
+                  cameraStandBack);
 }
 
 void PlayerController::ShowScore(int value, glm::vec3 targetPos) {

@@ -168,11 +168,8 @@ void TutorialPlayer::SetBlockDir(int value) {
 }
 
 void TutorialPlayer::MoveCamera() {
-  engine::Transform& cam = mainCam->transform();
-  glm::vec3 place =
-      CameraPlace(transform().position(), blockSpawnerTuto->blockDir, 0.0f, cameraStandBack);
-  place.y = cam.position().y;  // the camera keeps its height all through the lesson
-  engine().tweens().Move(cam, place, kCameraFollowSeconds);
+  FollowCharacter(engine(), mainCam->transform(), transform().position(),
+                  blockSpawnerTuto->blockDir, cameraStandBack);
 }
 
 void TutorialPlayer::ShowScore(int value, glm::vec3 targetPos) {
