@@ -254,8 +254,7 @@ GameObject& Engine::CopyTree(const GameObject& original, Scene& into, Transform*
     for (const auto& c : node.from->components()) {
       std::unique_ptr<Component> clone = c->Clone();
       Component& ref = *clone;
-      ref.owner_ = &copy;
-      copy.components_.push_back(std::move(clone));
+      copy.Append(std::move(clone));
       if (copy.scene().live()) Register(ref);
     }
     made.push_back(&copy);

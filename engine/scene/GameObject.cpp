@@ -23,10 +23,16 @@ void GameObject::SetActive(bool active) {
   RefreshActivation();
 }
 
+void GameObject::Append(std::unique_ptr<Component> component) {
+  component->owner_ = this;
+  components_.push_back(std::move(component));
+  remembered_ = {};
+  nextRemembered_ = 0;
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
-  c.owner_ = this;
-  components_.push_back(std::move(component));
+  Append(std::move(component));
   if (scene_->live()) {
     scene_->host().Register(c);
     if (!scene_->building()) RefreshActivation();

@@ -1,8 +1,6 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
-#include <type_traits>
-#include <typeinfo>
 #include <utility>
 
 #include "engine/input/Input.h"
@@ -24,44 +22,33 @@ namespace {
 constexpr int kGridColumns = 18;
 constexpr int kGridRows = 32;
 
-// The widget types are final, so an exact type test answers what a cast would, at a fraction
-// of the cost of dynamic_cast over every component of every canvas.
-template <class T>
-const T* As(const Component* c, const std::type_info& type) {
-  static_assert(std::is_final_v<T>);
-  return type == typeid(T) ? static_cast<const T*>(c) : nullptr;
-}
-
 // Walks a canvas tree in draw order, handing each element that takes hits to `visit`.
 // World matrices and parent sizes are carried down, so each object is looked at once.
 template <class Visit>
 void WalkHitTargets(GameObject& object, const glm::mat4& parentWorld, glm::vec2 parentSize,
                     Visit& visit) {
   if (!object.activeSelf()) return;
-  const Canvas* canvas = nullptr;
-  const RectTransform* rect = nullptr;
-  bool takesHits = false;
-  for (const auto& component : object.components()) {
-    const Component* c = component.get();
-    const std::type_info& type = typeid(*c);
-    if (const auto* r = As<RectTransform>(c, type)) {
-      rect = r;
-    } else if (const auto* text = As<Text>(c, type)) {
-      takesHits = takesHits || (text->enabled() && text->raycastTarget);
-    } else if (const auto* image = As<Image>(c, type)) {
-      takesHits = takesHits || (image->enabled() && image->raycastTarget);
-    } else if (const auto* group = As<CanvasGroup>(c, type)) {
-      if (group->enabled() && !group->blocksRaycasts) return;  // nothing below takes hits
-    } else if (const auto* cv = As<Canvas>(c, type)) {
-      canvas = cv;
-    }
-  }
+  bool blocked = false;
+  object.ForEachComponent<CanvasGroup>([&](const CanvasGroup& group) {
+    blocked = blocked || (group.enabled() && !group.blocksRaycasts);
+  });
+  if (blocked) return;  // nothing below takes hits
+  const auto* canvas = object.GetComponent<Canvas>();
+  const auto* rect = object.GetComponent<RectTransform>();
   const glm::mat4 world = parentWorld * object.transform().localMatrix();
   const LocalRect local = MakeLocalRect(canvas, rect, parentSize);
-  if (rect && takesHits) {
-    UiSystem::HitTarget target{&object, {}, {}};
-    WorldBounds(world, local, target.min, target.max);
-    visit(target);
+  if (rect) {
+    bool takesHits = false;
+    object.ForEachComponent<Text>(
+        [&](const Text& text) { takesHits = takesHits || (text.enabled() && text.raycastTarget); });
+    object.ForEachComponent<Image>([&](const Image& image) {
+      takesHits = takesHits || (image.enabled() && image.raycastTarget);
+    });
+    if (takesHits) {
+      UiSystem::HitTarget target{&object, {}, {}};
+      WorldBounds(world, local, target.min, target.max);
+      visit(target);
+    }
   }
   for (Transform* child : object.transform().children()) {
     WalkHitTargets(child->gameObject(), world, local.size, visit);
@@ -70,10 +57,9 @@ void WalkHitTargets(GameObject& object, const glm::mat4& parentWorld, glm::vec2 
 
 void ArrangeGroups(GameObject& object) {
   if (!object.activeSelf()) return;
-  for (const auto& c : object.components()) {
-    auto* group = dynamic_cast<HorizontalLayoutGroup*>(c.get());
-    if (group && group->enabled()) group->Arrange();
-  }
+  object.ForEachComponent<HorizontalLayoutGroup>([](HorizontalLayoutGroup& group) {
+    if (group.enabled()) group.Arrange();
+  });
   for (Transform* child : object.transform().children()) ArrangeGroups(child->gameObject());
 }
 
@@ -154,12 +140,13 @@ bool UiSystem::IsPointerOverUI() const {
 Button* UiSystem::ButtonAt(glm::vec2 canvasPos) const {
   const std::vector<GameObject*> hits = RaycastAll(canvasPos);
   if (hits.empty()) return nullptr;
-  for (Transform* t = &hits.front()->transform(); t; t = t->parent()) {
-    for (Button* button : t->gameObject().GetComponents<Button>()) {
-      if (button->isActiveAndEnabled()) return button;
-    }
+  Button* found = nullptr;
+  for (Transform* t = &hits.front()->transform(); t && !found; t = t->parent()) {
+    t->gameObject().ForEachComponent<Button>([&](Button& button) {
+      if (!found && button.isActiveAndEnabled()) found = &button;
+    });
   }
-  return nullptr;
+  return found;
 }
 
 void UiSystem::DispatchPointer() {
