@@ -355,6 +355,7 @@ void Engine::FlushDestroyed() {
 
 void Engine::Register(Component& component) {
   components_.push_back(&component);
+  ++componentsVersion_;
 }
 
 void Engine::Unregister(Component& component) {
@@ -362,6 +363,7 @@ void Engine::Unregister(Component& component) {
   if (it == components_.end()) return;
   *it = nullptr;
   componentsHaveGaps_ = true;
+  ++componentsVersion_;
 }
 
 void Engine::DefineResource(std::string name, TemplateBuilder builder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -7,12 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Routine.h"
 #include "engine/base/Time.h"
+#include "engine/base/TypeKey.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneHost.h"
@@ -138,13 +141,27 @@ class Engine final : public SceneHost {
   void Destroy(GameObject& object);
 
   // The first component of type T of the live scenes, in creation order, on an active object
-  // or not; objects destroyed this frame are still found. None if absent.
+  // or not; objects destroyed this frame are still found. None if absent. Asked every frame
+  // (is a break card up?), so the answer is remembered until a component comes or goes.
   template <class T>
   T* FindObjectOfType() const {
-    for (Component* c : components_) {
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+    const void* type = TypeKeyOf<std::remove_cv_t<T>>();
+    FoundObject* slot = nullptr;
+    for (FoundObject& f : foundObjects_) {
+      if (f.type != type) continue;
+      if (f.version == componentsVersion_) return static_cast<T*>(const_cast<void*>(f.found));
+      slot = &f;
     }
-    return nullptr;
+    T* found = nullptr;
+    for (Component* c : components_) {
+      if ((found = dynamic_cast<T*>(c))) break;
+    }
+    if (!slot) {
+      slot = &foundObjects_[nextFoundObject_];
+      nextFoundObject_ = (nextFoundObject_ + 1) % foundObjects_.size();
+    }
+    *slot = {type, componentsVersion_, found};
+    return found;
   }
 
   // Resource templates, built on first load and kept for the life of the engine (built again
@@ -220,6 +237,15 @@ class Engine final : public SceneHost {
 
   std::vector<Component*> components_;
   bool componentsHaveGaps_ = false;
+  // Counts the changes to components_, so that remembered answers of FindObjectOfType expire.
+  uint64_t componentsVersion_ = 0;
+  struct FoundObject {
+    const void* type = nullptr;
+    uint64_t version = 0;
+    const void* found = nullptr;
+  };
+  mutable std::array<FoundObject, 8> foundObjects_{};
+  mutable size_t nextFoundObject_ = 0;
   std::vector<Ref<GameObject>> destroyQueue_;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/TypeKey.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 
@@ -135,7 +136,7 @@ class GameObject : public Object {
   }
   template <class T>
   uint64_t IndicesOf() const {
-    const void* type = &TypeKey<std::remove_cv_t<T>>::key;
+    const void* type = TypeKeyOf<std::remove_cv_t<T>>();
     for (const TypeIndices& r : remembered_) {
       if (r.type == type) return r.indices;
     }
@@ -147,10 +148,6 @@ class GameObject : public Object {
     nextRemembered_ = static_cast<uint8_t>((nextRemembered_ + 1) % kRememberedTypes);
     return indices;
   }
-  template <class T>
-  struct TypeKey {
-    static constexpr char key = 0;
-  };
   // This object first, then its descendants breadth first.
   std::vector<GameObject*> SelfAndDescendants();
   void ReparentInScenes(Transform* newParent);
