@@ -355,7 +355,7 @@ void Engine::FlushDestroyed() {
 
 void Engine::Register(Component& component) {
   components_.push_back(&component);
-  ++componentsVersion_;
+  ++registered_;
 }
 
 void Engine::Unregister(Component& component) {
@@ -363,7 +363,7 @@ void Engine::Unregister(Component& component) {
   if (it == components_.end()) return;
   *it = nullptr;
   componentsHaveGaps_ = true;
-  ++componentsVersion_;
+  ++unregistered_;
 }
 
 void Engine::DefineResource(std::string name, TemplateBuilder builder) {

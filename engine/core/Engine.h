@@ -142,25 +142,33 @@ class Engine final : public SceneHost {
 
   // The first component of type T of the live scenes, in creation order, on an active object
   // or not; objects destroyed this frame are still found. None if absent. Asked every frame
-  // (is a break card up?), so the answer is remembered until a component comes or goes.
+  // (is a break card up?), so answers are remembered: a component that comes can only be the
+  // answer when there was none, and one that goes only when it was the answer.
   template <class T>
   T* FindObjectOfType() const {
     const void* type = TypeKeyOf<std::remove_cv_t<T>>();
     FoundObject* slot = nullptr;
     for (FoundObject& f : foundObjects_) {
-      if (f.type != type) continue;
-      if (f.version == componentsVersion_) return static_cast<T*>(const_cast<void*>(f.found));
-      slot = &f;
+      if (f.type == type) slot = &f;
+    }
+    size_t from = 0;  // components_ from here on are looked at
+    if (slot && slot->found && slot->unregistered == unregistered_) {
+      return static_cast<T*>(const_cast<void*>(slot->found));
+    }
+    if (slot && !slot->found) {
+      // Newcomers are at the end: no more of them than were registered since.
+      const uint64_t since = registered_ - slot->registered;
+      from = since < components_.size() ? components_.size() - since : 0;
     }
     T* found = nullptr;
-    for (Component* c : components_) {
-      if ((found = dynamic_cast<T*>(c))) break;
+    for (size_t i = from; i < components_.size() && !found; ++i) {
+      found = dynamic_cast<T*>(components_[i]);
     }
     if (!slot) {
       slot = &foundObjects_[nextFoundObject_];
       nextFoundObject_ = (nextFoundObject_ + 1) % foundObjects_.size();
     }
-    *slot = {type, componentsVersion_, found};
+    *slot = {type, found, registered_, unregistered_};
     return found;
   }
 
@@ -237,12 +245,15 @@ class Engine final : public SceneHost {
 
   std::vector<Component*> components_;
   bool componentsHaveGaps_ = false;
-  // Counts the changes to components_, so that remembered answers of FindObjectOfType expire.
-  uint64_t componentsVersion_ = 0;
+  // Components registered and unregistered so far, against which remembered answers of
+  // FindObjectOfType are checked.
+  uint64_t registered_ = 0;
+  uint64_t unregistered_ = 0;
   struct FoundObject {
     const void* type = nullptr;
-    uint64_t version = 0;
     const void* found = nullptr;
+    uint64_t registered = 0;
+    uint64_t unregistered = 0;
   };
   mutable std::array<FoundObject, 8> foundObjects_{};
   mutable size_t nextFoundObject_ = 0;
