@@ -100,10 +100,7 @@ std::vector<Canvas*> UiSystem::canvases() const {
 std::vector<UiSystem::HitTarget> UiSystem::HitTargets() const {
   std::vector<HitTarget> targets;
   auto collect = [&](const HitTarget& t) { targets.push_back(t); };
-  for (Canvas* canvas : canvases()) {
-    if (!canvas->enabled()) continue;
-    WalkHitTargets(canvas->gameObject(), glm::mat4(1.0f), glm::vec2(0.0f), collect);
-  }
+  WalkCanvases(collect, [] { return false; });
   return targets;
 }
 
@@ -112,10 +109,7 @@ std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 canvasPos) const {
   auto collect = [&](const HitTarget& t) {
     if (t.Contains(canvasPos)) hits.push_back(t.object);
   };
-  for (Canvas* canvas : canvases()) {
-    if (!canvas->enabled()) continue;
-    WalkHitTargets(canvas->gameObject(), glm::mat4(1.0f), glm::vec2(0.0f), collect);
-  }
+  WalkCanvases(collect, [] { return false; });
   std::reverse(hits.begin(), hits.end());
   return hits;
 }
@@ -125,16 +119,21 @@ bool UiSystem::IsPointerOverUI() const {
   const glm::vec2 at = input_->mousePosition();
   bool over = false;
   auto check = [&](const HitTarget& t) { over = over || t.Contains(at); };
+  WalkCanvases(check, [&] { return over; });
+  return over;
+}
+
+template <class Visit, class Done>
+void UiSystem::WalkCanvases(Visit& visit, Done done) const {
   for (Scene* scene : host_->liveScenes()) {
     for (const auto& object : scene->objects()) {
       if (object->transform().parent()) continue;
       const auto* canvas = object->GetComponent<Canvas>();
       if (!canvas || !canvas->enabled()) continue;
-      WalkHitTargets(*object, glm::mat4(1.0f), glm::vec2(0.0f), check);
-      if (over) return true;
+      WalkHitTargets(*object, glm::mat4(1.0f), glm::vec2(0.0f), visit);
+      if (done()) return;
     }
   }
-  return false;
 }
 
 Button* UiSystem::ButtonAt(glm::vec2 canvasPos) const {
@@ -198,21 +197,27 @@ glm::vec2 UiSystem::ScreenToCanvas(glm::vec2 pixel) const {
 }
 
 std::optional<glm::vec2> UiSystem::FindFreePoint() const {
-  const std::vector<HitTarget> targets = HitTargets();
   const glm::vec2 canvas = canvasSize();
-  const glm::vec2 cell = canvas / glm::vec2(kGridColumns, kGridRows);
-  std::vector<glm::vec2> candidates;
-  for (int row = 0; row < kGridRows; ++row) {
-    for (int column = 0; column < kGridColumns; ++column) {
-      candidates.push_back((glm::vec2(column, row) + 0.5f) * cell);
+  if (canvas != freePointsFor_ || freePoints_.empty()) {
+    // The same grid every time for a canvas of this size: ordered once, not every press.
+    freePointsFor_ = canvas;
+    freePoints_.clear();
+    const glm::vec2 cell = canvas / glm::vec2(kGridColumns, kGridRows);
+    for (int row = 0; row < kGridRows; ++row) {
+      for (int column = 0; column < kGridColumns; ++column) {
+        freePoints_.push_back((glm::vec2(column, row) + 0.5f) * cell);
+      }
     }
+    const glm::vec2 middle = canvas * 0.5f;
+    std::stable_sort(freePoints_.begin(), freePoints_.end(), [&](glm::vec2 a, glm::vec2 b) {
+      return glm::distance(a, middle) < glm::distance(b, middle);
+    });
   }
-  const glm::vec2 middle = canvas * 0.5f;
-  std::stable_sort(candidates.begin(), candidates.end(), [&](glm::vec2 a, glm::vec2 b) {
-    return glm::distance(a, middle) < glm::distance(b, middle);
-  });
-  for (glm::vec2 p : candidates) {
-    const bool covered = std::any_of(targets.begin(), targets.end(),
+  targets_.clear();
+  auto collect = [&](const HitTarget& t) { targets_.push_back(t); };
+  WalkCanvases(collect, [] { return false; });
+  for (glm::vec2 p : freePoints_) {
+    const bool covered = std::any_of(targets_.begin(), targets_.end(),
                                      [&](const HitTarget& t) { return t.Contains(p); });
     if (!covered) return p;
   }
