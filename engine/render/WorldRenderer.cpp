@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string_view>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -41,7 +42,7 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 
-// Four taps on a rotated grid, each filtered over four texels by the hardware comparison:
+// Four taps on a rotated grid, each filtered over four texels as the hardware comparison does:
 // sixteen depth tests that cover the soft edge evenly without a grain.
 const vec2 kTaps[4] = vec2[](vec2(0.32, 0.95), vec2(0.95, -0.32), vec2(-0.32, -0.95),
                              vec2(-0.95, 0.32));
@@ -55,9 +56,20 @@ float ShadowVisibility(vec4 lightClip) {
   ivec2 top = textureSize(uShadowDepth, 0) - 1;
   for (int i = 0; i < 4; ++i) {
     vec2 at = p.xy + kTaps[i] * uShadowRadius;
+#ifdef GATHER
+    // The four texels the filtered comparison would test, compared here and weighted the same
+    // way; the nearest caster among all sixteen tells the gap.
+    vec4 depths = textureGather(uShadowDepth, at);
+    vec4 lit = step(vec4(p.z - 0.0008), depths);
+    vec2 f = fract(at * size - 0.5);
+    sum += mix(mix(lit.w, lit.z, f.x), mix(lit.x, lit.y, f.x), f.y);
+    vec4 gaps = p.z - depths;
+    blocker = max(blocker, max(max(gaps.x, gaps.y), max(gaps.z, gaps.w)));
+#else
     sum += texture(uShadow, vec3(at, p.z - 0.0008));
     ivec2 texel = clamp(ivec2(at * size), ivec2(0), top);
     blocker = max(blocker, p.z - texelFetch(uShadowDepth, texel, 0).r);
+#endif
   }
   float gap = blocker * uShadowDepthRange;
   // Shadows fade out toward the edge of the lit square around the view, so the shadows of
@@ -227,6 +239,19 @@ std::string Join(const char* head, const char* body) {
   return std::string(head) + kLighting + body;
 }
 
+// Where the context runs OpenGL ES 3.1 or later, the mesh shaders are built for it and gather
+// the shadow map's texels four at a time; WebGL 2 keeps the 3.0 form.
+std::string ForContext(std::string source) {
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  const std::string_view version = "#version 300 es\n";
+  if ((major > 3 || (major == 3 && minor >= 1)) && source.starts_with(version)) {
+    source.replace(0, version.size(), "#version 310 es\n#define GATHER\n");
+  }
+  return source;
+}
+
 }  // namespace
 
 ViewSetup MakeViewSetup(const Camera& camera, glm::ivec2 viewport) {
@@ -247,7 +272,8 @@ ViewSetup MakeViewSetup(const Camera& camera, glm::ivec2 viewport) {
 
 WorldRenderer::WorldRenderer()
     : sky_("sky", kSkyVertex, kSkyFragment),
-      mesh_("mesh", kMeshVertex, Join(kMeshFragmentHead, kMeshFragmentBody)),
+      mesh_("mesh", ForContext(kMeshVertex),
+            ForContext(Join(kMeshFragmentHead, kMeshFragmentBody))),
       depth_("shadow depth", kDepthVertex, kDepthFragment),
       edges_("edges", kEdgeVertex, kDepthFragment),
       shadowMap_(kShadowResolution),
