@@ -199,7 +199,7 @@ int Run(const Args& args) {
     renderer.set_passTiming(args.passes);
     std::vector<double> passes[engine::RenderStats::kPassCount];
 
-    std::vector<double> wall, cpu, mainThread, over;
+    std::vector<double> wall, cpu, mainThread;
     std::vector<int> draws;
     std::vector<uint64_t> allocations;
     double firstFrame = 0.0;
@@ -245,6 +245,10 @@ int Run(const Args& args) {
     std::printf("wall per frame, GPU finished: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
                 Percentile(wall, 0.5) * 1e3, Percentile(wall, 0.99) * 1e3,
                 *std::max_element(wall.begin(), wall.end()) * 1e3);
+    // A frame that takes longer than a 60 Hz refresh misses its swap: the player sees a stutter.
+    const long late =
+        std::count_if(wall.begin(), wall.end(), [](double w) { return w > kFrameTime; });
+    std::printf("frames over %.1f ms: %ld of %zu\n", kFrameTime * 1e3, late, wall.size());
     std::printf("frames per second, unpaced: %.1f\n", static_cast<double>(args.frames) / total);
     std::printf("process CPU per frame, all threads: median %.1f ms, mean %.1f ms\n",
                 Percentile(cpu, 0.5) * 1e3, cpuSum / static_cast<double>(measured) * 1e3);
