@@ -162,6 +162,68 @@ TEST_F(RenderTest, AFloatingBlockShadowsTheBlockBelowIt) {
       << "only the ground under the block is darkened";
 }
 
+// Only the pixels near the world's marked edges are smoothed, which must give the picture that
+// smoothing every pixel gives: an edge left unmarked would stay jagged.
+TEST_F(RenderTest, SmoothingTheMarkedEdgesGivesThePictureSmoothingEverywhereGives) {
+  if (!renderer_->set_edgeMarks(true)) GTEST_SKIP() << "this screen has no stencil to mark";
+  const glm::vec4 sky{0.15f, 0.2f, 0.35f, 1.0f};
+  Draw([&](Scene& s) {
+    auto& camera = s.CreateObject("Camera");
+    auto& lens = camera.AddComponent<Camera>();
+    lens.skyTop = lens.skyBottom = sky;
+    LookAt(camera.transform(), {0, 3, 7}, {0, 0.5f, 0});
+    s.CreateObject("Light").AddComponent<Light>().transform().set_eulerAngles({-60, 20, 0});
+    AddMesh(s, MeshKind::Box, {-0.9f, 0.5f, 0}, {1.2f, 1.2f, 1.2f}, {0.95f, 0.9f, 0.8f, 1})
+        .transform()
+        .set_eulerAngles({10, 35, 25});
+    AddMesh(s, MeshKind::Sphere, {1.0f, 0.6f, 0}, glm::vec3(1.1f), {0.9f, 0.5f, 0.2f, 1});
+  });
+  const RgbaImage marked = renderer_->ReadPixels();
+  ASSERT_FALSE(renderer_->set_edgeMarks(false));
+  engine_.Tick(1.0f / 60.0f);
+  const RgbaImage everywhere = renderer_->ReadPixels();
+  int differing = 0, blended = 0;
+  const glm::vec3 box = PixelAt(marked, Project({-0.9f, 0.5f, 0}));
+  for (int y = 0; y < marked.height; ++y) {
+    for (int x = 0; x < marked.width; ++x) {
+      const glm::vec3 a = PixelAt(marked, {x, y}), b = PixelAt(everywhere, {x, y});
+      if (glm::length(a - b) > 2.0f / 255.0f) ++differing;
+      // Part sky, part box: a pixel the smoothing blended on the box's outline.
+      const glm::vec3 across = box - glm::vec3(sky);
+      const float t = glm::dot(a - glm::vec3(sky), across) / glm::dot(across, across);
+      const glm::vec3 onLine = glm::vec3(sky) + t * across;
+      if (t > 0.2f && t < 0.8f && glm::length(a - onLine) < 0.03f) ++blended;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(blended, 0) << "the outlines are blended into the sky";
+}
+
+// A window keeps showing its last picture, so a frame that would draw the same one is skipped;
+// anything that moves, or a window that lost its picture, draws again.
+TEST_F(RenderTest, DrawingOnlyChangesSkipsAFrameThatWouldShowTheSamePicture) {
+  renderer_->set_drawOnlyChanges(true);
+  MeshRenderer* box = nullptr;
+  Draw([&](Scene& s) {
+    auto& camera = s.CreateObject("Camera");
+    camera.AddComponent<Camera>();
+    LookAt(camera.transform(), {0, 3, 7}, {0, 0.5f, 0});
+    box = &AddMesh(s, MeshKind::Box, {0, 0.5f, 0}, {1, 1, 1}, {0.9f, 0.5f, 0.2f, 1});
+  });
+  EXPECT_TRUE(renderer_->lastFrame().drawn) << "a new scene is drawn";
+  engine_.Tick(1.0f / 60.0f);
+  EXPECT_FALSE(renderer_->lastFrame().drawn) << "nothing moved";
+  EXPECT_EQ(renderer_->lastFrame().drawCalls, 0);
+  box->transform().set_position({0.3f, 0.5f, 0});
+  engine_.Tick(1.0f / 60.0f);
+  EXPECT_TRUE(renderer_->lastFrame().drawn) << "the box moved";
+  engine_.Tick(1.0f / 60.0f);
+  EXPECT_FALSE(renderer_->lastFrame().drawn);
+  renderer_->Invalidate();
+  engine_.Tick(1.0f / 60.0f);
+  EXPECT_TRUE(renderer_->lastFrame().drawn) << "the window lost its picture";
+}
+
 // A canvas over a plain sky, with one element at its centre.
 GameObject& AddCanvas(Scene& s) {
   auto& camera = s.CreateObject("Camera").AddComponent<Camera>();
