@@ -28,6 +28,18 @@ constexpr float kPenumbra = 1.1f / 1024.0f;
 // horizon colour. A shadow fades with the gap between caster and receiver: the character's
 // shadow on its block is crisp, a block's shadow on the ground far below only a hint; and it
 // fades with its distance from the middle of the view.
+// Noise of triangular spread over two 8-bit steps, the sum of two interleaved gradient noises a
+// pixel pattern apart: added to the sky's slow gradient and the haze over the ground, it breaks
+// the bands 8 bits would show, without a visible grain.
+constexpr const char* kDither = R"(
+float Dither() {
+  const vec2 kNoise = vec2(0.06711056, 0.00583715);
+  float a = fract(52.9829189 * fract(dot(gl_FragCoord.xy, kNoise)));
+  float b = fract(52.9829189 * fract(dot(gl_FragCoord.xy + vec2(47.0, 17.0), kNoise)));
+  return (a + b - 1.0) / 255.0;
+}
+)";
+
 constexpr const char* kLighting = R"(
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -154,7 +166,7 @@ constexpr const char* kMeshFragmentBody = R"(
 void main() {
   float visibility = vReceive > 0.5 ? ShadowVisibility(vLightClip) : 1.0;
   vec3 color = Haze(Shade(vBase, normalize(vNormal), visibility), vWorld);
-  fragColor = vec4(color, vColor.a);
+  fragColor = vec4(color + Dither(), vColor.a);
 }
 )";
 
@@ -216,27 +228,24 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyFragment = R"(#version 300 es
+constexpr const char* kSkyFragmentHead = R"(#version 300 es
 precision highp float;
 in vec3 vDirection;
 uniform vec3 uTop;
 uniform vec3 uBottom;
 out vec4 fragColor;
+)";
+
+constexpr const char* kSkyFragmentBody = R"(
 void main() {
   float t = smoothstep(0.0, 0.95, normalize(vDirection).y);
-  vec3 color = mix(uBottom, uTop, t);
-  // Dithered to the 8-bit steps of the screen: noise of triangular spread over two steps, the
-  // sum of two interleaved gradient noises a pixel pattern apart, breaks the bands a slow
-  // gradient shows without a visible grain.
-  const vec2 kNoise = vec2(0.06711056, 0.00583715);
-  float a = fract(52.9829189 * fract(dot(gl_FragCoord.xy, kNoise)));
-  float b = fract(52.9829189 * fract(dot(gl_FragCoord.xy + vec2(47.0, 17.0), kNoise)));
-  fragColor = vec4(color + (a + b - 1.0) / 255.0, 1.0);
+  fragColor = vec4(mix(uBottom, uTop, t) + Dither(), 1.0);
 }
 )";
 
-std::string Join(const char* head, const char* body) {
-  return std::string(head) + kLighting + body;
+// A fragment shader's declarations, the shared functions, then its main.
+std::string Join(const char* head, const char* body, bool lighting) {
+  return std::string(head) + kDither + (lighting ? kLighting : "") + body;
 }
 
 // Where the context runs OpenGL ES 3.1 or later, the mesh shaders are built for it and gather
@@ -271,9 +280,9 @@ ViewSetup MakeViewSetup(const Camera& camera, glm::ivec2 viewport) {
 }
 
 WorldRenderer::WorldRenderer()
-    : sky_("sky", kSkyVertex, kSkyFragment),
+    : sky_("sky", kSkyVertex, Join(kSkyFragmentHead, kSkyFragmentBody, false)),
       mesh_("mesh", ForContext(kMeshVertex),
-            ForContext(Join(kMeshFragmentHead, kMeshFragmentBody))),
+            ForContext(Join(kMeshFragmentHead, kMeshFragmentBody, true))),
       depth_("shadow depth", kDepthVertex, kDepthFragment),
       edges_("edges", kEdgeVertex, kDepthFragment),
       shadowMap_(kShadowResolution),
