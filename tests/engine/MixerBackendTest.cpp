@@ -18,7 +18,7 @@ class MixerBackendTest : public ::testing::Test {
     try {
       backend_ = std::make_unique<MixerBackend>();
     } catch (const std::exception& e) {
-      GTEST_SKIP() << "SDL2_mixer cannot open even the dummy device: " << e.what();
+      GTEST_SKIP() << "SDL cannot open even the dummy sound device: " << e.what();
     }
   }
 
