@@ -57,8 +57,15 @@ ShaderProgram::ShaderProgram(std::string_view name, std::string_view vertexSourc
   glAttachShader(program.get(), vs);
   glAttachShader(program.get(), fs);
   glLinkProgram(program.get());
+  // An attached stage is only flagged for deletion, and lives as long as the program; the
+  // compiler's built-in function library stays too until it is released. Dropping both after
+  // each link keeps their memory (about 4 MiB with the software driver) from piling up under
+  // the next program's; the next compile rebuilds the library (a few milliseconds).
+  glDetachShader(program.get(), vs);
+  glDetachShader(program.get(), fs);
   glDeleteShader(vs);
   glDeleteShader(fs);
+  glReleaseShaderCompiler();
   GLint ok = GL_FALSE;
   glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
   if (ok != GL_TRUE) {
