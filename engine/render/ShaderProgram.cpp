@@ -3,6 +3,10 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -66,6 +70,11 @@ ShaderProgram::ShaderProgram(std::string_view name, std::string_view vertexSourc
   glDeleteShader(vs);
   glDeleteShader(fs);
   glReleaseShaderCompiler();
+#if defined(__GLIBC__)
+  // What the compiler just freed lies under the driver's own long-lived allocations, where
+  // the C library would keep it resident for the whole run: hand those pages back.
+  malloc_trim(0);
+#endif
   GLint ok = GL_FALSE;
   glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
   if (ok != GL_TRUE) {
