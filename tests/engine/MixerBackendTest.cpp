@@ -75,6 +75,19 @@ TEST_F(MixerBackendTest, AnEmptyClipPlaysNothing) {
   EXPECT_FALSE(backend_->IsPlaying(&source)) << "and still replaces what the source played";
 }
 
+TEST_F(MixerBackendTest, ASoundThatRanOutStopsAndHandsItsChannelOn) {
+  const int first = 0, second = 0;
+  backend_->Play(&first, *Clip(0.02f, 500), 1.0f);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (backend_->IsPlaying(&first) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(backend_->IsPlaying(&first)) << "a 20 ms sound still plays after 3 s";
+  backend_->Play(&second, *Clip(5.0f, 500), 1.0f);
+  EXPECT_TRUE(backend_->IsPlaying(&second));
+  EXPECT_FALSE(backend_->IsPlaying(&first)) << "the channel went to the second source";
+}
+
 // SDL's disk driver writes what the device would play into a file: the sum of the channels
 // can be read back sample by sample.
 class MixedOutputTest : public ::testing::Test {
