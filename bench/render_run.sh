@@ -9,7 +9,8 @@
 # each as a PNG under out/.
 # Targets at 540 x 960 in a window: wall under 5 ms median, CPU under 50 ms a frame, peak
 # memory under 110 MiB, first frame under 300 ms (200 ms off screen), no heap allocation in
-# steady play. Set WHERE=offscreen or WHERE=window for one kind, SIZES="540x960" for one size.
+# steady play. Set WHERE=offscreen or WHERE=window for one kind, SIZES="540x960" for one size,
+# PASSES=1 for what each pass of the frame costs (the GPU is then waited for after each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${BIN:-build/tessaro_frame_bench}
@@ -21,12 +22,12 @@ for where in $WHERE; do
   for size in $SIZES; do
     png="out/render_run_${where}_${size}.png"
     if [[ $where == offscreen ]]; then
-      "$BIN" --offscreen --size "$size" --frames "$FRAMES" --seed "${SEED:-1}" --png "$png"
+      "$BIN" --offscreen --size "$size" --frames "$FRAMES" --seed "${SEED:-1}" --png "$png" ${PASSES:+--passes}
     elif [[ -n "${DISPLAY:-}" ]]; then
-      "$BIN" --size "$size" --frames "$FRAMES" --seed "${SEED:-1}" --png "$png"
+      "$BIN" --size "$size" --frames "$FRAMES" --seed "${SEED:-1}" --png "$png" ${PASSES:+--passes}
     else
       xvfb-run -a -s "-screen 0 1920x1080x24" \
-        "$BIN" --size "$size" --frames "$FRAMES" --seed "${SEED:-1}" --png "$png"
+        "$BIN" --size "$size" --frames "$FRAMES" --seed "${SEED:-1}" --png "$png" ${PASSES:+--passes}
     fi
     echo
   done

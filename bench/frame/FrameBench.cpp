@@ -3,8 +3,10 @@
 // threads included. Runs in a window (under Xvfb when there is no display) or off screen.
 //
 //   tessaro_frame_bench [--offscreen] [--size 540x960] [--frames 600] [--seed 1]
-//                       [--png out.png] [--assert-no-alloc] [--trace-alloc]
+//                       [--png out.png] [--assert-no-alloc] [--trace-alloc] [--passes]
 //
+// --passes waits for the GPU after every pass of the frame and prints what each pass cost the
+// whole process in CPU time (the frame's own figures are then slower than in play).
 // --trace-alloc prints the call stack of every heap allocation after the warm-up to stderr
 // (addresses for addr2line -e tessaro_frame_bench).
 //
@@ -149,6 +151,7 @@ struct Args {
   std::string png;
   bool assertNoAlloc = false;
   bool traceAlloc = false;
+  bool passes = false;
 };
 
 bool Parse(int argc, char** argv, Args& args) {
@@ -161,6 +164,8 @@ bool Parse(int argc, char** argv, Args& args) {
       args.assertNoAlloc = true;
     } else if (a == "--trace-alloc") {
       args.traceAlloc = true;
+    } else if (a == "--passes") {
+      args.passes = true;
     } else if (a == "--size" && hasValue) {
       if (std::sscanf(argv[++i], "%dx%d", &args.width, &args.height) != 2) return false;
     } else if (a == "--frames" && hasValue) {
@@ -191,8 +196,10 @@ int Run(const Args& args) {
     engine.set_drawer(&renderer);
     engine.ui().set_screenSize(window.size().x, window.size().y);
     renderer.set_viewportSize(window.drawableSize());
+    renderer.set_passTiming(args.passes);
+    std::vector<double> passes[engine::RenderStats::kPassCount];
 
-    std::vector<double> wall, cpu, mainThread, over;
+    std::vector<double> wall, cpu, mainThread;
     std::vector<int> draws;
     std::vector<uint64_t> allocations;
     double firstFrame = 0.0;
@@ -215,6 +222,8 @@ int Run(const Args& args) {
       mainThread.push_back(renderer.lastFrame().mainThreadSeconds);
       draws.push_back(renderer.lastFrame().drawCalls);
       allocations.push_back(gAllocations.load() - allocBefore);
+      for (int p = 0; p < engine::RenderStats::kPassCount; ++p)
+        passes[p].push_back(renderer.lastFrame().passSeconds[p]);
     }
     const double total =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
@@ -236,6 +245,10 @@ int Run(const Args& args) {
     std::printf("wall per frame, GPU finished: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
                 Percentile(wall, 0.5) * 1e3, Percentile(wall, 0.99) * 1e3,
                 *std::max_element(wall.begin(), wall.end()) * 1e3);
+    // A frame that takes longer than a 60 Hz refresh misses its swap: the player sees a stutter.
+    const long late =
+        std::count_if(wall.begin(), wall.end(), [](double w) { return w > kFrameTime; });
+    std::printf("frames over %.1f ms: %ld of %zu\n", kFrameTime * 1e3, late, wall.size());
     std::printf("frames per second, unpaced: %.1f\n", static_cast<double>(args.frames) / total);
     std::printf("process CPU per frame, all threads: median %.1f ms, mean %.1f ms\n",
                 Percentile(cpu, 0.5) * 1e3, cpuSum / static_cast<double>(measured) * 1e3);
@@ -248,6 +261,15 @@ int Run(const Args& args) {
                 static_cast<double>(allocSum) / static_cast<double>(measured),
                 static_cast<unsigned long long>(framesWithAlloc));
     std::printf("peak resident memory: %.1f MiB\n", PeakResidentMiB());
+    if (args.passes) {
+      std::printf("process CPU per pass, GPU finished after each (median, mean):\n");
+      for (int p = 0; p < engine::RenderStats::kPassCount; ++p) {
+        double sum = 0.0;
+        for (double s : passes[p]) sum += s;
+        std::printf("  %-15s %6.2f ms %6.2f ms\n", engine::kPassNames[p],
+                    Percentile(passes[p], 0.5) * 1e3, sum / static_cast<double>(measured) * 1e3);
+      }
+    }
     if (args.assertNoAlloc && Percentile(allocations, 0.5) > 0) {
       std::printf("FAIL: steady play allocates on the heap\n");
       status = 1;
@@ -265,7 +287,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, args)) {
     std::fprintf(stderr,
                  "usage: %s [--offscreen] [--size WxH] [--frames N>120] [--seed S] [--png F] "
-                 "[--assert-no-alloc] [--trace-alloc]\n",
+                 "[--assert-no-alloc] [--trace-alloc] [--passes]\n",
                  argv[0]);
     return 2;
   }

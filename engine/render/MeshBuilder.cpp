@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include <glm/gtc/constants.hpp>
 
@@ -125,6 +127,47 @@ const Mesh& PrimitiveMesh(MeshKind kind) {
       MakeMesh(BuildMesh(MeshKind::Box)), MakeMesh(BuildMesh(MeshKind::Cylinder)),
       MakeMesh(BuildMesh(MeshKind::Sphere)), MakeMesh(BuildMesh(MeshKind::Plane))};
   return kShapes[static_cast<size_t>(kind)];
+}
+
+std::vector<glm::vec3> VisibleEdges(const std::vector<MeshVertex>& triangles) {
+  using Point = std::tuple<int, int, int>;
+  const auto key = [](glm::vec3 p) {
+    const glm::ivec3 q(glm::round(p * 1e4f));
+    return Point{q.x, q.y, q.z};
+  };
+  struct Edge {
+    glm::vec3 a, b, normal;
+    int faces = 0;
+    bool crease = false;
+  };
+  std::map<std::pair<Point, Point>, Edge> edges;
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    const glm::vec3 p[3] = {triangles[t].position, triangles[t + 1].position,
+                            triangles[t + 2].position};
+    const glm::vec3 cross = glm::cross(p[1] - p[0], p[2] - p[0]);
+    const float length = glm::length(cross);
+    if (length < 1e-12f) continue;
+    const glm::vec3 normal = cross / length;
+    for (int i = 0; i < 3; ++i) {
+      Point ka = key(p[i]), kb = key(p[(i + 1) % 3]);
+      if (kb < ka) std::swap(ka, kb);
+      Edge& e = edges[{ka, kb}];
+      if (e.faces++ == 0) {
+        e.a = p[i];
+        e.b = p[(i + 1) % 3];
+        e.normal = normal;
+      } else if (glm::dot(e.normal, normal) < 0.999f) {
+        e.crease = true;
+      }
+    }
+  }
+  std::vector<glm::vec3> lines;
+  for (const auto& [k, e] : edges) {
+    if (e.faces > 1 && !e.crease) continue;
+    lines.push_back(e.a);
+    lines.push_back(e.b);
+  }
+  return lines;
 }
 
 }  // namespace engine

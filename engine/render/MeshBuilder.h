@@ -39,4 +39,10 @@ std::vector<MeshVertex> BuildLathe(const LatheProfile& profile, int segments,
 // A sphere one unit across, as a lathe profile of `rings` bands from pole to pole.
 LatheProfile SphereProfile(int rings);
 
+// The edges of a shape that can show as an edge on screen: those of one face only, and those
+// between faces that meet at an angle (creases, and the outline of a rounded shape, which runs
+// along whichever edges turn away); the diagonals of flat faces are left out. As pairs of line
+// ends.
+std::vector<glm::vec3> VisibleEdges(const std::vector<MeshVertex>& triangles);
+
 }  // namespace engine

@@ -15,7 +15,14 @@ struct RenderStats {
   // Seconds the main thread spent in our drawing code, from the start of the frame up to the
   // swap or read-back. Not what the frame costs: the driver's threads finish the work later.
   double mainThreadSeconds = 0.0;
+  // With pass timing on (a benchmark's tool: it waits for the GPU after every pass), the CPU
+  // seconds of the whole process, driver threads included, that each pass took.
+  enum Pass { kShadowPass, kWorldPass, kParticlePass, kSmoothingPass, kInterfacePass, kPassCount };
+  double passSeconds[kPassCount] = {};
 };
+
+inline constexpr const char* kPassNames[RenderStats::kPassCount] = {
+    "shadow map", "world", "particles", "edge smoothing", "interface"};
 
 // FNV-1a over raw bytes, chained through `seed`: tells one frame's contents from another's.
 inline uint64_t HashBytes(const void* data, size_t bytes, uint64_t seed) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "engine/fx/ParticleSystem.h"
@@ -18,6 +19,12 @@ namespace engine {
 namespace {
 
 const std::vector<const ParticleSystem*> kNoParticles;
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 }  // namespace
 
@@ -69,13 +76,31 @@ Renderer::Renderer()
 
 Renderer::~Renderer() = default;
 
+bool Renderer::set_edgeMarks(bool on) {
+  smoothing_->set_marksEdges(on);
+  return smoothing_->marksEdges();
+}
+
+void Renderer::EndPass(RenderStats::Pass pass) {
+  if (!passTiming_) return;
+  glFinish();
+  const double now = ProcessCpuSeconds();
+  stats_.passSeconds[pass] = now - passStart_;
+  passStart_ = now;
+}
+
 void Renderer::DrawFrame(Engine& engine) {
   const auto begin = std::chrono::steady_clock::now();
   stats_ = {};
   Collect(engine, contents_);
   world_->Prepare(contents_.meshes, contents_.camera, contents_.light, viewport_);
+  if (passTiming_) {
+    glFinish();
+    passStart_ = ProcessCpuSeconds();
+  }
   // The shadow pass goes to the driver first; the rest of the CPU work overlaps it.
   world_->DrawShadows(stats_);
+  EndPass(RenderStats::kShadowPass);
   particles_->Prepare(world_->hasCamera() ? contents_.particles : kNoParticles, world_->lastView());
   ui_->Prepare(engine, viewport_);
   uint64_t picture = HashBytes(&viewport_, sizeof(viewport_), 14695981039346656037ull);
@@ -84,9 +109,18 @@ void Renderer::DrawFrame(Engine& engine) {
   lastPicture_ = picture;
   smoothing_->BeginWorld(viewport_);
   world_->Draw(stats_);
+  EndPass(RenderStats::kWorldPass);
   particles_->Draw(world_->lastView(), stats_);
+  EndPass(RenderStats::kParticlePass);
+  if (smoothing_->BeginMarks(0)) {
+    // The particles mark their whole quads: they are small and their edges move.
+    world_->DrawEdges(EdgeSmoothing::kMarkWidth * 0.5f, stats_);
+    particles_->Draw(world_->lastView(), stats_);
+  }
   smoothing_->Resolve(0, stats_);
+  EndPass(RenderStats::kSmoothingPass);
   ui_->Draw(viewport_, stats_);
+  EndPass(RenderStats::kInterfacePass);
   stats_.mainThreadSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }

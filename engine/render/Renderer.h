@@ -41,6 +41,12 @@ class Renderer : public FrameDrawer {
   void DrawFrame(Engine& engine) override;
   // The cost of the last frame drawn.
   const RenderStats& lastFrame() const { return stats_; }
+  // Smooths only the pixels near the world's edges where the screen allows it (the default);
+  // off, the whole picture is searched for edges. Answers whether marks are in use.
+  bool set_edgeMarks(bool on);
+  // Waits for the GPU after each pass to tell what each costs (RenderStats::passSeconds).
+  // Slows the frame down: for benchmarks only.
+  void set_passTiming(bool on) { passTiming_ = on; }
 
   // The last frame drawn, read back from the framebuffer, rows from the top.
   RgbaImage ReadPixels() const;
@@ -56,11 +62,14 @@ class Renderer : public FrameDrawer {
   };
   static void Collect(const Engine& engine, FrameContents& out);
   void ReadResolved(RgbaImage& image) const;
+  void EndPass(RenderStats::Pass pass);
 
   glm::ivec2 viewport_{540, 960};
   RenderStats stats_;
   FrameContents contents_;
   uint64_t lastPicture_ = 0;
+  bool passTiming_ = false;
+  double passStart_ = 0.0;
   std::unique_ptr<WorldRenderer> world_;
   std::unique_ptr<ParticleRenderer> particles_;
   std::unique_ptr<UiRenderer> ui_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string_view>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -36,12 +37,12 @@ uniform vec2 uShadowRadius;  // the soft edge's reach, in map coordinates
 uniform float uExposure;
 uniform float uShadowDepthRange;
 uniform highp sampler2DShadow uShadow;
-uniform highp sampler2D uShadowDepth;
+uniform highp sampler2D uShadowDepth;  // the same map, read without comparison
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 
-// Four taps on a rotated grid, each filtered over four texels by the hardware comparison:
+// Four taps on a rotated grid, each filtered over four texels as the hardware comparison does:
 // sixteen depth tests that cover the soft edge evenly without a grain.
 const vec2 kTaps[4] = vec2[](vec2(0.32, 0.95), vec2(0.95, -0.32), vec2(-0.32, -0.95),
                              vec2(-0.95, 0.32));
@@ -51,10 +52,24 @@ float ShadowVisibility(vec4 lightClip) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float sum = 0.0;
   float blocker = 0.0;
+  vec2 size = vec2(textureSize(uShadowDepth, 0));
+  ivec2 top = textureSize(uShadowDepth, 0) - 1;
   for (int i = 0; i < 4; ++i) {
     vec2 at = p.xy + kTaps[i] * uShadowRadius;
+#ifdef GATHER
+    // The four texels the filtered comparison would test, compared here and weighted the same
+    // way; the nearest caster among all sixteen tells the gap.
+    vec4 depths = textureGather(uShadowDepth, at);
+    vec4 lit = step(vec4(p.z - 0.0008), depths);
+    vec2 f = fract(at * size - 0.5);
+    sum += mix(mix(lit.w, lit.z, f.x), mix(lit.x, lit.y, f.x), f.y);
+    vec4 gaps = p.z - depths;
+    blocker = max(blocker, max(max(gaps.x, gaps.y), max(gaps.z, gaps.w)));
+#else
     sum += texture(uShadow, vec3(at, p.z - 0.0008));
-    blocker = max(blocker, p.z - texture(uShadowDepth, at).r);
+    ivec2 texel = clamp(ivec2(at * size), ivec2(0), top);
+    blocker = max(blocker, p.z - texelFetch(uShadowDepth, texel, 0).r);
+#endif
   }
   float gap = blocker * uShadowDepthRange;
   // Shadows fade out toward the edge of the lit square around the view, so the shadows of
@@ -64,14 +79,22 @@ float ShadowVisibility(vec4 lightClip) {
   return mix(1.0, sum / 4.0, reach);
 }
 
-vec3 Shade(vec3 albedo, vec3 n, float visibility) {
-  vec3 base = pow(albedo, vec3(2.2));
+// Back from linear light to the screen's gamma of 2.2: a polynomial in the square root instead
+// of a power (far cheaper per pixel), exact at black and white and within half a step of 8 bits
+// from a tenth of the range up, within one step below.
+vec3 Encode(vec3 lin) {
+  vec3 s = sqrt(clamp(lin, 0.0, 1.0));
+  return s * (1.2774920 + s * (-0.7140355 + s * (0.7125571 - s * 0.2760137)));
+}
+
+// base: the surface colour in linear light.
+vec3 Shade(vec3 base, vec3 n, float visibility) {
   // The light wraps a little around edges, so faces turned away are soft, never black.
   float facing = clamp((dot(n, -uLightDir) + 0.2) / 1.2, 0.0, 1.0);
   float direct = facing * mix(1.0, visibility, uShadowStrength);
   float sky = 0.9 + 0.1 * n.y;
   vec3 lin = base * (uAmbient * sky + uLightColor * direct) * uExposure;
-  return pow(lin, vec3(1.0 / 2.2));
+  return Encode(lin);
 }
 
 vec3 Haze(vec3 color, vec3 worldPos) {
@@ -97,6 +120,7 @@ uniform mat4 uViewProjection;
 uniform mat4 uLightMatrix;
 uniform float uNormalOffset;
 flat out vec4 vColor;
+flat out vec3 vBase;
 out vec3 vNormal;
 flat out float vReceive;
 out vec3 vWorld;
@@ -106,6 +130,7 @@ void main() {
   vec4 world = model * vec4(aPosition, 1.0);
   vec3 n = normalize(mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal);
   vColor = (n.y > 0.9 && aTopColor.a > 0.0) ? aTopColor : aColor;
+  vBase = pow(vColor.rgb, vec3(2.2));
   vNormal = n;
   vReceive = aFlags.x;
   vWorld = world.xyz;
@@ -117,6 +142,7 @@ void main() {
 constexpr const char* kMeshFragmentHead = R"(#version 300 es
 precision highp float;
 flat in vec4 vColor;
+flat in vec3 vBase;
 in vec3 vNormal;
 flat in float vReceive;
 in vec3 vWorld;
@@ -127,7 +153,7 @@ out vec4 fragColor;
 constexpr const char* kMeshFragmentBody = R"(
 void main() {
   float visibility = vReceive > 0.5 ? ShadowVisibility(vLightClip) : 1.0;
-  vec3 color = Haze(Shade(vColor.rgb, normalize(vNormal), visibility), vWorld);
+  vec3 color = Haze(Shade(vBase, normalize(vNormal), visibility), vWorld);
   fragColor = vec4(color, vColor.a);
 }
 )";
@@ -144,48 +170,86 @@ void main() {
 }
 )";
 
+// A shape's edges as lines, each end pushed out along its line by `uReach` pixels, so that the
+// lines cover the corners where they meet.
+constexpr const char* kEdgeVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aOtherEnd;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uViewProjection;
+uniform vec2 uViewport;
+uniform float uReach;
+void main() {
+  mat4 toClip = uViewProjection * mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 end = toClip * vec4(aPosition, 1.0);
+  vec4 other = toClip * vec4(aOtherEnd, 1.0);
+  if (end.w > 1e-4 && other.w > 1e-4) {
+    vec2 along = (end.xy / end.w - other.xy / other.w) * uViewport;
+    if (dot(along, along) > 1e-8) end.xy += normalize(along) * uReach * 2.0 / uViewport * end.w;
+  }
+  gl_Position = end;
+}
+)";
+
 constexpr const char* kDepthFragment = R"(#version 300 es
 precision mediump float;
 void main() {}
 )";
 
-// One triangle over the whole screen. The gradient follows the height of the view direction:
-// the horizon and everything below it take the bottom colour, which is also the haze colour,
-// so distant things melt into the sky without a seam; straight up is the top colour.
+// One triangle over the whole screen, at the far plane: drawn after the solid meshes, it shades
+// only what they left uncovered. The gradient follows the height of the view direction: the
+// horizon and everything below it take the bottom colour, which is also the haze colour, so
+// distant things melt into the sky without a seam; straight up is the top colour. The direction
+// is linear across the screen, so the vertices work it out and the pixels only normalise it.
 constexpr const char* kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec3 vDirection;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vec4 near = uInverseViewProjection * vec4(p, -1.0, 1.0);
+  vDirection = far.xyz / far.w - near.xyz / near.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec2 vNdc;
+in vec3 vDirection;
 uniform vec3 uTop;
 uniform vec3 uBottom;
-uniform mat4 uInverseViewProjection;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec4 near = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-  vec3 direction = normalize(far.xyz / far.w - near.xyz / near.w);
-  float t = smoothstep(0.0, 0.95, direction.y);
+  float t = smoothstep(0.0, 0.95, normalize(vDirection).y);
   vec3 color = mix(uBottom, uTop, t);
-  // Dithered to the 8-bit steps of the screen: noise of triangular spread over two steps,
-  // from two independent hashes, breaks the bands a slow gradient shows without a visible
-  // grain.
-  vec2 cell = floor(gl_FragCoord.xy);
-  float a = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
-  float b = fract(sin(dot(cell, vec2(39.3468, 11.1351))) * 24634.6345);
+  // Dithered to the 8-bit steps of the screen: noise of triangular spread over two steps, the
+  // sum of two interleaved gradient noises a pixel pattern apart, breaks the bands a slow
+  // gradient shows without a visible grain.
+  const vec2 kNoise = vec2(0.06711056, 0.00583715);
+  float a = fract(52.9829189 * fract(dot(gl_FragCoord.xy, kNoise)));
+  float b = fract(52.9829189 * fract(dot(gl_FragCoord.xy + vec2(47.0, 17.0), kNoise)));
   fragColor = vec4(color + (a + b - 1.0) / 255.0, 1.0);
 }
 )";
 
 std::string Join(const char* head, const char* body) {
   return std::string(head) + kLighting + body;
+}
+
+// Where the context runs OpenGL ES 3.1 or later, the mesh shaders are built for it and gather
+// the shadow map's texels four at a time; WebGL 2 keeps the 3.0 form.
+std::string ForContext(std::string source) {
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  const std::string_view version = "#version 300 es\n";
+  if ((major > 3 || (major == 3 && minor >= 1)) && source.starts_with(version)) {
+    source.replace(0, version.size(), "#version 310 es\n#define GATHER\n");
+  }
+  return source;
 }
 
 }  // namespace
@@ -208,8 +272,10 @@ ViewSetup MakeViewSetup(const Camera& camera, glm::ivec2 viewport) {
 
 WorldRenderer::WorldRenderer()
     : sky_("sky", kSkyVertex, kSkyFragment),
-      mesh_("mesh", kMeshVertex, Join(kMeshFragmentHead, kMeshFragmentBody)),
+      mesh_("mesh", ForContext(kMeshVertex),
+            ForContext(Join(kMeshFragmentHead, kMeshFragmentBody))),
       depth_("shadow depth", kDepthVertex, kDepthFragment),
+      edges_("edges", kEdgeVertex, kDepthFragment),
       shadowMap_(kShadowResolution),
       vertexArray_(MakeVertexArray()),
       meshBuffer_(MakeBuffer()),
@@ -241,7 +307,10 @@ WorldRenderer::WorldRenderer()
   skyTop_ = sky_.Uniform("uTop");
   skyBottom_ = sky_.Uniform("uBottom");
   skyInverse_ = sky_.Uniform("uInverseViewProjection");
-  depthLightMatrix_ = depth_.Uniform("uLightMatrix");
+  depthMatrix_ = depth_.Uniform("uLightMatrix");
+  edgeViewProjection_ = edges_.Uniform("uViewProjection");
+  edgeViewport_ = edges_.Uniform("uViewport");
+  edgeReach_ = edges_.Uniform("uReach");
 }
 
 size_t WorldRenderer::SlotOf(const Mesh& shape) {
@@ -258,6 +327,15 @@ size_t WorldRenderer::SlotOf(const Mesh& shape) {
   halfSizes_.push_back(half);
   sorted_.emplace_back();
   vertices_.insert(vertices_.end(), shape->triangles.begin(), shape->triangles.end());
+  // The edges follow as line ends, each carrying the line's other end where a face carries its
+  // normal: the edge program stretches every line past its ends, so corners are marked too.
+  const std::vector<glm::vec3> edges = VisibleEdges(shape->triangles);
+  ranges_.back().edgeFirst = static_cast<GLint>(vertices_.size());
+  ranges_.back().edgeCount = static_cast<GLsizei>(edges.size());
+  for (size_t i = 0; i + 1 < edges.size(); i += 2) {
+    vertices_.push_back({edges[i], edges[i + 1]});
+    vertices_.push_back({edges[i + 1], edges[i]});
+  }
   verticesChanged_ = true;
   return slot;
 }
@@ -370,7 +448,7 @@ bool WorldRenderer::DrawShadows(RenderStats& stats) {
   }
   shadowMap_.BeginPass();
   depth_.Use();
-  glUniformMatrix4fv(depthLightMatrix_, 1, GL_FALSE, glm::value_ptr(lightMatrix_));
+  glUniformMatrix4fv(depthMatrix_, 1, GL_FALSE, glm::value_ptr(lightMatrix_));
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   // Slope-scaled offset keeps lit faces from shadowing themselves.
@@ -391,7 +469,6 @@ bool WorldRenderer::DrawShadows(RenderStats& stats) {
 
 void WorldRenderer::DrawSky(RenderStats& stats) const {
   const glm::mat4 inverse = glm::inverse(view_.projection * view_.view);
-  glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   sky_.Use();
   glUniform3fv(skyTop_, 1, glm::value_ptr(skyTopColor_));
@@ -400,6 +477,24 @@ void WorldRenderer::DrawSky(RenderStats& stats) const {
   glBindVertexArray(vertexArray_.get());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
+}
+
+void WorldRenderer::DrawEdges(float reach, RenderStats& stats) const {
+  if (!hasCamera_) return;
+  edges_.Use();
+  const glm::mat4 viewProjection = view_.projection * view_.view;
+  glUniformMatrix4fv(edgeViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform2f(edgeViewport_, static_cast<float>(view_.viewport.x),
+              static_cast<float>(view_.viewport.y));
+  glUniform1f(edgeReach_, reach);
+  glBindVertexArray(vertexArray_.get());
+  for (const Range& r : ranges_) {
+    const size_t count = r.plain + r.casting + r.clear;
+    if (count == 0 || r.edgeCount == 0) continue;
+    BindInstances(r.start);
+    glDrawArraysInstanced(GL_LINES, r.edgeFirst, r.edgeCount, static_cast<GLsizei>(count));
+    ++stats.drawCalls;
+  }
 }
 
 void WorldRenderer::SetLighting() const {
@@ -485,8 +580,11 @@ void WorldRenderer::Prepare(const std::vector<const MeshRenderer*>& meshes, cons
 
 void WorldRenderer::Draw(RenderStats& stats) {
   glViewport(0, 0, view_.viewport.x, view_.viewport.y);
-  DrawSky(stats);
-  if (!hasCamera_) return;
+  if (!hasCamera_) {
+    glDisable(GL_DEPTH_TEST);
+    DrawSky(stats);
+    return;
+  }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -497,6 +595,11 @@ void WorldRenderer::Draw(RenderStats& stats) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   DrawMeshes(false, stats);
+  glDisable(GL_CULL_FACE);
+  // The sky fills what the solid meshes left; see-through ones blend over both.
+  DrawSky(stats);
+  mesh_.Use();
+  glEnable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);

@@ -47,6 +47,10 @@ class WorldRenderer {
   bool DrawShadows(RenderStats& stats);
   // Draws into the bound framebuffer.
   void Draw(RenderStats& stats);
+  // Draws, as lines of the bound width reaching `reach` pixels past their ends, every edge of
+  // every shape where its faces meet at an angle or end: where the picture can show a jagged
+  // edge. Leaves colour and depth to the caller (the edge smoothing marks its stencil).
+  void DrawEdges(float reach, RenderStats& stats) const;
   const ViewSetup& lastView() const { return view_; }
   // Fingerprint of everything the last Prepare will draw.
   uint64_t Fingerprint(uint64_t seed) const;
@@ -67,12 +71,14 @@ class WorldRenderer {
     glm::vec4 flags;  // x: receives shadows
   };
   struct Range {
-    GLint first = 0;     // first vertex of the shape in the mesh buffer
-    GLsizei count = 0;   // vertices of the shape
-    size_t start = 0;    // first instance of the shape in this frame's instance buffer
-    size_t plain = 0;    // opaque, casting no shadow
-    size_t casting = 0;  // opaque, casting a shadow
-    size_t clear = 0;    // see-through, drawn blended after the opaque ones
+    GLint first = 0;      // first vertex of the shape in the mesh buffer
+    GLsizei count = 0;    // vertices of the shape
+    size_t start = 0;     // first instance of the shape in this frame's instance buffer
+    size_t plain = 0;     // opaque, casting no shadow
+    size_t casting = 0;   // opaque, casting a shadow
+    size_t clear = 0;     // see-through, drawn blended after the opaque ones
+    GLint edgeFirst = 0;  // first vertex of the shape's edges, as line pairs
+    GLsizei edgeCount = 0;
   };
   struct MeshUniforms {
     GLint lightDir, lightColor, ambient, shadowStrength, shadowTexel, cameraPos, fogColor, fog,
@@ -93,8 +99,10 @@ class WorldRenderer {
   ShaderProgram sky_;
   ShaderProgram mesh_;
   ShaderProgram depth_;
+  ShaderProgram edges_;
   MeshUniforms meshUniforms_{};
-  GLint skyTop_ = -1, skyBottom_ = -1, skyInverse_ = -1, depthLightMatrix_ = -1;
+  GLint skyTop_ = -1, skyBottom_ = -1, skyInverse_ = -1, depthMatrix_ = -1;
+  GLint edgeViewProjection_ = -1, edgeViewport_ = -1, edgeReach_ = -1;
   ShadowMap shadowMap_;
   GlVertexArray vertexArray_;
   GlBuffer meshBuffer_;

@@ -69,5 +69,32 @@ TEST(PrimitiveMeshTest, EachKindIsMadeOnceAndShared) {
   EXPECT_NE(PrimitiveMesh(MeshKind::Box).get(), PrimitiveMesh(MeshKind::Sphere).get());
 }
 
+// The lines the edge smoothing marks: a box's twelve edges and a plane's outline, never the
+// diagonals that split their faces; a faceted lathe adds an edge between every two facets.
+TEST(VisibleEdgesTest, AreTheCreasesAndOutlinesOfAShape) {
+  struct Case {
+    const char* name;
+    std::vector<MeshVertex> shape;
+    size_t edges;
+  };
+  const LatheProfile can{{0.0f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0.0f, 0.5f}};
+  const Case cases[] = {
+      {"box", BuildMesh(MeshKind::Box), 12},
+      {"plane", BuildMesh(MeshKind::Plane), 4},
+      // Two rims of 8, 8 walls between facets; the caps' spokes between flat cap triangles
+      // are diagonals of a flat face.
+      {"faceted can", BuildLathe(can, 8), 24},
+  };
+  for (const Case& c : cases) {
+    const std::vector<glm::vec3> lines = VisibleEdges(c.shape);
+    EXPECT_EQ(lines.size(), c.edges * 2) << c.name;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+      EXPECT_GT(glm::distance(lines[i], lines[i + 1]), 1e-3f) << c.name << ": a line of no length";
+    }
+  }
+  // The round walls of a smooth lathe can show an outline along any of their edges.
+  EXPECT_GT(VisibleEdges(BuildLathe(can, 32, LatheWalls::Round)).size(), 32u * 2u * 2u);
+}
+
 }  // namespace
 }  // namespace engine::testing

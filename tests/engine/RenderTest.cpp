@@ -162,6 +162,43 @@ TEST_F(RenderTest, AFloatingBlockShadowsTheBlockBelowIt) {
       << "only the ground under the block is darkened";
 }
 
+// Only the pixels near the world's marked edges are smoothed, which must give the picture that
+// smoothing every pixel gives: an edge left unmarked would stay jagged.
+TEST_F(RenderTest, SmoothingTheMarkedEdgesGivesThePictureSmoothingEverywhereGives) {
+  if (!renderer_->set_edgeMarks(true)) GTEST_SKIP() << "this screen has no stencil to mark";
+  const glm::vec4 sky{0.15f, 0.2f, 0.35f, 1.0f};
+  Draw([&](Scene& s) {
+    auto& camera = s.CreateObject("Camera");
+    auto& lens = camera.AddComponent<Camera>();
+    lens.skyTop = lens.skyBottom = sky;
+    LookAt(camera.transform(), {0, 3, 7}, {0, 0.5f, 0});
+    s.CreateObject("Light").AddComponent<Light>().transform().set_eulerAngles({-60, 20, 0});
+    AddMesh(s, MeshKind::Box, {-0.9f, 0.5f, 0}, {1.2f, 1.2f, 1.2f}, {0.95f, 0.9f, 0.8f, 1})
+        .transform()
+        .set_eulerAngles({10, 35, 25});
+    AddMesh(s, MeshKind::Sphere, {1.0f, 0.6f, 0}, glm::vec3(1.1f), {0.9f, 0.5f, 0.2f, 1});
+  });
+  const RgbaImage marked = renderer_->ReadPixels();
+  ASSERT_FALSE(renderer_->set_edgeMarks(false));
+  engine_.Tick(1.0f / 60.0f);
+  const RgbaImage everywhere = renderer_->ReadPixels();
+  int differing = 0, blended = 0;
+  const glm::vec3 box = PixelAt(marked, Project({-0.9f, 0.5f, 0}));
+  for (int y = 0; y < marked.height; ++y) {
+    for (int x = 0; x < marked.width; ++x) {
+      const glm::vec3 a = PixelAt(marked, {x, y}), b = PixelAt(everywhere, {x, y});
+      if (glm::length(a - b) > 2.0f / 255.0f) ++differing;
+      // Part sky, part box: a pixel the smoothing blended on the box's outline.
+      const glm::vec3 across = box - glm::vec3(sky);
+      const float t = glm::dot(a - glm::vec3(sky), across) / glm::dot(across, across);
+      const glm::vec3 onLine = glm::vec3(sky) + t * across;
+      if (t > 0.2f && t < 0.8f && glm::length(a - onLine) < 0.03f) ++blended;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(blended, 0) << "the outlines are blended into the sky";
+}
+
 // A canvas over a plain sky, with one element at its centre.
 GameObject& AddCanvas(Scene& s) {
   auto& camera = s.CreateObject("Camera").AddComponent<Camera>();
