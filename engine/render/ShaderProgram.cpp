@@ -61,20 +61,12 @@ ShaderProgram::ShaderProgram(std::string_view name, std::string_view vertexSourc
   glAttachShader(program.get(), vs);
   glAttachShader(program.get(), fs);
   glLinkProgram(program.get());
-  // An attached stage is only flagged for deletion, and lives as long as the program; the
-  // compiler's built-in function library stays too until it is released. Dropping both after
-  // each link keeps their memory (about 4 MiB with the software driver) from piling up under
-  // the next program's; the next compile rebuilds the library (a few milliseconds).
+  // An attached stage is only flagged for deletion and lives as long as the program does,
+  // compiled form and all: detached, it really goes.
   glDetachShader(program.get(), vs);
   glDetachShader(program.get(), fs);
   glDeleteShader(vs);
   glDeleteShader(fs);
-  glReleaseShaderCompiler();
-#if defined(__GLIBC__)
-  // What the compiler just freed lies under the driver's own long-lived allocations, where
-  // the C library would keep it resident for the whole run: hand those pages back.
-  malloc_trim(0);
-#endif
   GLint ok = GL_FALSE;
   glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
   if (ok != GL_TRUE) {
@@ -82,6 +74,13 @@ ShaderProgram::ShaderProgram(std::string_view name, std::string_view vertexSourc
                              "\" does not link: " + InfoLog(program.get(), true));
   }
   program_ = std::move(program);
+}
+
+void ShaderProgram::ReleaseCompiler() {
+  glReleaseShaderCompiler();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 void ShaderProgram::Use() const {
