@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/ScriptedPointer.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/core/BlockSpawner.h"
@@ -238,7 +239,7 @@ bool Autoplay::TapScreens() {
 
 bool Autoplay::TapGameOver(engine::GameObject& panel) {
   const bool potion = ConstantVariable::revivePotion() > 0;
-  const bool coins = ConstantVariable::TotalCoins() >= gc_->GetNeedCoin();
+  const bool coins = CoinBalance() >= gc_->GetNeedCoin();
   if (potion || coins) {
     if (TapIfShown(FindDeep(panel.transform(), "ReviveButton"))) {
       ++(potion ? stats_.revivesByPotion : stats_.revivesByCoins);
@@ -307,8 +308,7 @@ bool Autoplay::MaybeOpenStore() {
   storeConsidered_ = true;
   engine::GameObject* screen = gc_->PotionStoreScreen.get();
   const auto* store = screen ? screen->GetComponent<PotionStoreHandler>() : nullptr;
-  if (!store || ConstantVariable::revivePotion() > 0 ||
-      ConstantVariable::TotalCoins() < store->CoinsNeed) {
+  if (!store || ConstantVariable::revivePotion() > 0 || CoinBalance() < store->CoinsNeed) {
     return false;
   }
   return TapIfShown(FindDeep(gc_->StartScreen->transform(), "PotionStoreButton"));
@@ -350,6 +350,17 @@ void Autoplay::Watch() {
   }
 }
 
+int Autoplay::CoinBalance() {
+  // The store is a database: it is asked again only once something was written to it.
+  const uint64_t changes = engine_.prefs().changes();
+  if (!balanceRead_ || changes != balanceChanges_) {
+    balance_ = ConstantVariable::TotalCoins();
+    balanceChanges_ = changes;
+    balanceRead_ = true;
+  }
+  return balance_;
+}
+
 void Autoplay::Observe() {
   LevelProgressManager* progress = progress_.get();
   // The balance lives in the preference store: it is read again only when the run's coins
@@ -360,7 +371,7 @@ void Autoplay::Observe() {
   // A tap takes effect in a later frame, so the balance is watched for a while after each.
   const bool ownDoing = rewardInFlight_ || tapCooldown_ > 0 || MenuOnTop();
   if (fresh || ownDoing || progress->Coins() != lastRunCoins_) {
-    const int balance = ConstantVariable::TotalCoins();
+    const int balance = CoinBalance();
     int rise = fresh ? 0 : balance - lastCoinsBalance_;
     // The day's reward is a gift, not coins banked from a run.
     if (rewardInFlight_ && rise > 0 && reward_) {

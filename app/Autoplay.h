@@ -89,6 +89,8 @@ class Autoplay {
   bool TapStore(engine::GameObject& store);
   bool MaybeOpenStore();
   bool NextBlockSettled();
+  // The coin balance as the preference store holds it.
+  int CoinBalance();
 
   engine::Engine& engine_;
   float skill_;
@@ -108,6 +110,9 @@ class Autoplay {
   engine::Ref<LevelProgressManager> progress_;
   engine::Ref<LevelProgressManager> watched_;  // the manager whose counters were last seen
   int lastCoinsBalance_ = 0;
+  bool balanceRead_ = false;
+  uint64_t balanceChanges_ = 0;  // the store's count of changes when balance_ was read
+  int balance_ = 0;
   int lastRunCoins_ = 0;  // the watched run's coins when the balance was last read
   int lastDiamonds_ = 0;
   glm::vec3 lastNextBlockPos_{0.0f};

@@ -140,6 +140,8 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
   using Clock = std::chrono::steady_clock;
   engine::Window window;
   engine::Renderer renderer;
+  // The window keeps showing its last picture: a frame that would draw it again draws nothing.
+  renderer.set_drawOnlyChanges(true);
   DrawerScope drawer(engine, renderer);
   // The sound device takes a good tenth of a second to open: after the first frame is up.
   std::optional<SoundScope> sound;
@@ -161,6 +163,9 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
     FollowWindowSize(engine, window, renderer);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        renderer.Invalidate();
+      }
       HandleGameKeys(event, engine);
       if (!window.HandleEvent(event))
         pointer.Handle(event, engine.input(), engine.ui(), window.size());
@@ -172,7 +177,8 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
     pendingDt = -1.0f;
     last = now;
     engine.Tick(dt);
-    window.SwapBuffers();
+    const bool drawn = renderer.lastFrame().drawn;
+    if (drawn) window.SwapBuffers();
     probe.AfterFrame(engine);
     if (!sound) sound.emplace(engine);
 
@@ -212,6 +218,10 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
     if (paced) {
       nextFrame = std::max(nextFrame + framePeriod, Clock::now() - framePeriod);
       std::this_thread::sleep_until(nextFrame);
+    } else if (!drawn) {
+      // Not swapped, so vsync did not hold the frame back: it waits a refresh of its own.
+      std::this_thread::sleep_for(framePeriod);
+      nextFrame = Clock::now();
     }
   }
   return 0;

@@ -201,6 +201,7 @@ int Run(const Args& args) {
 
     std::vector<double> wall, cpu, mainThread;
     std::vector<int> draws;
+    size_t shadowRedraws = 0;
     std::vector<uint64_t> allocations;
     double firstFrame = 0.0;
     const auto runStart = std::chrono::steady_clock::now();
@@ -221,6 +222,7 @@ int Run(const Args& args) {
       cpu.push_back(cpuAfter - cpuBefore);
       mainThread.push_back(renderer.lastFrame().mainThreadSeconds);
       draws.push_back(renderer.lastFrame().drawCalls);
+      shadowRedraws += static_cast<size_t>(renderer.lastFrame().shadowPasses);
       allocations.push_back(gAllocations.load() - allocBefore);
       for (int p = 0; p < engine::RenderStats::kPassCount; ++p)
         passes[p].push_back(renderer.lastFrame().passSeconds[p]);
@@ -256,6 +258,7 @@ int Run(const Args& args) {
                 Percentile(mainThread, 0.5) * 1e3);
     std::printf("draw calls per frame: median %d, max %d\n", Percentile(draws, 0.5),
                 *std::max_element(draws.begin(), draws.end()));
+    std::printf("shadow map drawn again in %zu of %zu frames\n", shadowRedraws, measured);
     std::printf("heap allocations per frame: median %llu, mean %.1f, frames with any %llu\n",
                 static_cast<unsigned long long>(Percentile(allocations, 0.5)),
                 static_cast<double>(allocSum) / static_cast<double>(measured),

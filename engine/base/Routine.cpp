@@ -99,6 +99,7 @@ void Scheduler::Resume(Entry& e) {
 void Scheduler::ResumeElapsed() {
   ++depth_;
   std::vector<Entry*> due;
+  due.swap(dueSpare_);
   for (auto& e : entries_) {
     const auto& p = e->handle.promise();
     if (!e->cancelled && p.wait == Routine::Wait::Seconds && now_ + kWaitTolerance >= p.wakeTime) {
@@ -106,6 +107,7 @@ void Scheduler::ResumeElapsed() {
     }
   }
   for (Entry* e : due) Resume(*e);
+  KeepSpare(due);
   --depth_;
   Sweep();
 }
@@ -114,6 +116,7 @@ void Scheduler::ResumeEndOfFrame() {
   const uint64_t pass = pass_++;
   ++depth_;
   std::vector<Entry*> due;
+  due.swap(dueSpare_);
   for (auto& e : entries_) {
     const auto& p = e->handle.promise();
     if (!e->cancelled && p.wait == Routine::Wait::EndOfFrame && p.armedPass <= pass) {
@@ -121,8 +124,14 @@ void Scheduler::ResumeEndOfFrame() {
     }
   }
   for (Entry* e : due) Resume(*e);
+  KeepSpare(due);
   --depth_;
   Sweep();
+}
+
+void Scheduler::KeepSpare(std::vector<Entry*>& due) {
+  due.clear();
+  if (dueSpare_.capacity() < due.capacity()) dueSpare_.swap(due);
 }
 
 void Scheduler::Sweep() {

@@ -114,11 +114,16 @@ class Scheduler {
   };
   void Resume(Entry& e);
   void Sweep();
+  // Keeps the larger of `due` and the kept list for the next pass.
+  void KeepSpare(std::vector<Entry*>& due);
 
   Log* log_;
   std::vector<std::unique_ptr<Entry>> entries_;
   double now_ = 0.0;
   int depth_ = 0;  // routines on the call stack right now
+  // The list of routines due in a pass, kept between passes (a pass run from inside a routine
+  // makes its own).
+  std::vector<Entry*> dueSpare_;
   uint64_t pass_ = 1;
 };
 

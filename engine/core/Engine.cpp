@@ -254,8 +254,7 @@ GameObject& Engine::CopyTree(const GameObject& original, Scene& into, Transform*
     for (const auto& c : node.from->components()) {
       std::unique_ptr<Component> clone = c->Clone();
       Component& ref = *clone;
-      ref.owner_ = &copy;
-      copy.components_.push_back(std::move(clone));
+      copy.Append(std::move(clone));
       if (copy.scene().live()) Register(ref);
     }
     made.push_back(&copy);
@@ -356,6 +355,7 @@ void Engine::FlushDestroyed() {
 
 void Engine::Register(Component& component) {
   components_.push_back(&component);
+  ++registered_;
 }
 
 void Engine::Unregister(Component& component) {
@@ -363,6 +363,7 @@ void Engine::Unregister(Component& component) {
   if (it == components_.end()) return;
   *it = nullptr;
   componentsHaveGaps_ = true;
+  ++unregistered_;
 }
 
 void Engine::DefineResource(std::string name, TemplateBuilder builder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -7,12 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Routine.h"
 #include "engine/base/Time.h"
+#include "engine/base/TypeKey.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneHost.h"
@@ -138,13 +141,35 @@ class Engine final : public SceneHost {
   void Destroy(GameObject& object);
 
   // The first component of type T of the live scenes, in creation order, on an active object
-  // or not; objects destroyed this frame are still found. None if absent.
+  // or not; objects destroyed this frame are still found. None if absent. Asked every frame
+  // (is a break card up?), so answers are remembered: a component that comes can only be the
+  // answer when there was none, and one that goes only when it was the answer.
   template <class T>
   T* FindObjectOfType() const {
-    for (Component* c : components_) {
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+    const void* type = TypeKeyOf<std::remove_cv_t<T>>();
+    FoundObject* slot = nullptr;
+    for (FoundObject& f : foundObjects_) {
+      if (f.type == type) slot = &f;
     }
-    return nullptr;
+    size_t from = 0;  // components_ from here on are looked at
+    if (slot && slot->found && slot->unregistered == unregistered_) {
+      return static_cast<T*>(const_cast<void*>(slot->found));
+    }
+    if (slot && !slot->found) {
+      // Newcomers are at the end: no more of them than were registered since.
+      const uint64_t since = registered_ - slot->registered;
+      from = since < components_.size() ? components_.size() - since : 0;
+    }
+    T* found = nullptr;
+    for (size_t i = from; i < components_.size() && !found; ++i) {
+      found = dynamic_cast<T*>(components_[i]);
+    }
+    if (!slot) {
+      slot = &foundObjects_[nextFoundObject_];
+      nextFoundObject_ = (nextFoundObject_ + 1) % foundObjects_.size();
+    }
+    *slot = {type, found, registered_, unregistered_};
+    return found;
   }
 
   // Resource templates, built on first load and kept for the life of the engine (built again
@@ -220,6 +245,18 @@ class Engine final : public SceneHost {
 
   std::vector<Component*> components_;
   bool componentsHaveGaps_ = false;
+  // Components registered and unregistered so far, against which remembered answers of
+  // FindObjectOfType are checked.
+  uint64_t registered_ = 0;
+  uint64_t unregistered_ = 0;
+  struct FoundObject {
+    const void* type = nullptr;
+    const void* found = nullptr;
+    uint64_t registered = 0;
+    uint64_t unregistered = 0;
+  };
+  mutable std::array<FoundObject, 8> foundObjects_{};
+  mutable size_t nextFoundObject_ = 0;
   std::vector<Ref<GameObject>> destroyQueue_;
 };
 

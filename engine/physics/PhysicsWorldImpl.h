@@ -87,7 +87,8 @@ struct PhysicsWorld::Impl {
   void Sync();
   void Mirror(MirrorEntry& entry);
   void Rebuild(MirrorEntry& entry, const Placement& now);
-  // Resizes the shapes of an entry without a body in place; false when they must be rebuilt.
+  // Resizes the shapes of an entry in place (a body keeps its motion and contacts, and takes the
+  // new mass spread); false when they must be rebuilt.
   bool Resize(MirrorEntry& entry, const glm::vec3& scale);
   void BuildBody(MirrorEntry& entry, const Placement& now);
   void ApplyMass(MirrorEntry& entry);

@@ -102,16 +102,19 @@ void PhysicsWorld::Impl::Mirror(MirrorEntry& e) {
     return;
   }
   e.warnedNonFinite = false;
+  bool resized = false;
   if (!e.dirty) {
     const bool reshaped = ShapesChanged(e, now.scale);
     // A block squashed under the charging character changes size every frame: its shapes
     // are rescaled where they stand rather than built again and put back into the world.
-    e.dirty = (reshaped && !Resize(e, now.scale)) ||
-              (e.rigidbody && e.rigidbody->isKinematic != e.builtKinematic);
+    resized = reshaped && Resize(e, now.scale);
+    e.dirty =
+        (reshaped && !resized) || (e.rigidbody && e.rigidbody->isKinematic != e.builtKinematic);
   }
   if (e.dirty) Rebuild(e, now);
   if (!e.body) {
-    if (!SamePose(now, e.placement)) PlaceOwnParts(e, Pose(now));
+    // A rescaled collider off its object's centre has moved even where its object has not.
+    if (resized || !SamePose(now, e.placement)) PlaceOwnParts(e, Pose(now));
     e.placement = now;
     return;
   }
@@ -125,27 +128,36 @@ void PhysicsWorld::Impl::Mirror(MirrorEntry& e) {
 }
 
 bool PhysicsWorld::Impl::Resize(MirrorEntry& e, const glm::vec3& scale) {
-  if (e.rigidbody) return false;  // a body's mass and inertia follow its shapes: rebuilt
   for (const auto& part : e.parts) {
     const Collider& c = *part->collider;
     const ColliderShape wanted = Buildable(c.ScaledShape(scale));
     const bool scalable =
         wanted.kind == ColliderShape::Kind::Box || wanted.kind == ColliderShape::Kind::Cylinder;
+    // A solid part of a body lies in the body's compound shape instead of an object of its own.
+    const bool placed = part->object || (e.body && e.compound);
     // The margin was chosen for the built size; a shape much thinner than that is rebuilt.
     const float thinnest =
         std::min({wanted.halfExtents.x, wanted.halfExtents.y, wanted.halfExtents.z});
-    if (!part->object || c.isTrigger != part->trigger || wanted.kind != part->shape.kind ||
-        !scalable || thinnest < 2.0f * part->bulletShape->getMargin() ||
-        !IsFinite(wanted.halfExtents)) {
+    if (!placed || c.isTrigger != part->trigger || wanted.kind != part->shape.kind || !scalable ||
+        thinnest < 2.0f * part->bulletShape->getMargin() || !IsFinite(wanted.halfExtents)) {
       return false;
     }
   }
+  int child = 0;  // the body's compound holds its solid parts in the order of the parts
   for (auto& part : e.parts) {
     const Collider& c = *part->collider;
     part->shape = Buildable(c.ScaledShape(scale));
     part->offset = BuildableOffset(c, scale);
     part->bulletShape->setLocalScaling(ToBullet(part->shape.halfExtents / part->builtHalfExtents));
+    if (!part->object) e.compound->updateChildTransform(child++, Offset(part->offset), false);
   }
+  if (!e.body) return true;
+  // The body keeps its motion and its contacts; its bounds, mass spread and triggers follow
+  // the new size.
+  e.compound->recalculateLocalAabb();
+  ApplyMass(e);
+  PlaceOwnParts(e, e.pose);
+  if (e.inWorld) world.updateSingleAabb(e.body.get());
   return true;
 }
 

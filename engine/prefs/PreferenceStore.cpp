@@ -451,6 +451,7 @@ struct PreferenceStore::State {
   // left as it is until the game writes a new one.
   std::set<std::string, std::less<>> outOfRangeSaid;
   uint32_t identity = 0;
+  uint64_t changes = 0;  // writes and restores so far
   // Declared before the statements, so that they are finalised before it closes.
   Database db;
   // Kept prepared for the life of the store: a read or a write is one bind and one step.
@@ -801,6 +802,7 @@ std::optional<Stored> PreferenceStore::State::Lookup(std::string_view key, int64
     // Damage found while playing is met as at open: the file goes aside for its newest backup,
     // kept as it lies (its journal is not moved in).
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ++changes;
     Close();
     SetAsideAndRestore(damage);
     OpenFile();
@@ -809,6 +811,7 @@ std::optional<Stored> PreferenceStore::State::Lookup(std::string_view key, int64
 }
 
 void PreferenceStore::State::Write(std::string_view key, int type, const Stored& value) {
+  ++changes;
   if (worker) worker->PassMessages(log);
   if (readOnly && !unsavedSaid) {
     unsavedSaid = true;
@@ -906,6 +909,10 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
 bool PreferenceStore::HasKey(std::string_view key) const {
   int64_t type = 0;
   return state_->Lookup(key, type).has_value();
+}
+
+uint64_t PreferenceStore::changes() const {
+  return state_->changes;
 }
 
 void PreferenceStore::SetInt(std::string_view key, int value) {

@@ -44,6 +44,9 @@ class PreferenceStore {
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
   bool HasKey(std::string_view key) const;
+  // Goes up with every write and every restore of a backup: a value read when the count was
+  // the same is still the stored one, so a reader that asks every frame may keep it.
+  uint64_t changes() const;
 
   // Where the backups of `file` are kept: the newest and the one before it.
   static std::filesystem::path BackupPath(const std::filesystem::path& file);

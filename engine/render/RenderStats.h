@@ -12,6 +12,9 @@ struct RenderStats {
   // Whether anything drawn differs from the frame before: a still picture need not be drawn
   // again until something moves.
   bool pictureChanged = true;
+  // Whether the frame was drawn at all: a renderer that draws only changes leaves an unchanged
+  // picture where it stands (and the caller need not show it again).
+  bool drawn = true;
   // Seconds the main thread spent in our drawing code, from the start of the frame up to the
   // swap or read-back. Not what the frame costs: the driver's threads finish the work later.
   double mainThreadSeconds = 0.0;

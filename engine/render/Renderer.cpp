@@ -107,6 +107,10 @@ void Renderer::DrawFrame(Engine& engine) {
   picture = ui_->Fingerprint(particles_->Fingerprint(world_->Fingerprint(picture)));
   stats_.pictureChanged = picture != lastPicture_;
   lastPicture_ = picture;
+  if (drawOnlyChanges_ && !stats_.pictureChanged) {
+    stats_.drawn = false;
+    return;
+  }
   smoothing_->BeginWorld(viewport_);
   world_->Draw(stats_);
   EndPass(RenderStats::kWorldPass);

@@ -41,6 +41,12 @@ class Renderer : public FrameDrawer {
   void DrawFrame(Engine& engine) override;
   // The cost of the last frame drawn.
   const RenderStats& lastFrame() const { return stats_; }
+  // Draws nothing when the picture would be the one drawn last (RenderStats::drawn), for a
+  // window that keeps showing its last picture; off by default, as pictures read back or
+  // saved need every frame drawn.
+  void set_drawOnlyChanges(bool on) { drawOnlyChanges_ = on; }
+  // The next frame is drawn whatever it shows (the window lost its picture).
+  void Invalidate() { lastPicture_ = 0; }
   // Smooths only the pixels near the world's edges where the screen allows it (the default);
   // off, the whole picture is searched for edges. Answers whether marks are in use.
   bool set_edgeMarks(bool on);
@@ -69,6 +75,7 @@ class Renderer : public FrameDrawer {
   FrameContents contents_;
   uint64_t lastPicture_ = 0;
   bool passTiming_ = false;
+  bool drawOnlyChanges_ = false;
   double passStart_ = 0.0;
   std::unique_ptr<WorldRenderer> world_;
   std::unique_ptr<ParticleRenderer> particles_;

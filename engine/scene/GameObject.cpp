@@ -1,5 +1,8 @@
 #include "engine/scene/GameObject.h"
 
+#include <algorithm>
+#include <array>
+
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneHost.h"
 
@@ -23,10 +26,16 @@ void GameObject::SetActive(bool active) {
   RefreshActivation();
 }
 
+void GameObject::Append(std::unique_ptr<Component> component) {
+  component->owner_ = this;
+  components_.push_back(std::move(component));
+  remembered_ = {};
+  nextRemembered_ = 0;
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
-  c.owner_ = this;
-  components_.push_back(std::move(component));
+  Append(std::move(component));
   if (scene_->live()) {
     scene_->host().Register(c);
     if (!scene_->building()) RefreshActivation();
@@ -78,8 +87,18 @@ void GameObject::RefreshActivation() {
     }
     if (!active) scene_->host().scheduler().StopOwner(&c);
   }
-  // Children may be reparented by a hook; walk a copy.
-  const std::vector<Transform*> children = transform_.children();
+  // Children may be reparented by a hook; walk a copy, on the stack for the usual few (a
+  // hint shown and hidden every few frames copies nothing to the heap).
+  const std::vector<Transform*>& live = transform_.children();
+  constexpr size_t kOnStack = 16;
+  if (live.size() <= kOnStack) {
+    std::array<Transform*, kOnStack> children;
+    const size_t count = live.size();
+    std::copy(live.begin(), live.end(), children.begin());
+    for (size_t i = 0; i < count; ++i) children[i]->gameObject().RefreshActivation();
+    return;
+  }
+  const std::vector<Transform*> children = live;
   for (Transform* child : children) child->gameObject().RefreshActivation();
 }
 

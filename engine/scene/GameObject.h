@@ -1,10 +1,15 @@
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/TypeKey.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 
@@ -48,8 +53,16 @@ class GameObject : public Object {
     return ref;
   }
 
+  // The first component of type T. Lookups are remembered per type until a component is
+  // added, so the UI asks every element for its rect, image and groups each frame for free.
   template <class T>
   T* GetComponent() const {
+    if constexpr (Rememberable<T>()) {
+      if (components_.size() <= kMaxRemembered) {
+        const uint64_t found = IndicesOf<T>();
+        return found ? static_cast<T*>(components_[std::countr_zero(found)].get()) : nullptr;
+      }
+    }
     for (const auto& c : components_) {
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     }
@@ -59,10 +72,24 @@ class GameObject : public Object {
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> found;
-    for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
-    }
+    ForEachComponent<T>([&](T& t) { found.push_back(&t); });
     return found;
+  }
+
+  // Calls visit(T&) on every component of type T, in order, without building a list.
+  template <class T, class Visit>
+  void ForEachComponent(Visit&& visit) const {
+    if constexpr (Rememberable<T>()) {
+      if (components_.size() <= kMaxRemembered) {
+        for (uint64_t found = IndicesOf<T>(); found; found &= found - 1) {
+          visit(*static_cast<T*>(components_[std::countr_zero(found)].get()));
+        }
+        return;
+      }
+    }
+    for (const auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get())) visit(*t);
+    }
   }
 
   // This object first, then its descendants depth first.
@@ -84,6 +111,43 @@ class GameObject : public Object {
   friend class Component;
 
   void Attach(std::unique_ptr<Component> component);
+  // Adds a component without waking it; every addition goes through here, so that the
+  // remembered lookups are forgotten.
+  void Append(std::unique_ptr<Component> component);
+
+  // Which components (by index, as bits) are of a type, for objects of at most kMaxRemembered
+  // components: worked out once with dynamic_cast, then remembered for a few types at a time.
+  // Components are never taken off an object while it lives, so only an addition makes an
+  // answer stale.
+  static constexpr size_t kMaxRemembered = 64;
+  static constexpr size_t kRememberedTypes = 8;
+  struct TypeIndices {
+    const void* type = nullptr;
+    uint64_t indices = 0;
+  };
+  template <class T>
+  static constexpr bool Rememberable() {
+    // A component reached by a plain cast; other types (an interface a component also
+    // implements) are looked for with dynamic_cast every time.
+    return std::is_base_of_v<Component, T> && !std::is_same_v<T, Component> &&
+           requires(Component * c) {
+      static_cast<T*>(c);
+    };
+  }
+  template <class T>
+  uint64_t IndicesOf() const {
+    const void* type = TypeKeyOf<std::remove_cv_t<T>>();
+    for (const TypeIndices& r : remembered_) {
+      if (r.type == type) return r.indices;
+    }
+    uint64_t indices = 0;
+    for (size_t i = 0; i < components_.size(); ++i) {
+      if (dynamic_cast<const T*>(components_[i].get())) indices |= uint64_t{1} << i;
+    }
+    remembered_[nextRemembered_] = {type, indices};
+    nextRemembered_ = static_cast<uint8_t>((nextRemembered_ + 1) % kRememberedTypes);
+    return indices;
+  }
   // This object first, then its descendants breadth first.
   std::vector<GameObject*> SelfAndDescendants();
   void ReparentInScenes(Transform* newParent);
@@ -99,6 +163,8 @@ class GameObject : public Object {
   bool destroyPending_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::array<TypeIndices, kRememberedTypes> remembered_{};
+  mutable uint8_t nextRemembered_ = 0;
 };
 
 }  // namespace engine

@@ -11,10 +11,9 @@ template <class Visit>
 void ForEachGroupUp(const GameObject& object, Visit&& visit) {
   for (const Transform* t = &object.transform(); t; t = t->parent()) {
     // Walked every frame for every element drawn: no list is built on the way.
-    for (const auto& c : t->gameObject().components()) {
-      const auto* group = dynamic_cast<const CanvasGroup*>(c.get());
-      if (group && group->enabled()) visit(*group);
-    }
+    t->gameObject().ForEachComponent<CanvasGroup>([&](const CanvasGroup& group) {
+      if (group.enabled()) visit(group);
+    });
   }
 }
 

@@ -1,8 +1,6 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
-#include <type_traits>
-#include <typeinfo>
 #include <utility>
 
 #include "engine/input/Input.h"
@@ -24,44 +22,33 @@ namespace {
 constexpr int kGridColumns = 18;
 constexpr int kGridRows = 32;
 
-// The widget types are final, so an exact type test answers what a cast would, at a fraction
-// of the cost of dynamic_cast over every component of every canvas.
-template <class T>
-const T* As(const Component* c, const std::type_info& type) {
-  static_assert(std::is_final_v<T>);
-  return type == typeid(T) ? static_cast<const T*>(c) : nullptr;
-}
-
 // Walks a canvas tree in draw order, handing each element that takes hits to `visit`.
 // World matrices and parent sizes are carried down, so each object is looked at once.
 template <class Visit>
 void WalkHitTargets(GameObject& object, const glm::mat4& parentWorld, glm::vec2 parentSize,
                     Visit& visit) {
   if (!object.activeSelf()) return;
-  const Canvas* canvas = nullptr;
-  const RectTransform* rect = nullptr;
-  bool takesHits = false;
-  for (const auto& component : object.components()) {
-    const Component* c = component.get();
-    const std::type_info& type = typeid(*c);
-    if (const auto* r = As<RectTransform>(c, type)) {
-      rect = r;
-    } else if (const auto* text = As<Text>(c, type)) {
-      takesHits = takesHits || (text->enabled() && text->raycastTarget);
-    } else if (const auto* image = As<Image>(c, type)) {
-      takesHits = takesHits || (image->enabled() && image->raycastTarget);
-    } else if (const auto* group = As<CanvasGroup>(c, type)) {
-      if (group->enabled() && !group->blocksRaycasts) return;  // nothing below takes hits
-    } else if (const auto* cv = As<Canvas>(c, type)) {
-      canvas = cv;
-    }
-  }
+  bool blocked = false;
+  object.ForEachComponent<CanvasGroup>([&](const CanvasGroup& group) {
+    blocked = blocked || (group.enabled() && !group.blocksRaycasts);
+  });
+  if (blocked) return;  // nothing below takes hits
+  const auto* canvas = object.GetComponent<Canvas>();
+  const auto* rect = object.GetComponent<RectTransform>();
   const glm::mat4 world = parentWorld * object.transform().localMatrix();
   const LocalRect local = MakeLocalRect(canvas, rect, parentSize);
-  if (rect && takesHits) {
-    UiSystem::HitTarget target{&object, {}, {}};
-    WorldBounds(world, local, target.min, target.max);
-    visit(target);
+  if (rect) {
+    bool takesHits = false;
+    object.ForEachComponent<Text>(
+        [&](const Text& text) { takesHits = takesHits || (text.enabled() && text.raycastTarget); });
+    object.ForEachComponent<Image>([&](const Image& image) {
+      takesHits = takesHits || (image.enabled() && image.raycastTarget);
+    });
+    if (takesHits) {
+      UiSystem::HitTarget target{&object, {}, {}};
+      WorldBounds(world, local, target.min, target.max);
+      visit(target);
+    }
   }
   for (Transform* child : object.transform().children()) {
     WalkHitTargets(child->gameObject(), world, local.size, visit);
@@ -70,10 +57,9 @@ void WalkHitTargets(GameObject& object, const glm::mat4& parentWorld, glm::vec2 
 
 void ArrangeGroups(GameObject& object) {
   if (!object.activeSelf()) return;
-  for (const auto& c : object.components()) {
-    auto* group = dynamic_cast<HorizontalLayoutGroup*>(c.get());
-    if (group && group->enabled()) group->Arrange();
-  }
+  object.ForEachComponent<HorizontalLayoutGroup>([](HorizontalLayoutGroup& group) {
+    if (group.enabled()) group.Arrange();
+  });
   for (Transform* child : object.transform().children()) ArrangeGroups(child->gameObject());
 }
 
@@ -114,10 +100,7 @@ std::vector<Canvas*> UiSystem::canvases() const {
 std::vector<UiSystem::HitTarget> UiSystem::HitTargets() const {
   std::vector<HitTarget> targets;
   auto collect = [&](const HitTarget& t) { targets.push_back(t); };
-  for (Canvas* canvas : canvases()) {
-    if (!canvas->enabled()) continue;
-    WalkHitTargets(canvas->gameObject(), glm::mat4(1.0f), glm::vec2(0.0f), collect);
-  }
+  WalkCanvases(collect, [] { return false; });
   return targets;
 }
 
@@ -126,10 +109,7 @@ std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 canvasPos) const {
   auto collect = [&](const HitTarget& t) {
     if (t.Contains(canvasPos)) hits.push_back(t.object);
   };
-  for (Canvas* canvas : canvases()) {
-    if (!canvas->enabled()) continue;
-    WalkHitTargets(canvas->gameObject(), glm::mat4(1.0f), glm::vec2(0.0f), collect);
-  }
+  WalkCanvases(collect, [] { return false; });
   std::reverse(hits.begin(), hits.end());
   return hits;
 }
@@ -139,27 +119,33 @@ bool UiSystem::IsPointerOverUI() const {
   const glm::vec2 at = input_->mousePosition();
   bool over = false;
   auto check = [&](const HitTarget& t) { over = over || t.Contains(at); };
+  WalkCanvases(check, [&] { return over; });
+  return over;
+}
+
+template <class Visit, class Done>
+void UiSystem::WalkCanvases(Visit& visit, Done done) const {
   for (Scene* scene : host_->liveScenes()) {
     for (const auto& object : scene->objects()) {
       if (object->transform().parent()) continue;
       const auto* canvas = object->GetComponent<Canvas>();
       if (!canvas || !canvas->enabled()) continue;
-      WalkHitTargets(*object, glm::mat4(1.0f), glm::vec2(0.0f), check);
-      if (over) return true;
+      WalkHitTargets(*object, glm::mat4(1.0f), glm::vec2(0.0f), visit);
+      if (done()) return;
     }
   }
-  return false;
 }
 
 Button* UiSystem::ButtonAt(glm::vec2 canvasPos) const {
   const std::vector<GameObject*> hits = RaycastAll(canvasPos);
   if (hits.empty()) return nullptr;
-  for (Transform* t = &hits.front()->transform(); t; t = t->parent()) {
-    for (Button* button : t->gameObject().GetComponents<Button>()) {
-      if (button->isActiveAndEnabled()) return button;
-    }
+  Button* found = nullptr;
+  for (Transform* t = &hits.front()->transform(); t && !found; t = t->parent()) {
+    t->gameObject().ForEachComponent<Button>([&](Button& button) {
+      if (!found && button.isActiveAndEnabled()) found = &button;
+    });
   }
-  return nullptr;
+  return found;
 }
 
 void UiSystem::DispatchPointer() {
@@ -211,21 +197,27 @@ glm::vec2 UiSystem::ScreenToCanvas(glm::vec2 pixel) const {
 }
 
 std::optional<glm::vec2> UiSystem::FindFreePoint() const {
-  const std::vector<HitTarget> targets = HitTargets();
   const glm::vec2 canvas = canvasSize();
-  const glm::vec2 cell = canvas / glm::vec2(kGridColumns, kGridRows);
-  std::vector<glm::vec2> candidates;
-  for (int row = 0; row < kGridRows; ++row) {
-    for (int column = 0; column < kGridColumns; ++column) {
-      candidates.push_back((glm::vec2(column, row) + 0.5f) * cell);
+  if (canvas != freePointsFor_ || freePoints_.empty()) {
+    // The same grid every time for a canvas of this size: ordered once, not every press.
+    freePointsFor_ = canvas;
+    freePoints_.clear();
+    const glm::vec2 cell = canvas / glm::vec2(kGridColumns, kGridRows);
+    for (int row = 0; row < kGridRows; ++row) {
+      for (int column = 0; column < kGridColumns; ++column) {
+        freePoints_.push_back((glm::vec2(column, row) + 0.5f) * cell);
+      }
     }
+    const glm::vec2 middle = canvas * 0.5f;
+    std::stable_sort(freePoints_.begin(), freePoints_.end(), [&](glm::vec2 a, glm::vec2 b) {
+      return glm::distance(a, middle) < glm::distance(b, middle);
+    });
   }
-  const glm::vec2 middle = canvas * 0.5f;
-  std::stable_sort(candidates.begin(), candidates.end(), [&](glm::vec2 a, glm::vec2 b) {
-    return glm::distance(a, middle) < glm::distance(b, middle);
-  });
-  for (glm::vec2 p : candidates) {
-    const bool covered = std::any_of(targets.begin(), targets.end(),
+  targets_.clear();
+  auto collect = [&](const HitTarget& t) { targets_.push_back(t); };
+  WalkCanvases(collect, [] { return false; });
+  for (glm::vec2 p : freePoints_) {
+    const bool covered = std::any_of(targets_.begin(), targets_.end(),
                                      [&](const HitTarget& t) { return t.Contains(p); });
     if (!covered) return p;
   }

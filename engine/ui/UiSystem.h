@@ -97,6 +97,15 @@ class UiSystem {
   void FindCanvases(std::vector<Canvas*>& out) const;
   // The first root canvas, found without building a list.
   Canvas* FirstCanvas() const;
+  // Hands every element that takes hits to `visit`, canvas after canvas in draw order,
+  // stopping after a canvas once `done()` is true.
+  template <class Visit, class Done>
+  void WalkCanvases(Visit& visit, Done done) const;
+  // FindFreePoint's candidates, nearest the middle first, for a canvas of freePointsFor_; and
+  // the hit targets of its last call. Kept so that finding a point builds nothing.
+  mutable std::vector<glm::vec2> freePoints_;
+  mutable glm::vec2 freePointsFor_{0.0f};
+  mutable std::vector<HitTarget> targets_;
 };
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #include "game/services/ServiceQueue.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "engine/core/Engine.h"
 
 namespace tessaro {
@@ -17,17 +20,25 @@ void ServiceQueue::Drain(double now) {
   std::vector<Task> due;
   {
     const std::lock_guard lock(mutex_);
-    std::vector<Entry> later;
-    for (Entry& e : entries_) {
-      if (e.due <= now) {
-        due.push_back(std::move(e.task));
+    // Most frames nothing is due (a break waits for its time): nothing is moved or made.
+    const auto isDue = [now](const Entry& e) { return e.due <= now; };
+    if (std::none_of(entries_.begin(), entries_.end(), isDue)) return;
+    due.swap(spare_);
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (isDue(entries_[i])) {
+        due.push_back(std::move(entries_[i].task));
       } else {
-        later.push_back(std::move(e));
+        if (kept != i) entries_[kept] = std::move(entries_[i]);
+        ++kept;
       }
     }
-    entries_ = std::move(later);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
   }
   for (Task& task : due) task();
+  due.clear();
+  const std::lock_guard lock(mutex_);
+  if (spare_.capacity() < due.capacity()) spare_.swap(due);
 }
 
 size_t ServiceQueue::pending() const {

@@ -34,6 +34,7 @@ class ServiceQueue {
   };
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;
+  std::vector<Task> spare_;  // the list of due tasks, kept between drains
 };
 
 // Drains the service queue once per frame, paused or not. It sits on an object that survives

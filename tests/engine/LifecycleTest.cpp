@@ -52,6 +52,22 @@ TEST_F(LifecycleTest, FindObjectOfTypeInAwakeFindsEveryComponentOfTheScene) {
   EXPECT_TRUE(foundInactive);
 }
 
+// Screens ask every frame whether an overlay is up: the answer follows what comes and goes.
+TEST_F(LifecycleTest, FindObjectOfTypeFollowsComponentsThatComeAndGo) {
+  Load("T", [](engine::Scene& s) { s.CreateObject("Empty"); });
+  EXPECT_EQ(engine().FindObjectOfType<Marker>(), nullptr);
+  engine::GameObject& first = engine().activeScene().CreateObject("First");
+  Marker& older = first.AddComponent<Marker>();
+  EXPECT_EQ(engine().FindObjectOfType<Marker>(), &older);
+  Marker& newer = engine().activeScene().CreateObject("Second").AddComponent<Marker>();
+  EXPECT_EQ(engine().FindObjectOfType<Marker>(), &older);
+  engine().Destroy(first);
+  Tick();
+  EXPECT_EQ(engine().FindObjectOfType<Marker>(), &newer);
+  Load("T", [](engine::Scene& s) { s.CreateObject("Empty"); });
+  EXPECT_EQ(engine().FindObjectOfType<Marker>(), nullptr);
+}
+
 TEST_F(LifecycleTest, StartRunsOnceBeforeTheFirstUpdateAndOnlyWhenEnabled) {
   Probe* probe = nullptr;
   Load("T", [&](engine::Scene& s) {

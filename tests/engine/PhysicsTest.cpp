@@ -266,6 +266,22 @@ TEST_F(PhysicsTest, ASquashedAndRestoredCylinderKeepsItsRadiusAndHeight) {
   }
 }
 
+TEST_F(PhysicsTest, AScaledColliderKeepsItsCentreInScale) {
+  // A collider off its object's centre moves with the scale: stretched to twice its height,
+  // a box centred half a unit up reaches twice as high.
+  GameObject& o = scene().CreateObject("Step");
+  auto& box = o.AddComponent<BoxCollider>();
+  box.center = {0, 0.5f, 0};
+  engine_.Tick(kFrame);
+  ASSERT_NEAR(SurfaceY(0, 0), 1.0f, 2e-3f);
+  for (const float scaleY : {2.0f, 0.5f, 1.0f}) {
+    SCOPED_TRACE(scaleY);
+    o.transform().set_localScale({1, scaleY, 1});
+    engine_.Tick(kFrame);
+    EXPECT_NEAR(SurfaceY(0, 0), 1.0f * scaleY, 2e-3f);
+  }
+}
+
 TEST_F(PhysicsTest, CollidersFollowTheirObjectsAndLeaveWithThem) {
   BoxCollider& surface = Block("Block", {0, 0, 0}, {1, 1, 1});
   GameObject& root = surface.transform().parent()->gameObject();
@@ -439,6 +455,24 @@ TEST_F(PhysicsTest, ReleasedBodyFallsLandsAndTumblesOffTheEdge) {
       EXPECT_NEAR(body.transform().position().y, 1.0f, 0.02f) << "it rests on the top face";
       EXPECT_NEAR(glm::length(body.velocity()), 0.0f, 0.05f);
     }
+  }
+}
+
+TEST_F(PhysicsTest, AScaledBodyRestsAndIsMetAtItsNewSize) {
+  // A body scaled while it rests (a character squashed as it charges) stands on its new base,
+  // and rays meet its new top.
+  Block("Block", {0, 0, 0}, {4, 1, 4});
+  Rigidbody& body = Cube("Body", {0, 1, 0});
+  Run(30);
+  ASSERT_NEAR(body.transform().position().y, 1.0f, 0.02f);
+  for (const float scaleY : {2.0f, 0.5f, 1.0f}) {
+    SCOPED_TRACE(scaleY);
+    body.transform().set_localScale({1, scaleY, 1});
+    Run(90);
+    const float centre = 0.5f + 0.5f * scaleY;
+    EXPECT_NEAR(body.transform().position().y, centre, 0.03f);
+    EXPECT_NEAR(SurfaceY(0, 0), centre + 0.5f * scaleY, 0.03f);
+    EXPECT_NEAR(glm::length(body.velocity()), 0.0f, 0.05f);
   }
 }
 

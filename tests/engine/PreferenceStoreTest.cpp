@@ -626,11 +626,16 @@ TEST_F(PreferenceStoreTest, DamageFoundWhilePlayingRestoresTheBackup) {
   }
   Raw(file_).Exec("UPDATE preferences SET value = 5000 WHERE key = 'TotalCoins'");
 
+  // A reader keeping the balance by the store's count of changes must learn of the restore.
+  const uint64_t beforeRestore = store.changes();
   EXPECT_EQ(store.GetInt("TotalCoins", -1), 100);
   EXPECT_NE(LogText().find("the checksum of \"TotalCoins\" does not match"), std::string::npos)
       << LogText();
   EXPECT_EQ(SetAsideFiles(dir_.path()).size(), 1u);
+  EXPECT_NE(store.changes(), beforeRestore);
+  const uint64_t beforeWrite = store.changes();
   store.SetInt("TotalCoins", 300);
+  EXPECT_NE(store.changes(), beforeWrite);
   EXPECT_EQ(store.GetInt("TotalCoins", -1), 300);
 }
 

@@ -199,6 +199,31 @@ TEST_F(RenderTest, SmoothingTheMarkedEdgesGivesThePictureSmoothingEverywhereGive
   EXPECT_GT(blended, 0) << "the outlines are blended into the sky";
 }
 
+// A window keeps showing its last picture, so a frame that would draw the same one is skipped;
+// anything that moves, or a window that lost its picture, draws again.
+TEST_F(RenderTest, DrawingOnlyChangesSkipsAFrameThatWouldShowTheSamePicture) {
+  renderer_->set_drawOnlyChanges(true);
+  MeshRenderer* box = nullptr;
+  Draw([&](Scene& s) {
+    auto& camera = s.CreateObject("Camera");
+    camera.AddComponent<Camera>();
+    LookAt(camera.transform(), {0, 3, 7}, {0, 0.5f, 0});
+    box = &AddMesh(s, MeshKind::Box, {0, 0.5f, 0}, {1, 1, 1}, {0.9f, 0.5f, 0.2f, 1});
+  });
+  EXPECT_TRUE(renderer_->lastFrame().drawn) << "a new scene is drawn";
+  engine_.Tick(1.0f / 60.0f);
+  EXPECT_FALSE(renderer_->lastFrame().drawn) << "nothing moved";
+  EXPECT_EQ(renderer_->lastFrame().drawCalls, 0);
+  box->transform().set_position({0.3f, 0.5f, 0});
+  engine_.Tick(1.0f / 60.0f);
+  EXPECT_TRUE(renderer_->lastFrame().drawn) << "the box moved";
+  engine_.Tick(1.0f / 60.0f);
+  EXPECT_FALSE(renderer_->lastFrame().drawn);
+  renderer_->Invalidate();
+  engine_.Tick(1.0f / 60.0f);
+  EXPECT_TRUE(renderer_->lastFrame().drawn) << "the window lost its picture";
+}
+
 // A canvas over a plain sky, with one element at its centre.
 GameObject& AddCanvas(Scene& s) {
   auto& camera = s.CreateObject("Camera").AddComponent<Camera>();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <type_traits>
+#include <utility>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -187,6 +188,58 @@ TEST_F(SceneGraphTest, InstantiatingAnObjectUnderItsOwnChildCopiesTheOriginalTre
   ASSERT_EQ(copy.transform().childCount(), 1u);
   EXPECT_EQ(copy.transform().GetChild(0)->childCount(), 0u);
   EXPECT_EQ(scene.objects().size(), 4u);
+}
+
+// --- Component lookups -------------------------------------------------------------------
+
+// A marker of a kind of its own, found as a Marker too.
+class SpecialMarker : public engine::Behaviour<SpecialMarker, Marker> {};
+// Kinds looked for and never added, enough to push older answers out of memory.
+template <int N>
+class Unused : public engine::Behaviour<Unused<N>> {};
+
+template <int... N>
+int LookForUnused(const engine::GameObject& object, std::integer_sequence<int, N...>) {
+  return (0 + ... + (object.GetComponent<Unused<N>>() != nullptr));
+}
+
+// Lookups are remembered per object: what was looked for before a component came must still
+// find it after, however many other kinds were looked for in between.
+TEST_F(SceneGraphTest, LookupsFindComponentsAddedAfterAnEarlierLookup) {
+  engine::GameObject& object = engine().activeScene().CreateObject("Label");
+  EXPECT_EQ(object.GetComponent<Marker>(), nullptr);
+  EXPECT_EQ(object.GetComponent<SpecialMarker>(), nullptr);
+
+  Marker& plain = object.AddComponent<Marker>();
+  EXPECT_EQ(object.GetComponent<Marker>(), &plain);
+  EXPECT_EQ(object.GetComponent<SpecialMarker>(), nullptr);
+
+  SpecialMarker& special = object.AddComponent<SpecialMarker>();
+  EXPECT_EQ(object.GetComponent<Marker>(), &plain);
+  EXPECT_EQ(object.GetComponent<SpecialMarker>(), &special);
+  EXPECT_THAT(object.GetComponents<Marker>(), ElementsAre(&plain, &special));
+  EXPECT_EQ(object.GetComponent<engine::Component>(), &plain);
+
+  EXPECT_EQ(LookForUnused(object, std::make_integer_sequence<int, 12>()), 0);
+  Probe& probe = AddProbe(object, "P");
+  EXPECT_EQ(object.GetComponent<Probe>(), &probe);
+  EXPECT_EQ(object.GetComponent<SpecialMarker>(), &special);
+
+  // A copy answers with its own components.
+  engine::GameObject& copy = engine().Instantiate(object);
+  ASSERT_NE(copy.GetComponent<SpecialMarker>(), nullptr);
+  EXPECT_NE(copy.GetComponent<SpecialMarker>(), &special);
+  EXPECT_EQ(&copy.GetComponent<SpecialMarker>()->gameObject(), &copy);
+}
+
+TEST_F(SceneGraphTest, LookupsOnAnObjectWithVeryManyComponentsFindTheLastOne) {
+  engine::GameObject& object = engine().activeScene().CreateObject("Crowd");
+  for (int i = 0; i < 70; ++i) object.AddComponent<Marker>().value = i;
+  EXPECT_EQ(object.GetComponent<SpecialMarker>(), nullptr);
+  SpecialMarker& last = object.AddComponent<SpecialMarker>();
+  EXPECT_EQ(object.GetComponent<SpecialMarker>(), &last);
+  EXPECT_EQ(object.GetComponent<Marker>()->value, 0);
+  EXPECT_EQ(object.GetComponents<Marker>().size(), 71u);
 }
 
 // --- Transform ---------------------------------------------------------------------------
