@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
-  libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
+  libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libcli11-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev locales-all xvfb xauth

@@ -6,7 +6,6 @@
 #include <string>
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include "engine/audio/AudioClip.h"
 
@@ -31,108 +30,140 @@ uint64_t ContentKey(const AudioClip& clip) {
   return h;
 }
 
+// Holds the device still for the length of a scope: the mixing thread never sees a channel
+// half changed.
+class DeviceLock {
+ public:
+  explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
+  ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  SDL_AudioDeviceID device_;
+};
+
 }  // namespace
 
 MixerBackend::MixerBackend() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     throw std::runtime_error(std::string("no sound device: ") + SDL_GetError());
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    const std::string error = Mix_GetError();
+  SDL_AudioSpec wanted{};
+  wanted.freq = 44100;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 2;
+  wanted.samples = 1024;
+  wanted.callback = [](void* self, Uint8* stream, int length) { MixInto(self, stream, length); };
+  wanted.userdata = this;
+  SDL_AudioSpec got{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (device_ == 0) {
+    const std::string error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     throw std::runtime_error("cannot open the sound device: " + error);
   }
-  Mix_QuerySpec(&frequency_, &format_, &channels_);
-  Mix_AllocateChannels(0);
+  frequency_ = got.freq;
+  format_ = got.format;
+  channels_ = got.channels;
+  SDL_PauseAudioDevice(device_, 0);
 }
 
 MixerBackend::~MixerBackend() {
-  Mix_HaltChannel(-1);
-  for (auto& [key, converted] : clips_) Mix_FreeChunk(converted->chunk);
-  clips_.clear();
-  Mix_CloseAudio();
+  SDL_CloseAudioDevice(device_);  // the mixing thread is gone after this
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* MixerBackend::ChunkFor(const AudioClip& clip) {
+void MixerBackend::MixInto(void* self, uint8_t* stream, int length) {
+  auto& backend = *static_cast<MixerBackend*>(self);
+  std::memset(stream, 0, static_cast<size_t>(length));  // signed 16-bit: zero is silence
+  for (Channel& c : backend.mixing_) {
+    if (!c.playing) continue;
+    const size_t left = c.clip->bytes.size() - c.position;
+    const size_t now = std::min(left, static_cast<size_t>(length));
+    SDL_MixAudioFormat(stream, c.clip->bytes.data() + c.position, backend.format_,
+                       static_cast<Uint32>(now), c.volume);
+    c.position += now;
+    if (c.position >= c.clip->bytes.size()) c.playing = false;
+  }
+}
+
+std::shared_ptr<const MixerBackend::Converted> MixerBackend::ClipFor(const AudioClip& clip) {
   const uint64_t key = ContentKey(clip);
-  if (auto it = clips_.find(key); it != clips_.end()) return it->second->chunk;
+  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
   if (clip.samples.empty() || clip.channels <= 0 || clip.sampleRate <= 0) return nullptr;
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels), clip.sampleRate,
                         format_, static_cast<Uint8>(channels_), frequency_) < 0) {
     return nullptr;
   }
-  auto converted = std::make_unique<Converted>();
+  auto converted = std::make_shared<Converted>();
   const size_t bytes = clip.samples.size() * sizeof(int16_t);
   converted->bytes.resize(bytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
   std::memcpy(converted->bytes.data(), clip.samples.data(), bytes);
   cvt.buf = converted->bytes.data();
   cvt.len = static_cast<int>(bytes);
   if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return nullptr;
-  const auto length = static_cast<Uint32>(cvt.needed ? cvt.len_cvt : cvt.len);
-  converted->chunk = Mix_QuickLoad_RAW(converted->bytes.data(), length);
-  if (!converted->chunk) return nullptr;
+  converted->bytes.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+  converted->bytes.shrink_to_fit();
+  if (converted->bytes.empty()) return nullptr;
   if (clips_.size() >= kKeptClips) ForgetUnusedClips();
-  Mix_Chunk* chunk = converted->chunk;
-  clips_[key] = std::move(converted);
-  return chunk;
+  clips_[key] = converted;
+  return converted;
 }
 
 void MixerBackend::ForgetUnusedClips() {
-  const int channels = Mix_AllocateChannels(-1);
-  for (auto it = clips_.begin(); it != clips_.end();) {
-    bool inUse = false;
-    for (int c = 0; c < channels && !inUse; ++c) {
-      inUse = Mix_Playing(c) && Mix_GetChunk(c) == it->second->chunk;
-    }
-    if (inUse) {
-      ++it;
-      continue;
-    }
-    Mix_FreeChunk(it->second->chunk);
-    it = clips_.erase(it);
+  const DeviceLock lock(device_);
+  for (Channel& c : mixing_) {
+    if (!c.playing) c.clip.reset();
   }
+  // A clip a channel still plays is held by that channel as well as by the map.
+  std::erase_if(clips_, [](const auto& kept) { return kept.second.use_count() == 1; });
 }
 
-int MixerBackend::ChannelFor(const void* source) {
+size_t MixerBackend::ChannelFor(const void* source) {
   if (auto it = channelOf_.find(source); it != channelOf_.end()) return it->second;
   // A silent channel whose source is done (or gone) is handed on before a new one is made,
   // so scene reloads do not keep adding channels.
-  int channel = -1;
-  for (size_t c = 0; c < sourceOn_.size(); ++c) {
-    if (!Mix_Playing(static_cast<int>(c))) {
-      channel = static_cast<int>(c);
-      channelOf_.erase(sourceOn_[c]);
+  const DeviceLock lock(device_);
+  size_t channel = mixing_.size();
+  for (size_t c = 0; c < mixing_.size(); ++c) {
+    if (!mixing_[c].playing) {
+      channel = c;
+      channelOf_.erase(mixing_[c].source);
       break;
     }
   }
-  if (channel < 0) {
-    channel = static_cast<int>(sourceOn_.size());
-    Mix_AllocateChannels(channel + 1);
-    sourceOn_.push_back(nullptr);
-  }
-  sourceOn_[static_cast<size_t>(channel)] = source;
+  if (channel == mixing_.size()) mixing_.emplace_back();
+  mixing_[channel].source = source;
   channelOf_[source] = channel;
   return channel;
 }
 
 void MixerBackend::Play(const void* source, const AudioClip& clip, float volume) {
-  Mix_Chunk* chunk = ChunkFor(clip);
-  const int channel = ChannelFor(source);
-  Mix_HaltChannel(channel);
-  if (!chunk) return;
-  Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-  Mix_PlayChannel(channel, chunk, 0);
+  std::shared_ptr<const Converted> converted = ClipFor(clip);
+  const size_t channel = ChannelFor(source);
+  const DeviceLock lock(device_);
+  Channel& c = mixing_[channel];
+  c.playing = converted != nullptr;
+  c.clip = std::move(converted);
+  c.position = 0;
+  c.volume = static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME);
 }
 
 void MixerBackend::Stop(const void* source) {
-  if (auto it = channelOf_.find(source); it != channelOf_.end()) Mix_HaltChannel(it->second);
+  const auto it = channelOf_.find(source);
+  if (it == channelOf_.end()) return;
+  const DeviceLock lock(device_);
+  mixing_[it->second].playing = false;
 }
 
 bool MixerBackend::IsPlaying(const void* source) const {
   const auto it = channelOf_.find(source);
-  return it != channelOf_.end() && Mix_Playing(it->second) != 0;
+  if (it == channelOf_.end()) return false;
+  const DeviceLock lock(device_);
+  return mixing_[it->second].playing;
 }
 
 }  // namespace engine

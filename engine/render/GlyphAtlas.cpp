@@ -30,12 +30,13 @@ void GlyphAtlas::Reset() {
 }
 
 bool GlyphAtlas::Place(int w, int h, glm::ivec2& at) {
-  if (w + 2 > size_ || h + 2 > size_) return false;
-  if (cursor_.x + w + 1 > size_) {
+  if (w + 2 > maximumSize_ || h + 2 > maximumSize_) return false;
+  const bool wider = w + 2 > size_;  // only a larger atlas holds it, on the row it is on
+  if (!wider && cursor_.x + w + 1 > size_) {
     cursor_ = {1, cursor_.y + rowHeight_ + 1};
     rowHeight_ = 0;
   }
-  if (cursor_.y + h + 1 > size_) {
+  if (wider || cursor_.x + w + 1 > size_ || cursor_.y + h + 1 > size_) {
     if (size_ >= maximumSize_) return false;
     // Grow: the old rows keep their pixel places, so only their texture coordinates change.
     const int old = size_;

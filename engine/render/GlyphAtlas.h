@@ -20,10 +20,12 @@ struct AtlasGlyph {
 };
 
 // Glyphs rasterised on demand, at the pixel size they are shown at, packed in rows into one
-// single-channel texture shared by every label of the frame.
+// single-channel texture shared by every label of the frame. It starts small and doubles as
+// glyphs arrive: a screen of play shows a few dozen glyphs, which a 256-pixel square holds, and
+// both the pixel copy here and the driver's texture cost their full size from the start.
 class GlyphAtlas {
  public:
-  explicit GlyphAtlas(const FontLibrary& fonts, int initialSize = 1024, int maximumSize = 2048);
+  explicit GlyphAtlas(const FontLibrary& fonts, int initialSize = 256, int maximumSize = 2048);
 
   // Starts a frame: an atlas that filled up during the last frame is emptied, so it only
   // ever holds what recent frames showed.

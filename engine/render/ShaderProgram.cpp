@@ -3,6 +3,10 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -57,6 +61,10 @@ ShaderProgram::ShaderProgram(std::string_view name, std::string_view vertexSourc
   glAttachShader(program.get(), vs);
   glAttachShader(program.get(), fs);
   glLinkProgram(program.get());
+  // An attached stage is only flagged for deletion and lives as long as the program does,
+  // compiled form and all: detached, it really goes.
+  glDetachShader(program.get(), vs);
+  glDetachShader(program.get(), fs);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = GL_FALSE;
@@ -66,6 +74,13 @@ ShaderProgram::ShaderProgram(std::string_view name, std::string_view vertexSourc
                              "\" does not link: " + InfoLog(program.get(), true));
   }
   program_ = std::move(program);
+}
+
+void ShaderProgram::ReleaseCompiler() {
+  glReleaseShaderCompiler();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 void ShaderProgram::Use() const {

@@ -22,6 +22,11 @@ class ShaderProgram {
   // -1 when the uniform does not exist (or was optimised away); setting it is then a no-op.
   GLint Uniform(const char* name) const;
 
+  // Once every program is built: the compiler's built-in function library (a few MiB with the
+  // software driver) is freed and its pages go back to the system. A later compile rebuilds
+  // it, so calling this early only costs time.
+  static void ReleaseCompiler();
+
  private:
   GlProgram program_;
 };

@@ -104,6 +104,31 @@ TEST(GlyphAtlasTest, AFullAtlasEmptiesAtTheNextFrameAndNeverCrashes) {
   EXPECT_LE(again->uvMax.y, 1.0f);
 }
 
+TEST(GlyphAtlasTest, ASmallAtlasGrowsForAGlyphLargerThanItselfAndKeepsWhatItHeld) {
+  const FontLibrary fonts;
+  GlyphAtlas atlas(fonts, 32, 512);
+  const uint32_t glyph = FT_Get_Char_Index(fonts.face(FontLibrary::kLatin).ft, 'W');
+  ASSERT_NE(glyph, 0u);
+  const AtlasGlyph small = *atlas.Find(FontLibrary::kLatin, glyph, 12);
+  ASSERT_GT(small.size.x, 0.0f);
+  EXPECT_EQ(atlas.size(), 32);
+  const AtlasGlyph* large = atlas.Find(FontLibrary::kLatin, glyph, 120);
+  ASSERT_NE(large, nullptr) << "a glyph wider than the atlas is a reason to grow, not to refuse";
+  EXPECT_GE(atlas.size(), 128);
+  EXPECT_GE(large->uvMin.x, 0.0f);
+  EXPECT_LE(large->uvMax.x, 1.0f);
+  EXPECT_LE(large->uvMax.y, 1.0f);
+  EXPECT_NEAR((large->uvMax.x - large->uvMin.x) * static_cast<float>(atlas.size()), large->size.x,
+              1e-3f);
+  const AtlasGlyph* kept = atlas.Find(FontLibrary::kLatin, glyph, 12);
+  ASSERT_NE(kept, nullptr);
+  const float shrink = 32.0f / static_cast<float>(atlas.size());
+  EXPECT_FLOAT_EQ(kept->uvMin.x, small.uvMin.x * shrink) << "the old glyph kept its pixels";
+  EXPECT_FLOAT_EQ(kept->uvMax.y, small.uvMax.y * shrink);
+  EXPECT_EQ(atlas.Find(FontLibrary::kLatin, glyph, 1000), nullptr)
+      << "beyond the largest atlas the glyph is refused";
+}
+
 TEST(Utf8Test, MalformedBytesBecomeReplacementCharacters) {
   EXPECT_EQ(DecodeUtf8("a\xE7\xAD\x89z"), U"a等z");
   EXPECT_EQ(DecodeUtf8("a\xFF"
