@@ -110,9 +110,18 @@ struct PhysicsWorld::Impl {
   // Ray casts (PhysicsWorldRaycast.cpp).
   std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance);
 
+  // Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms (4 MiB,
+  // touched up front); a course has a few dozen bodies. A full pool falls back to the heap.
+  static btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+
   PhysicsWorld* owner;
   Log* log;
-  btDefaultCollisionConfiguration configuration;
+  btDefaultCollisionConfiguration configuration{SmallPools()};
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -170,21 +170,11 @@ void main() {
 }
 )";
 
-constexpr const char* kDepthVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-uniform mat4 uLightMatrix;
-void main() {
-  gl_Position = uLightMatrix * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
-}
-)";
-
-// A shape's edges as lines, each end pushed out along its line by `uReach` pixels, so that the
-// lines cover the corners where they meet.
-constexpr const char* kEdgeVertex = R"(#version 300 es
+// Shapes seen from a point of view, without colour: the shadow map's casters from the light, and
+// the shapes' edges as lines from the camera, each end pushed out along its line by `uReach`
+// pixels so that the lines cover the corners where they meet (0 for faces, whose attribute 1 is
+// a normal, not a line's other end). One program for both keeps the driver's memory down.
+constexpr const char* kOutlineVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aOtherEnd;
 layout(location = 2) in vec4 aModel0;
@@ -206,7 +196,7 @@ void main() {
 }
 )";
 
-constexpr const char* kDepthFragment = R"(#version 300 es
+constexpr const char* kOutlineFragment = R"(#version 300 es
 precision mediump float;
 void main() {}
 )";
@@ -283,8 +273,7 @@ WorldRenderer::WorldRenderer()
     : sky_("sky", kSkyVertex, Join(kSkyFragmentHead, kSkyFragmentBody, false)),
       mesh_("mesh", ForContext(kMeshVertex),
             ForContext(Join(kMeshFragmentHead, kMeshFragmentBody, true))),
-      depth_("shadow depth", kDepthVertex, kDepthFragment),
-      edges_("edges", kEdgeVertex, kDepthFragment),
+      outline_("outline", kOutlineVertex, kOutlineFragment),
       shadowMap_(kShadowResolution),
       vertexArray_(MakeVertexArray()),
       meshBuffer_(MakeBuffer()),
@@ -316,10 +305,9 @@ WorldRenderer::WorldRenderer()
   skyTop_ = sky_.Uniform("uTop");
   skyBottom_ = sky_.Uniform("uBottom");
   skyInverse_ = sky_.Uniform("uInverseViewProjection");
-  depthMatrix_ = depth_.Uniform("uLightMatrix");
-  edgeViewProjection_ = edges_.Uniform("uViewProjection");
-  edgeViewport_ = edges_.Uniform("uViewport");
-  edgeReach_ = edges_.Uniform("uReach");
+  outlineViewProjection_ = outline_.Uniform("uViewProjection");
+  outlineViewport_ = outline_.Uniform("uViewport");
+  outlineReach_ = outline_.Uniform("uReach");
 }
 
 size_t WorldRenderer::SlotOf(const Mesh& shape) {
@@ -456,8 +444,10 @@ bool WorldRenderer::DrawShadows(RenderStats& stats) {
     }
   }
   shadowMap_.BeginPass();
-  depth_.Use();
-  glUniformMatrix4fv(depthMatrix_, 1, GL_FALSE, glm::value_ptr(lightMatrix_));
+  outline_.Use();
+  glUniformMatrix4fv(outlineViewProjection_, 1, GL_FALSE, glm::value_ptr(lightMatrix_));
+  glUniform2f(outlineViewport_, 1.0f, 1.0f);
+  glUniform1f(outlineReach_, 0.0f);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   // Slope-scaled offset keeps lit faces from shadowing themselves.
@@ -490,12 +480,12 @@ void WorldRenderer::DrawSky(RenderStats& stats) const {
 
 void WorldRenderer::DrawEdges(float reach, RenderStats& stats) const {
   if (!hasCamera_) return;
-  edges_.Use();
+  outline_.Use();
   const glm::mat4 viewProjection = view_.projection * view_.view;
-  glUniformMatrix4fv(edgeViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform2f(edgeViewport_, static_cast<float>(view_.viewport.x),
+  glUniformMatrix4fv(outlineViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform2f(outlineViewport_, static_cast<float>(view_.viewport.x),
               static_cast<float>(view_.viewport.y));
-  glUniform1f(edgeReach_, reach);
+  glUniform1f(outlineReach_, reach);
   glBindVertexArray(vertexArray_.get());
   for (const Range& r : ranges_) {
     const size_t count = r.plain + r.casting + r.clear;

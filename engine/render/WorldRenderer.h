@@ -98,11 +98,10 @@ class WorldRenderer {
 
   ShaderProgram sky_;
   ShaderProgram mesh_;
-  ShaderProgram depth_;
-  ShaderProgram edges_;
+  ShaderProgram outline_;  // the shadow map's depth and the edges' marks
   MeshUniforms meshUniforms_{};
-  GLint skyTop_ = -1, skyBottom_ = -1, skyInverse_ = -1, depthMatrix_ = -1;
-  GLint edgeViewProjection_ = -1, edgeViewport_ = -1, edgeReach_ = -1;
+  GLint skyTop_ = -1, skyBottom_ = -1, skyInverse_ = -1;
+  GLint outlineViewProjection_ = -1, outlineViewport_ = -1, outlineReach_ = -1;
   ShadowMap shadowMap_;
   GlVertexArray vertexArray_;
   GlBuffer meshBuffer_;
