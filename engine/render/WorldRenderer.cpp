@@ -28,15 +28,12 @@ constexpr float kPenumbra = 1.1f / 1024.0f;
 // horizon colour. A shadow fades with the gap between caster and receiver: the character's
 // shadow on its block is crisp, a block's shadow on the ground far below only a hint; and it
 // fades with its distance from the middle of the view.
-// Noise of triangular spread over two 8-bit steps, the sum of two interleaved gradient noises a
-// pixel pattern apart: added to the sky's slow gradient and the haze over the ground, it breaks
-// the bands 8 bits would show, without a visible grain.
+// Interleaved gradient noise over one 8-bit step: added to the sky's slow gradient and the haze
+// over the ground, it breaks the bands 8 bits would show, without a visible grain.
 constexpr const char* kDither = R"(
 float Dither() {
-  const vec2 kNoise = vec2(0.06711056, 0.00583715);
-  float a = fract(52.9829189 * fract(dot(gl_FragCoord.xy, kNoise)));
-  float b = fract(52.9829189 * fract(dot(gl_FragCoord.xy + vec2(47.0, 17.0), kNoise)));
-  return (a + b - 1.0) / 255.0;
+  float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+  return (n - 0.5) / 255.0;
 }
 )";
 
