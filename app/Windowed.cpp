@@ -185,7 +185,9 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
     // Nothing moves and the picture stood still for two frames: sleep until input or the
     // next timed event instead of drawing the same picture again.
     const engine::Activity activity = engine.activity();
-    const bool still = !activity.moving && !renderer.lastFrame().pictureChanged;
+    // The bot counts frames between its moves, so a window it plays in never sleeps.
+    const bool still =
+        !options.autoplay && !activity.moving && !renderer.lastFrame().pictureChanged;
     if (still && stillBefore) {
       const double untilEvent = activity.nextTimedEvent
                                     ? std::max(*activity.nextTimedEvent - engine.time().time, 0.0)
