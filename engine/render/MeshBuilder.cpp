@@ -119,7 +119,8 @@ std::vector<MeshVertex> BuildMesh(MeshKind kind) {
 }
 
 Mesh MakeMesh(std::vector<MeshVertex> triangles) {
-  return std::make_shared<const MeshShape>(MeshShape{std::move(triangles)});
+  std::vector<glm::vec3> edges = VisibleEdges(triangles);
+  return std::make_shared<const MeshShape>(MeshShape{std::move(triangles), std::move(edges)});
 }
 
 const Mesh& PrimitiveMesh(MeshKind kind) {

@@ -17,9 +17,11 @@ struct MeshVertex {
 // code. Never changed once made, so every MeshRenderer that shows it shares one copy.
 struct MeshShape {
   std::vector<MeshVertex> triangles;
+  std::vector<glm::vec3> edges;  // VisibleEdges of the triangles, worked out once with the shape
 };
 using Mesh = std::shared_ptr<const MeshShape>;
 
+// The shape of these triangles, with its edges.
 Mesh MakeMesh(std::vector<MeshVertex> triangles);
 
 // The engine's own shapes, each centred on the origin and one unit across in x and z.

@@ -323,7 +323,7 @@ size_t WorldRenderer::SlotOf(const Mesh& shape) {
   vertices_.insert(vertices_.end(), shape->triangles.begin(), shape->triangles.end());
   // The edges follow as line ends, each carrying the line's other end where a face carries its
   // normal: the edge program stretches every line past its ends, so corners are marked too.
-  const std::vector<glm::vec3> edges = VisibleEdges(shape->triangles);
+  const std::vector<glm::vec3>& edges = shape->edges;
   ranges_.back().edgeFirst = static_cast<GLint>(vertices_.size());
   ranges_.back().edgeCount = static_cast<GLsizei>(edges.size());
   for (size_t i = 0; i + 1 < edges.size(); i += 2) {
