@@ -11,6 +11,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleRenderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/render/WorldRenderer.h"
 
@@ -72,7 +73,10 @@ Renderer::Renderer()
     : world_(std::make_unique<WorldRenderer>()),
       particles_(std::make_unique<ParticleRenderer>()),
       ui_(std::make_unique<UiRenderer>()),
-      smoothing_(std::make_unique<EdgeSmoothing>()) {}
+      smoothing_(std::make_unique<EdgeSmoothing>()) {
+  // Every program the frame needs is built by now.
+  ShaderProgram::ReleaseCompiler();
+}
 
 Renderer::~Renderer() = default;
 

@@ -134,11 +134,6 @@ void UiRenderer::Visit(const GameObject& object) {
 }
 
 void UiRenderer::Prepare(Engine& engine, glm::ivec2 viewport) {
-  if (!compilerReleased_) {
-    // By the first frame's UI every renderer has built its programs.
-    ShaderProgram::ReleaseCompiler();
-    compilerReleased_ = true;
-  }
   sprites_ = &engine.ui();
   upload_.clear();
   canvasSize_ = engine.ui().canvasSize();

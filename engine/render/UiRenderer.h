@@ -63,7 +63,6 @@ class UiRenderer {
   glm::vec2 canvasSize_{0.0f};
   GLint canvasSizeUniform_ = -1;
   const UiSystem* sprites_ = nullptr;  // the sprite names of the frame being drawn
-  bool compilerReleased_ = false;
 };
 
 }  // namespace engine
