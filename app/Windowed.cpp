@@ -201,7 +201,8 @@ int RunInWindow(const Options& options, engine::Engine& engine, const TickWatch&
           : std::nullopt;
   uint64_t steps = 0;
   double lastTick = start;
-  while (!options.frames || steps < *options.frames) {
+  // Time a stall dropped is not made up at the end: the clock ends the run too.
+  while (!options.frames || (steps < *options.frames && lastTick < *endAt)) {
     if (pacer.still()) WaitForEventUntil(Earlier(pacer.wakeAt(), endAt));
     FollowWindowSize(engine, window, renderer);
     SDL_Event event;
@@ -229,9 +230,11 @@ int RunInWindow(const Options& options, engine::Engine& engine, const TickWatch&
     if (renderer.lastFrame().drawn) window.SwapBuffers();
     probe.AfterFrame(engine);
     if (!sound) sound.emplace(engine);
+    // What the watch does counts as part of the tick, so it is in the report that follows.
+    const bool goOn = !watch || watch(engine);
     pacer.Ticked(due, ClockSeconds(), engine.activity(), engine.time().unscaledTime,
                  renderer.lastFrame().pictureChanged);
-    if (watch && !watch(engine)) break;
+    if (!goOn) break;
   }
   return 0;
 }
