@@ -63,6 +63,10 @@ void ConstantVariable::SetString(const PrefKey& key, const std::string& value) {
   bound().prefs().SetString(key.name, value);
 }
 
+void ConstantVariable::Commit(const engine::PreferenceBatch& change) {
+  bound().prefs().Commit(change);
+}
+
 std::string ConstantVariable::ContinueData() {
   return GetString(keys::ContinueData);
 }
