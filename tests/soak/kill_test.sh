@@ -175,9 +175,9 @@ run_job() {
     local game=$((RANDOM * 32768 + RANDOM + 1)) after=$((RANDOM % 700 + 1))
     local problem="" state=$work/job$job/state snap=$work/job$job/snap atKill=$previous
     # In a subshell of its own, which takes the shell's word of the kill with it.
-    (TESSARO_KILL_FILE=preferences.db TESSARO_KILL_AFTER=$after LD_PRELOAD=$shim \
+    { (TESSARO_KILL_FILE=preferences.db TESSARO_KILL_AFTER=$after LD_PRELOAD=$shim \
       "$binary" --headless --autoplay --frames "$frames" --seed "$game" --data-dir "$data" \
-      >/dev/null 2>&1) 2>/dev/null && finished=$((finished + 1)) || killed=$((killed + 1))
+      >/dev/null 2>&1); } 2>/dev/null && finished=$((finished + 1)) || killed=$((killed + 1))
     # What was committed when the process died, read from a copy (replaying its journal) so
     # that the folder stays as the kill left it.
     rm -rf "$snap" && mkdir -p "$snap"
