@@ -46,8 +46,10 @@ void DailyRewardHandler::ShowScore(int value, glm::vec3 targetPos) {
   FlyLabel(engine(), label, targetPos, [self] {
     DailyRewardHandler* handler = self.get();
     if (!handler) return;
-    ConstantVariable::set_TotalCoins(
-        SaturatingAdd(ConstantVariable::TotalCoins(), handler->RewardAmount));
+    // Read and written in one change, as every other change of the balance is.
+    ConstantVariable::Commit(engine::PreferenceBatch().SetInt(
+        keys::TotalCoins.name,
+        SaturatingAdd(ConstantVariable::TotalCoins(), handler->RewardAmount)));
     if (GameController* gc = handler->gameController.get()) gc->RewardCollected();
     if (handler->DailyRewardScreen) handler->DailyRewardScreen->SetActive(false);
   });

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/Routine.h"
+#include "engine/prefs/PreferenceBatch.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/ContinueData.h"
 #include "game/core/GameHub.h"
@@ -81,7 +82,8 @@ class GameController : public engine::Behaviour<GameController, GameHub> {
  private:
   void SetData();
   engine::Routine waitForCanJump();
-  void Revive();
+  // Puts the fallen character back and stores, as one change, its price and the run.
+  void Revive(engine::PreferenceBatch price = {});
   void SetPlayerPosition();
   engine::Routine waitForContinue(ContinueData continueData);
   // A saved run that cannot be rebuilt: dropped with one log line, and a new run starts.

@@ -41,17 +41,15 @@ void GameController::ClickToRevive() {
   if (!GameOverPanel || !GameOverPanel->activeSelf()) return;
   const int potions = ConstantVariable::revivePotion();
   if (potions > 0) {
-    ConstantVariable::set_revivePotion(potions - 1);
     engine().log().Print("Revive with a potion, potions left ", potions - 1);
-    Revive();
+    Revive(engine::PreferenceBatch().SetInt(keys::revivePotion.name, potions - 1));
     return;
   }
   const int need = GetNeedCoin();
   const int balance = ConstantVariable::TotalCoins();
   if (balance >= need) {
-    ConstantVariable::set_TotalCoins(balance - need);
     if (CoinsTextInGame) CoinsTextInGame->text = std::to_string(balance - need);
-    Revive();
+    Revive(engine::PreferenceBatch().SetInt(keys::TotalCoins.name, balance - need));
     return;
   }
   if (engine::Text* message = MessageText.get()) {
@@ -61,10 +59,13 @@ void GameController::ClickToRevive() {
   }
 }
 
-void GameController::Revive() {
+void GameController::Revive(engine::PreferenceBatch price) {
   SetPlayerPosition();
   if (GameOverPanel) GameOverPanel->SetActive(false);
-  playerController->SaveGame();
+  // The price and the run it buys back are stored as one: a kill between them would take the
+  // price and lose the run.
+  ConstantVariable::Commit(
+      price.SetString(keys::ContinueData.name, playerController->SnapshotText()));
 }
 
 void GameController::SetPlayerPosition() {

@@ -27,8 +27,12 @@ void PotionStoreHandler::ClickToBuyPotion() {
     if (MessageText) MessageText->text = kNotEnough;
     return;
   }
-  ConstantVariable::set_TotalCoins(balance - CoinsNeed);
-  ConstantVariable::set_revivePotion(SaturatingAdd(ConstantVariable::revivePotion(), 1));
+  // The coins and the potion they buy are one change: a kill between them would take the
+  // coins and give nothing.
+  ConstantVariable::Commit(
+      engine::PreferenceBatch()
+          .SetInt(keys::TotalCoins.name, balance - CoinsNeed)
+          .SetInt(keys::revivePotion.name, SaturatingAdd(ConstantVariable::revivePotion(), 1)));
   if (MessageText) MessageText->text = kSuccess;
   SetData();
 }

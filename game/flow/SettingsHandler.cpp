@@ -36,10 +36,12 @@ engine::GameObject* CloseControl(const engine::Ref<engine::GameObject>& screen) 
 void SettingsHandler::Start() {
   if (ConstantVariable::GetInt(keys::FirstTime) == 0) {
     // The first launch asks for a difficulty, and the screen stays until one is chosen.
-    ConstantVariable::set_gameDifficulty(GameDifficulty::None);
+    ConstantVariable::Commit(
+        engine::PreferenceBatch()
+            .SetInt(keys::gameDifficulty.name, static_cast<int>(GameDifficulty::None))
+            .SetInt(keys::FirstTime.name, 1));
     if (engine::GameObject* close = CloseControl(DifficultyScreen)) close->SetActive(false);
     Show(DifficultyScreen, true);
-    ConstantVariable::SetInt(keys::FirstTime, 1);
   }
   SetImageOfSound();
   SetDifficulty();
@@ -65,8 +67,9 @@ void SettingsHandler::SetDifficulty() {
 void SettingsHandler::ClickToDifficulty(int value) {
   if (value == static_cast<int>(ConstantVariable::gameDifficulty())) return;
   // A run saved at one difficulty cannot go on at another.
-  ConstantVariable::set_ContinueData("");
-  ConstantVariable::set_gameDifficulty(static_cast<GameDifficulty>(value));
+  ConstantVariable::Commit(engine::PreferenceBatch()
+                               .SetString(keys::ContinueData.name, "")
+                               .SetInt(keys::gameDifficulty.name, value));
   if (GameController* gc = engine().FindObjectOfType<GameController>()) gc->SetContinueBtn();
   SetDifficulty();
   Show(DifficultyScreen, false);

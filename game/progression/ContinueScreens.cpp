@@ -158,11 +158,13 @@ void LevelProgressManager::IncrementLevel() {
   const int s = ConstantVariable::CurrentStar();
   const int stars = static_cast<int>(levels[static_cast<size_t>(l)].Stars.size());
   if (l < count - 1 && s == stars - 1) {
-    ConstantVariable::set_CurrentLevel(l + 1);
+    // The new level and its first star are one step up the ladder: stored apart, a kill
+    // between them would put the new level at the old level's last star.
+    ConstantVariable::Commit(
+        engine::PreferenceBatch().SetInt(keys::Level.name, l + 1).SetInt(keys::Star.name, 0));
     CongratulationText->text = FormatWithName(
         Localised(CongratulationsLevelUp), Localised(levels[static_cast<size_t>(l + 1)].LevelName));
     if (l + 1 == LevelForReviewPopup - 1) StartTimerForReviewScreen();
-    ConstantVariable::set_CurrentStar(0);
     nextAchive = true;
   } else if (l < count - 1 || s < stars) {
     CongratulationText->text = FormatWithName(Localised(CongratulationsGotStar), "");

@@ -35,8 +35,9 @@ void LevelProgressManager::RepairPlace() {
   engine().log().Print("stored level ", level, " star ", star,
                        " lies outside the catalogue; using level ", fixedLevel, " star ",
                        fixedStar);
-  ConstantVariable::set_CurrentLevel(fixedLevel);
-  ConstantVariable::set_CurrentStar(fixedStar);
+  ConstantVariable::Commit(engine::PreferenceBatch()
+                               .SetInt(keys::Level.name, fixedLevel)
+                               .SetInt(keys::Star.name, fixedStar));
 }
 
 const std::string& LevelProgressManager::Localised(const std::vector<std::string>& list) const {

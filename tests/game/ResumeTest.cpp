@@ -214,7 +214,28 @@ INSTANTIATE_TEST_SUITE_P(
                       engine::Json j = engine::Json::parse(ToJsonText(ThreeBlocks()));
                       j["blocksCounter"] = 1e12;
                       return j.dump();
-                    }()}),
+                    }()},
+        DamagedCase{"InfiniteX",
+                    With([](ContinueData& r) { r.blockData[1] = BlockText(3, "inf,0,2.5"); })},
+        DamagedCase{"NaNZ",
+                    With([](ContinueData& r) { r.blockData[2] = BlockText(2, "1,0,NaN"); })},
+        DamagedCase{"CounterOfTwoToThe64Minus1",
+                    [] {
+                      engine::Json j = engine::Json::parse(ToJsonText(ThreeBlocks()));
+                      j["score"] = 18446744073709551615ull;
+                      return j.dump();
+                    }()},
+        DamagedCase{"TenThousandBlocks",
+                    With([](ContinueData& r) {
+                      r.blockData.assign(10000, BlockText(0, "0,0,0"));
+                    })},
+        DamagedCase{"ScoreAboveARun", With([](ContinueData& r) { r.score = 2147483647; })},
+        DamagedCase{"CoinsBeyondASegment", With([](ContinueData& r) { r.coins = 1000000; })},
+        DamagedCase{"NegativeDiamonds", With([](ContinueData& r) { r.diamond = -1; })},
+        DamagedCase{"CounterBeyondEverySegment",
+                    With([](ContinueData& r) { r.blocksCounter = 50000; })},
+        DamagedCase{"ScheduleBeyondEverySegment",
+                    With([](ContinueData& r) { r.CoinBlockList = {3, 90000}; })}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST(SnapshotCheckTest, SaysWhyASnapshotIsRefused) {

@@ -95,8 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
         PriceCase{"NoneCostsNothing", GameDifficulty::None, 0, 0, true, true, 0},
         PriceCase{"APotionGoesBeforeCoins", GameDifficulty::MEDIUM, 5, 2, true, false, 1},
         PriceCase{"TheLastPotionLeavesZero", GameDifficulty::EASY, -1, 1, true, false, 0},
+        // A count below zero, which the game never stores, reads as none at all.
         PriceCase{"ANegativePotionCountIsNoPotion", GameDifficulty::EASY, -1, -2, false, false,
-                  -2}),
+                  0}),
     [](const ::testing::TestParamInfo<PriceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReviveTest, TheGameOverPanelShowsTheRunsScoreBesideTheBestItSet) {
