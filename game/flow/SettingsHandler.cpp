@@ -34,12 +34,15 @@ engine::GameObject* CloseControl(const engine::Ref<engine::GameObject>& screen) 
 }  // namespace
 
 void SettingsHandler::Start() {
-  if (ConstantVariable::GetInt(keys::FirstTime) == 0) {
-    // The first launch asks for a difficulty, and the screen stays until one is chosen.
+  // The first launch asks for a difficulty, and the screen stays until one is chosen: a game
+  // left on it comes back to it, since without a difficulty no landing scores and no pickup
+  // counts. "FirstTime" is stored with the choice, not when the screen is shown, and a store
+  // that marked the question asked before the choice was made asks again.
+  if (ConstantVariable::GetInt(keys::FirstTime) == 0 ||
+      ConstantVariable::gameDifficulty() == GameDifficulty::None) {
     ConstantVariable::set_gameDifficulty(GameDifficulty::None);
     if (engine::GameObject* close = CloseControl(DifficultyScreen)) close->SetActive(false);
     Show(DifficultyScreen, true);
-    ConstantVariable::SetInt(keys::FirstTime, 1);
   }
   SetImageOfSound();
   SetDifficulty();
@@ -67,6 +70,7 @@ void SettingsHandler::ClickToDifficulty(int value) {
   // A run saved at one difficulty cannot go on at another.
   ConstantVariable::set_ContinueData("");
   ConstantVariable::set_gameDifficulty(static_cast<GameDifficulty>(value));
+  ConstantVariable::SetInt(keys::FirstTime, 1);
   if (GameController* gc = engine().FindObjectOfType<GameController>()) gc->SetContinueBtn();
   SetDifficulty();
   Show(DifficultyScreen, false);

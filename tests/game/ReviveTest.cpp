@@ -45,8 +45,7 @@ class ReviveByPriceTest : public ReviveTest, public ::testing::WithParamInterfac
 
 TEST_P(ReviveByPriceTest, PaysWithAPotionFirstThenCoinsAndNeverGoesBelowZero) {
   const PriceCase& c = GetParam();
-  ConstantVariable::set_gameDifficulty(c.difficulty);
-  LoadGame();
+  LoadGameOn(c.difficulty);
   progress().ConstScore = 1000;  // no continue screen in between
   FallAfterOneLanding();
   const int price = hub().GetNeedCoin();

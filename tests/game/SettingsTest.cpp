@@ -42,6 +42,18 @@ class SettingsTest : public GameFixture {
     Tap(*settings().SettingsScreen, "DifficultyButton");
     ASSERT_TRUE(Shown(settings().DifficultyScreen));
   }
+  // A new process on the same store, opening on the start screen.
+  void Relaunch() {
+    pointer_.reset();
+    ConstantVariable::Unbind(*engine_);
+    engine_.reset();
+    ConstantVariable::ResetFlags();
+    ConstantVariable::needStartScreen = true;
+    engine_ = std::make_unique<engine::Engine>(
+        engine::EngineConfig{.dataDir = dir_.path(), .seed = 7, .logToStderr = false});
+    RegisterScenes(*engine_);
+    pointer_ = std::make_unique<engine::ScriptedPointer>(*engine_);
+  }
   // Which difficulty buttons carry the mark, easy first.
   std::vector<bool> Marks() const {
     std::vector<bool> marks;
@@ -59,7 +71,7 @@ TEST_F(SettingsTest, TheFirstLaunchAsksForADifficultyAndCannotBeLeftWithoutOne) 
   EXPECT_FALSE(Close().activeSelf());
   EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false}));
   EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::None);
-  EXPECT_EQ(ConstantVariable::GetInt(keys::FirstTime), 1);
+  EXPECT_EQ(ConstantVariable::GetInt(keys::FirstTime), 0) << "asked, not yet answered";
 
   // Neither Esc nor a tap beside the buttons leaves it; the start screen below takes nothing.
   pointer_->Back();
@@ -75,10 +87,45 @@ TEST_F(SettingsTest, TheFirstLaunchAsksForADifficultyAndCannotBeLeftWithoutOne) 
   EXPECT_FALSE(Shown(settings().DifficultyScreen));
   EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::MEDIUM);
   EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(ConstantVariable::GetInt(keys::FirstTime), 1);
 
   engine_->ReloadActiveScene();
   Frames(2);
   EXPECT_FALSE(Shown(settings().DifficultyScreen)) << "asked once per installation";
+}
+
+// A player who quits on the first launch's difficulty screen is asked again at the next
+// launch, and so is one whose store was marked as asked before any choice was made (the game
+// once marked it when the screen opened): without a difficulty nothing would ever score.
+TEST_F(SettingsTest, TheFirstLaunchQuestionComesBackUntilADifficultyIsChosen) {
+  struct Case {
+    const char* what;
+    int firstTime;
+    bool storeNone;
+  };
+  for (const Case& c :
+       {Case{"a fresh install", 0, false}, Case{"marked as asked, difficulty None", 1, true}}) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ConstantVariable::SetInt(keys::FirstTime, c.firstTime);
+    if (c.storeNone) ConstantVariable::set_gameDifficulty(GameDifficulty::None);
+    for (int launch = 1; launch <= 2; ++launch) {
+      SCOPED_TRACE(launch);
+      LoadGame();
+      ASSERT_TRUE(Shown(settings().DifficultyScreen));
+      EXPECT_FALSE(Close().activeSelf());
+      EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::None);
+      Relaunch();  // quit without a choice
+    }
+    LoadGame();
+    Tap(*settings().DifficultyScreen, "HardButton");
+    EXPECT_EQ(ConstantVariable::GetInt(keys::FirstTime), 1);
+    Relaunch();
+    LoadGame();
+    EXPECT_FALSE(Shown(settings().DifficultyScreen));
+    EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::HARD);
+  }
 }
 
 // Enter makes the choice a player would most likely make: the difficulty already set, else
