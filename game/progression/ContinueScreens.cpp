@@ -239,8 +239,11 @@ engine::Routine LevelProgressManager::wait() {
 
 void LevelProgressManager::StartTimerForReviewScreen() {
   reviewTimeCalculate = ConstantVariable::GetFloat(keys::ReviewTimer);
+  // A count left exactly at the limit (the game closed within the last step) has not raised
+  // the prompt yet: it goes on, and its next step passes the limit and raises it. Only a
+  // count past the limit is one that raised it already.
   if (ConstantVariable::CurrentLevel() >= LevelForReviewPopup - 1 &&
-      reviewTimeCalculate / 60.0f < static_cast<float>(TimeForReviewScreen)) {
+      reviewTimeCalculate / 60.0f <= static_cast<float>(TimeForReviewScreen)) {
     StartCoroutine(ReviewTimer());
   }
 }
