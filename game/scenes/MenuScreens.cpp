@@ -137,6 +137,10 @@ void BuildPotionStore(Scene& scene, const TextTable& texts, Transform& canvas, G
   Potion(scene, card, 260);
   auto& store = panel->AddComponent<PotionStoreHandler>();
   store.CoinsNeed = data.potionStore.CoinsNeed;
+  const TextsIn text{texts, ConstantVariable::getLanguage};
+  store.PotionFormat = text("PotionCount");
+  store.SuccessText = text("PotionBought");
+  store.NotEnoughText = text("PotionNotEnoughCoins");
   engine::Text& count = Line(scene, texts, card, "postionText", 80, {780, 80}, 46, palette::kInk);
   count.bold = true;
   store.postionText = count;
@@ -151,13 +155,13 @@ void BuildPotionStore(Scene& scene, const TextTable& texts, Transform& canvas, G
   store.MessageText =
       Line(scene, texts, card, "MessageText", -345, {760, 60}, 40, palette::kAccent);
   Line(scene, texts, card, "Help", -445, {760, 80}, 32, palette::kSoftInk, "PotionHelp");
-  // Back on the start screen the balance shows what the purchases left.
-  GameObject& close = CloseControl(scene, *panel, card);
-  close.GetComponent<engine::Button>()->AddListener([hub = engine::Ref<GameController>(gc)] {
+  // The start screen's balance, seen round the store's card, shows what each purchase left.
+  store.purchased = [hub = engine::Ref<GameController>(gc)] {
     if (GameController* g = hub.get(); g && g->CointText) {
       g->CointText->text = std::to_string(ConstantVariable::TotalCoins());
     }
-  });
+  };
+  CloseControl(scene, *panel, card);
   panel->SetActive(false);
   gc.PotionStoreScreen = *panel;
 }
