@@ -235,7 +235,14 @@ bool Device::OpenURL(const std::string& url) {
     log_->Write("OpenURL: refused an address that is not a plain http, https or market address");
     return false;
   }
-  return urlOpener_ ? urlOpener_(url) : SpawnOpener(url);
+  if (urlOpener_) return urlOpener_(url);
+  // A store app's own scheme: a phone has the app; a desktop and a browser page have none, and
+  // their openers would accept the address and then show nothing.
+  if (StartsWithNoCase(url, "market://")) {
+    log_->Print("OpenURL: no store app here to open ", url);
+    return false;
+  }
+  return SpawnOpener(url);
 }
 
 bool Device::Share(const std::string& text) {

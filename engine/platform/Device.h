@@ -66,7 +66,8 @@ class Device {
   std::string applicationIdentifier() const { return "com.tessaro.game"; }
 
   // Opens an http://, https:// or market:// address in the user's browser or store; any other
-  // address, or one holding spaces or control characters, is refused. False when refused or
+  // address, or one holding spaces or control characters, is refused, and so is a market://
+  // address where no store app handles it (the desktop, the browser). False when refused or
   // when the opener could not be started.
   bool OpenURL(const std::string& url);
   // Hands the text to the user's share target: on the desktop, the clipboard when SDL video is

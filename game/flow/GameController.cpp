@@ -162,10 +162,19 @@ void GameController::ClickToLeaderBoard() {
   LeaderBoardManager::OpenFromButton(engine());
 }
 
-void GameController::ClickToRate() {
+bool GameController::OpenStorePage() {
   engine::Device& device = engine().device();
-  device.OpenURL(FormatText(ratingLinkFormat, {device.applicationIdentifier()}));
-  Show(ReviewScreen, false);
+  return device.OpenURL(FormatText(ratingLinkFormat, {device.applicationIdentifier()})) ||
+         device.OpenURL(ConstantVariable::googleStoreUrl);
+}
+
+void GameController::ClickToRate() {
+  // The prompt closes as rated only once a page is open; otherwise it says so and stays.
+  if (OpenStorePage()) {
+    Show(ReviewScreen, false);
+  } else if (ReviewMessage) {
+    ReviewMessage->text = StoreNotOpenedText;
+  }
 }
 
 void GameController::ClickToLater() {

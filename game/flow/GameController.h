@@ -49,6 +49,9 @@ class GameController : public engine::Behaviour<GameController, GameHub> {
   engine::Ref<engine::Button> continueBtn;
   // The store page for rating; "{0}" takes the application identifier the device reports.
   std::string ratingLinkFormat;
+  // The review prompt's message line, and what it says when no store page could be opened.
+  engine::Ref<engine::Text> ReviewMessage;
+  std::string StoreNotOpenedText;
 
   void SetContinueBtn();
   void RewardCollected();
@@ -65,6 +68,10 @@ class GameController : public engine::Behaviour<GameController, GameHub> {
   void ClickToPreviousGame();
   // The review prompt's "later": the prompt closes and asks again only on a new request.
   void ClickToLater();
+
+  // Opens this game's page in the store app, or else in the web store (a desktop or a browser
+  // has no store app). False when neither could be opened.
+  bool OpenStorePage();
 
   // The revive price at the chosen difficulty; None costs nothing.
   int GetNeedCoin() const;

@@ -89,18 +89,20 @@ void SettingsHandler::SetImageOfSound() {
 void SettingsHandler::ClickToRate() {
   // The same store page as the review prompt's rating.
   GameController* gc = engine().FindObjectOfType<GameController>();
-  if (!gc) return;
-  engine::Device& device = engine().device();
-  device.OpenURL(FormatText(gc->ratingLinkFormat, {device.applicationIdentifier()}));
+  if (gc && !gc->OpenStorePage()) ShowNotice(StoreNotOpenedText);
 }
 
 void SettingsHandler::ClickToShare() {
   const bool copied =
       engine().device().Share(std::string(kShareSubject) + " " + ConstantVariable::googleStoreUrl);
-  if (!ShareNotice) return;
   // Saying "copied" when nothing reached the clipboard would send the player off to paste
   // nothing.
-  ShareNotice->text = copied ? LinkCopiedText : LinkNotCopiedText;
+  ShowNotice(copied ? LinkCopiedText : LinkNotCopiedText);
+}
+
+void SettingsHandler::ShowNotice(const std::string& text) {
+  if (!ShareNotice) return;
+  ShareNotice->text = text;
   ShareNotice->gameObject().SetActive(true);
   StartCoroutine(waitForNotice());
 }

@@ -181,8 +181,9 @@ void BuildReviewScreen(Scene& scene, Transform& canvas, GameController& gc, cons
   ui::Label(scene, "Title", card, {.offset = {0, 210}, .size = {760, 100}}, text("ReviewTitle"), 66,
             palette::kInk)
       .bold = true;
-  ui::Label(scene, "Body", card, {.offset = {0, 80}, .size = {760, 140}}, text("ReviewBody"), 38,
-            palette::kSoftInk);
+  gc.ReviewMessage = ui::Label(scene, "Body", card, {.offset = {0, 80}, .size = {760, 140}},
+                               text("ReviewBody"), 38, palette::kSoftInk);
+  gc.StoreNotOpenedText = text("StoreNotOpened");
   ui::PushButton(scene, "RateButton", card, {.offset = {0, -80}, .size = {480, 124}}, text("Rate"),
                  palette::kAccent, Call(gc, &GameController::ClickToRate));
   ui::PushButton(scene, "LaterButton", card, {.offset = {0, -230}, .size = {480, 110}},

@@ -196,6 +196,7 @@ void BuildSettings(Scene& scene, const TextTable& texts, Transform& canvas,
   settings.ShareNotice = notice;
   settings.LinkCopiedText = texts.Get("LinkCopied", ConstantVariable::getLanguage);
   settings.LinkNotCopiedText = texts.Get("LinkNotCopied", ConstantVariable::getLanguage);
+  settings.StoreNotOpenedText = texts.Get("StoreNotOpened", ConstantVariable::getLanguage);
   Button(scene, texts, card, "TutorialButton", -410, kRow, "HowToPlay", palette::kSoftAccent,
          Call(settings, &SettingsHandler::ClickToTutorial));
   CloseControl(scene, *panel, card);

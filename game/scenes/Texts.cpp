@@ -70,6 +70,7 @@ constexpr std::string_view kScreenTexts[] = {
     "HudBlocksLeft",
     "HudThisRun",
     "HudBalance",
+    "StoreNotOpened",
 };
 
 }  // namespace

@@ -243,6 +243,22 @@ TEST_F(SettingsTest, RatingOpensTheStorePageAndKeepsTheSettingsOpen) {
   EXPECT_EQ(opened[0],
             FormatText(hub().ratingLinkFormat, {engine_->device().applicationIdentifier()}));
   EXPECT_TRUE(Shown(settings().SettingsScreen));
+  EXPECT_FALSE(settings().ShareNotice->gameObject().activeSelf());
+}
+
+TEST_F(SettingsTest, RatingSaysSoWhenNoStorePageOpens) {
+  std::vector<std::string> tried;
+  engine_->device().set_urlOpener([&](const std::string& url) {
+    tried.push_back(url);
+    return false;
+  });
+  LoadGame();
+  Tap(*hub().StartScreen, "SettingsButton");
+  Tap(*settings().SettingsScreen, "RateButton");
+  EXPECT_EQ(tried.size(), 2u) << "the store app's page, then the web store's";
+  ASSERT_TRUE(settings().ShareNotice->gameObject().activeSelf());
+  EXPECT_EQ(settings().ShareNotice->text, settings().StoreNotOpenedText);
+  EXPECT_FALSE(settings().StoreNotOpenedText.empty());
 }
 
 struct ShareCase {
