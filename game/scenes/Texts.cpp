@@ -71,6 +71,8 @@ constexpr std::string_view kScreenTexts[] = {
     "HudThisRun",
     "HudBalance",
     "StoreNotOpened",
+    "LeaderboardSignedOut",
+    "SignIn",
 };
 
 }  // namespace
