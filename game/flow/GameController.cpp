@@ -84,13 +84,7 @@ void GameController::SetData() {
   const auto& levels = progress.levelHandler->leveldatas;
   const Leveldata& level = levels.at(static_cast<size_t>(ConstantVariable::CurrentLevel()));
   if (CurrentLvlName) CurrentLvlName->text = Localised(level.LevelName);
-  if (CurrentTaskDes) {
-    CurrentTaskDes->text =
-        progress.CheckForNewAchivement()
-            ? Localised(
-                  level.Stars.at(static_cast<size_t>(ConstantVariable::CurrentStar())).DescriptionL)
-            : std::string();
-  }
+  if (CurrentTaskDes) CurrentTaskDes->text = progress.CurrentGoalText();
   if (StarsHome) progress.ArrangeStar(StarsHome->gameObject());
 }
 

@@ -73,6 +73,10 @@ constexpr std::string_view kScreenTexts[] = {
     "StoreNotOpened",
     "LeaderboardSignedOut",
     "SignIn",
+    "MediumOrHarder",
+    "GoalNeeds",
+    "NoStarDifficulty",
+    "NoStarGoal",
 };
 
 }  // namespace
