@@ -44,6 +44,9 @@ void GameController::Start() {
   if (ConstantVariable::needStartScreen) {
     Show(backBtn, false);
     Show(StartScreen, true);
+    // The start screen's veil lets the course show through, not the run's read-outs: they
+    // would stand faintly behind its title.
+    if (PlayReadOuts) PlayReadOuts->alpha = 0.0f;
   } else {
     LevelProgressManager& progress = *levelProgressManager;
     progress.set_Coins(0);
@@ -106,6 +109,9 @@ void GameController::ClickToStart() {
     } else {
       screen->SetActive(false);
     }
+  }
+  if (engine::CanvasGroup* readOuts = PlayReadOuts.get()) {
+    engine::FadeGroup(engine().tweens(), *readOuts, 1.0f, kStartFadeSeconds);
   }
   StartCoroutine(waitForCanJump());
   LevelProgressManager& progress = *levelProgressManager;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec4.hpp>
+
 #include "engine/base/Routine.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/ContinueData.h"
@@ -10,6 +12,8 @@
 
 namespace engine {
 class Button;
+class CanvasGroup;
+class Image;
 class Text;
 }  // namespace engine
 
@@ -45,6 +49,13 @@ class GameController : public engine::Behaviour<GameController, GameHub> {
   engine::Ref<engine::Text> CurrentLvlName;
   engine::Ref<engine::Text> CurrentTaskDes;
   engine::Ref<engine::Text> ReviveCoinText;
+  // The revive button's face: its colour while the revive is paid for (a potion held, or
+  // enough coins), and the muted one while a tap would only say the coins fall short.
+  engine::Ref<engine::Image> ReviveButtonFace;
+  glm::vec4 ReviveColor{1.0f};
+  glm::vec4 ReviveShortColor{1.0f};
+  // The play screen's read-outs, hidden behind the start screen and shown with the run.
+  engine::Ref<engine::CanvasGroup> PlayReadOuts;
   engine::Ref<engine::Text> GameOverScoreText;
   engine::Ref<engine::Button> continueBtn;
   // The store page for rating; "{0}" takes the application identifier the device reports.

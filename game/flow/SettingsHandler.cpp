@@ -58,6 +58,9 @@ void SettingsHandler::ckickToSetting() {
 
 void SettingsHandler::SetDifficulty() {
   const int chosen = static_cast<int>(ConstantVariable::gameDifficulty());
+  if (DifficultyShown && chosen >= 0 && static_cast<size_t>(chosen) < DifficultyNames.size()) {
+    DifficultyShown->text = DifficultyNames[static_cast<size_t>(chosen)];
+  }
   for (size_t i = 0; i < DifficultyBtns.size(); ++i) {
     engine::Image* button = DifficultyBtns[i].get();
     engine::Transform* mark = button ? button->transform().Find("Selected") : nullptr;

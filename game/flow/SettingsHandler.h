@@ -27,6 +27,9 @@ class SettingsHandler : public engine::Behaviour<SettingsHandler> {
   engine::Ref<engine::GameObject> SettingsScreen;
   engine::Ref<engine::GameObject> DifficultyScreen;  // with its close control, the child "Close"
   engine::Ref<engine::Image> SoundBtn;
+  // On the settings' difficulty button: the difficulty set, by GameDifficulty (None first).
+  engine::Ref<engine::Text> DifficultyShown;
+  std::vector<std::string> DifficultyNames;
   std::string SoundOn;   // sprite while sound is on
   std::string SoundOff;  // sprite while sound is off
   // The short line under the share button that says whether the link reached the clipboard,

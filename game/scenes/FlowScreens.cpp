@@ -167,6 +167,9 @@ void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc, con
       ui::PushButton(scene, "ReviveButton", card, {.offset = {0, -10}, .size = {600, 130}}, "",
                      palette::kGoldButton, Call(gc, &GameController::ClickToRevive));
   gc.ReviveCoinText = Caption(revive);
+  gc.ReviveButtonFace = *revive.GetComponent<engine::Image>();
+  gc.ReviveColor = palette::kGoldButton;
+  gc.ReviveShortColor = palette::kMutedButton;
   ui::PushButton(scene, "RestartButton", card, {.offset = {0, -180}, .size = {600, 124}},
                  text("PlayAgain"), palette::kAccent, Call(gc, &GameController::ClickToRestart));
   ui::PushButton(scene, "ExitButton", card, {.offset = {0, -330}, .size = {600, 110}}, text("Exit"),

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/ConstantVariable.h"
 #include "game/flow/DailyRewardHandler.h"
@@ -175,7 +176,21 @@ void BuildSettings(Scene& scene, const TextTable& texts, Transform& canvas,
   Title(scene, texts, card, 425, "Settings");
   constexpr glm::vec2 kRow{620, 124};
   // Opens the difficulty screen, which is built next so that it is drawn on top.
-  Button(scene, texts, card, "DifficultyButton", 265, kRow, "Difficulty", palette::kAccent, {});
+  GameObject& difficulty =
+      Button(scene, texts, card, "DifficultyButton", 265, kRow, "Difficulty", palette::kAccent, {});
+  // The difficulty set, at the button's right end like the sound switch's picture; the caption
+  // moves left to make room.
+  Caption(difficulty)
+      .gameObject()
+      .GetComponent<engine::RectTransform>()
+      ->set_anchoredPosition({-90, 0});
+  engine::Text& shown = ui::Label(scene, "DifficultyShown", difficulty.transform(),
+                                  {.anchor = kRightMiddle, .offset = {-120, 0}, .size = {200, 70}},
+                                  "", 36, palette::kCard);
+  shown.raycastTarget = false;
+  settings.DifficultyShown = shown;
+  const TextsIn text{texts, ConstantVariable::getLanguage};
+  settings.DifficultyNames = {text("DifficultyNone"), text("Easy"), text("Medium"), text("Hard")};
   GameObject& sound =
       Button(scene, texts, card, "SoundButton", 105, kRow, "Sound", palette::kSoftAccent,
              Call(settings, &SettingsHandler::ClickToSoundOnOff));
@@ -205,12 +220,14 @@ void BuildSettings(Scene& scene, const TextTable& texts, Transform& canvas,
 
 void BuildDifficulty(Scene& scene, const TextTable& texts, Transform& canvas,
                      SettingsHandler& settings) {
-  constexpr glm::vec2 kCard{860, 900};
+  // The settings' size, so that opened from the settings it covers their card whole, close
+  // control included: one close control shows, not two one above the other.
+  constexpr glm::vec2 kCard{860, 1060};
   GameObject* panel = nullptr;
   Transform& card = Panel(scene, canvas, "DifficultyScreen", kCard, panel);
   settings.DifficultyScreen = *panel;
-  Title(scene, texts, card, 345, "ChooseDifficulty");
-  Line(scene, texts, card, "Help", 215, {760, 130}, 34, palette::kSoftInk, "DifficultyHelp");
+  Title(scene, texts, card, 425, "ChooseDifficulty");
+  Line(scene, texts, card, "Help", 290, {760, 130}, 34, palette::kSoftInk, "DifficultyHelp");
   struct Choice {
     const char* name;
     const char* key;
@@ -219,7 +236,7 @@ void BuildDifficulty(Scene& scene, const TextTable& texts, Transform& canvas,
   constexpr Choice kChoices[] = {{"EasyButton", "Easy", palette::kAccent},
                                  {"MediumButton", "Medium", palette::kGoldButton},
                                  {"HardButton", "Hard", palette::kWarm}};
-  float y = 45;
+  float y = 110;
   for (int i = 0; i < 3; ++i) {
     const Choice& c = kChoices[i];
     const int value = i + 1;
@@ -238,7 +255,7 @@ void BuildDifficulty(Scene& scene, const TextTable& texts, Transform& canvas,
     tick.raycastTarget = false;
     mark.SetActive(false);
     settings.DifficultyBtns.emplace_back(*button.GetComponent<engine::Image>());
-    y -= 175;
+    y -= 195;
   }
   CloseControl(scene, *panel, card);
   panel->SetActive(false);

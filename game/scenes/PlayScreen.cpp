@@ -212,6 +212,7 @@ void BuildPlayScreen(Scene& scene, GameController& gc, LevelProgressManager& pro
   GameObject& root = scene.CreateObject("Canvas");
   root.AddComponent<engine::Canvas>().PlaceRoot();
   gc.Canvas = root.transform();
+  gc.PlayReadOuts = root.AddComponent<engine::CanvasGroup>();
 
   BuildReadOuts(scene, root.transform(), gc, progress, text);
   BuildContinueScreen(scene, root.transform(), progress, text);

@@ -52,6 +52,8 @@ TEST_P(ReviveByPriceTest, PaysWithAPotionFirstThenCoinsAndNeverGoesBelowZero) {
   ConstantVariable::set_TotalCoins(price + c.coinsOverPrice);
   ConstantVariable::set_revivePotion(c.potions);
   hub().SetGameOverTexts();
+  EXPECT_EQ(hub().ReviveButtonFace->color, c.revived ? hub().ReviveColor : hub().ReviveShortColor)
+      << "a revive the coins do not cover does not look like one";
   const int scoreBefore = progress().Score();
   const glm::vec3 messageAt = hub().MessageText->transform().localPosition();
   TapRevive();

@@ -7,6 +7,8 @@
 #include "engine/platform/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/core/TextFormat.h"
 #include "game/flow/DesktopKeys.h"
 #include "game/flow/SettingsHandler.h"
@@ -147,6 +149,36 @@ TEST_F(SettingsTest, EnterOnTheDifficultyScreenTakesTheHighlightedChoice) {
   EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::HARD);
   EXPECT_TRUE(Shown(settings().DifficultyScreen)) << "the same difficulty changes nothing";
   EXPECT_EQ(ConstantVariable::GetString(keys::ContinueData), "{\"kept\":1}");
+}
+
+// The settings say which difficulty is set; the difficulty screen opened over them covers
+// their card whole, so only its own close control shows.
+TEST_F(SettingsTest, TheSettingsShowTheDifficultyAndOneCloseControl) {
+  struct Case {
+    int language;
+    const char* easy;
+    const char* hard;
+  };
+  for (const Case& c : {Case{0, "Easy", "Hard"}, Case{1, "简单", "困难"}}) {
+    SCOPED_TRACE(c.language);
+    TearDown();
+    SetUp();
+    ConstantVariable::getLanguage = c.language;
+    ConstantVariable::set_gameDifficulty(GameDifficulty::EASY);
+    LoadGame();
+    OpenDifficultyFromSettings();
+    EXPECT_EQ(settings().DifficultyShown->text, c.easy);
+    const auto corners = [](engine::GameObject& object) {
+      glm::vec2 min, max;
+      object.GetComponent<engine::RectTransform>()->GetWorldCorners(min, max);
+      return std::pair{min, max};
+    };
+    engine::GameObject& settingsClose =
+        FindButton(settings().SettingsScreen->transform(), "Close")->gameObject();
+    EXPECT_EQ(corners(Close()), corners(settingsClose));
+    Tap(*settings().DifficultyScreen, "HardButton");
+    EXPECT_EQ(settings().DifficultyShown->text, c.hard);
+  }
 }
 
 TEST_F(SettingsTest, AChangeOfDifficultyEndsTheSavedRun) {

@@ -170,6 +170,19 @@ TEST(DeviceStoreTest, ADesktopHasNoStoreAppToOpen) {
   EXPECT_FALSE(device.OpenURL("market://details?id=com.tessaro.game"));
 }
 
+// The run's read-outs stay out of sight behind the start screen and come with the run.
+TEST_F(StartScreenTest, ThePlayReadOutsShowOnlyOnceTheRunStarts) {
+  LoadWithStartScreen();
+  ASSERT_TRUE(hub().PlayReadOuts);
+  EXPECT_EQ(hub().PlayReadOuts->alpha, 0.0f);
+  Tap(*hub().StartScreen, "PlayButton");
+  Seconds(0.5f);
+  EXPECT_EQ(hub().PlayReadOuts->alpha, 1.0f);
+  hub().ClickToRestart();
+  Frames(2);
+  EXPECT_EQ(hub().PlayReadOuts->alpha, 1.0f) << "a restart plays at once";
+}
+
 TEST_F(StartScreenTest, AKeyDoesNotReachAButtonAnotherScreenCovers) {
   LoadWithStartScreen();
   // Another screen over the start screen, as the settings or the store put up.
