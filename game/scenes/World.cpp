@@ -203,8 +203,9 @@ void RequireCourseInView(const CameraTuning& tuning,
         const bool inside = clip.w > lens.nearClip && std::abs(clip.x) < clip.w &&
                             std::abs(clip.y) < clip.w && std::abs(clip.z) < clip.w;
         if (inside) continue;
+        // A camera no higher than the character is the likeliest fault; else the whole set.
         throw engine::DataError(
-            file, "Camera",
+            file, tuning.height <= 0.0f ? "Camera.height" : "Camera",
             std::string("a height, rotation, distance and fieldOfView that show the starting "
                         "block and the next one of a fresh course on a ") +
                 (screen.x < screen.y ? "9:16" : "16:9") + " screen, the next block " +

@@ -140,7 +140,7 @@ TEST(CameraDataTest, TuningThatHidesTheCourseIsRefusedAtStartUp) {
   };
   const Case cases[] = {
       {"the shipped tuning", "height", 12.0, ""},
-      {"no height", "height", 0.0, "Camera"},
+      {"no height", "height", 0.0, "Camera.height"},
       {"looking level", "rotation", engine::Json::array({0.0, 0.0, 0.0}), "Camera.rotation"},
       {"looking nearly level", "rotation", engine::Json::array({-1.0, -1.0, -1.0}),
        "Camera.rotation"},
