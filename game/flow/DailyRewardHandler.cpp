@@ -38,6 +38,8 @@ void DailyRewardHandler::ShowScore(int value, glm::vec3 targetPos) {
   engine::Transform* layer = DailyRewardScreen->transform().parent();
   engine::GameObject& label = engine().Instantiate(*tmpl, layer);
   label.transform().set_position(rewardText->transform().position());
+  // The label is the amount taking off: the amount under it would show through as it grows.
+  rewardText->gameObject().SetActive(false);
   if (auto* text = label.GetComponent<engine::Text>()) {
     text->text = Format00(value);
     text->color = flyingLabelColor;

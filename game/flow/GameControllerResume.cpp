@@ -70,7 +70,12 @@ void GameController::ClickToPreviousGame() {
   engine::Transform& chain = spawner.transform();
   for (size_t i = 0; i < chain.childCount(); ++i) engine().Destroy(chain.GetChild(i)->gameObject());
   spawner.blockDir = run.record.blockDir == 0 ? BlockDir::Forward : BlockDir::Left;
-  for (size_t i = 0; i < run.blocks.size(); ++i) {
+  // A chain saved longer than the course keeps (by an older version of the game) comes back
+  // as its newest blocks only.
+  const size_t first = run.blocks.size() > BlockSpawner::kBlocksKept
+                           ? run.blocks.size() - BlockSpawner::kBlocksKept
+                           : 0;
+  for (size_t i = first; i < run.blocks.size(); ++i) {
     const BlockData& data = run.blocks[i];
     engine::GameObject& block =
         engine().Instantiate(*TemplateWithId(spawner, data.id), &spawner.transform());

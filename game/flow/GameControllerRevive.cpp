@@ -2,6 +2,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
@@ -23,11 +24,16 @@ int GameController::GetNeedCoin() const {
 }
 
 void GameController::SetGameOverTexts() {
+  const bool potion = ConstantVariable::revivePotion() > 0;
   if (ReviveCoinText) {
     ReviveCoinText->text =
-        ConstantVariable::revivePotion() > 0
-            ? Localised(RevivePotionTextL)
-            : FormatText(Localised(ReviveCoinTextL), {std::to_string(GetNeedCoin())});
+        potion ? Localised(RevivePotionTextL)
+               : FormatText(Localised(ReviveCoinTextL), {std::to_string(GetNeedCoin())});
+  }
+  // Still tappable when short, so the tap can say why; it only no longer looks like a way on.
+  if (engine::Image* face = ReviveButtonFace.get()) {
+    const bool paid = potion || ConstantVariable::TotalCoins() >= GetNeedCoin();
+    face->color = paid ? ReviveColor : ReviveShortColor;
   }
   if (GameOverScoreText) {
     GameOverScoreText->text = FormatText(

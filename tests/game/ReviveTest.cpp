@@ -45,14 +45,15 @@ class ReviveByPriceTest : public ReviveTest, public ::testing::WithParamInterfac
 
 TEST_P(ReviveByPriceTest, PaysWithAPotionFirstThenCoinsAndNeverGoesBelowZero) {
   const PriceCase& c = GetParam();
-  ConstantVariable::set_gameDifficulty(c.difficulty);
-  LoadGame();
+  LoadGameOn(c.difficulty);
   progress().ConstScore = 1000;  // no continue screen in between
   FallAfterOneLanding();
   const int price = hub().GetNeedCoin();
   ConstantVariable::set_TotalCoins(price + c.coinsOverPrice);
   ConstantVariable::set_revivePotion(c.potions);
   hub().SetGameOverTexts();
+  EXPECT_EQ(hub().ReviveButtonFace->color, c.revived ? hub().ReviveColor : hub().ReviveShortColor)
+      << "a revive the coins do not cover does not look like one";
   const int scoreBefore = progress().Score();
   const glm::vec3 messageAt = hub().MessageText->transform().localPosition();
   TapRevive();
