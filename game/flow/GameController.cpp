@@ -164,7 +164,7 @@ void GameController::ClickToLeaderBoard() {
 
 void GameController::ClickToRate() {
   engine::Device& device = engine().device();
-  device.OpenURL(FormatText(ratingLinkFormat, {device.applicationIdentifier()}));
+  device.OpenURL(FormatText(ratingLink, {device.applicationIdentifier()}));
   Show(ReviewScreen, false);
 }
 

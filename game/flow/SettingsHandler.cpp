@@ -87,7 +87,7 @@ void SettingsHandler::ClickToRate() {
   GameController* gc = engine().FindObjectOfType<GameController>();
   if (!gc) return;
   engine::Device& device = engine().device();
-  device.OpenURL(FormatText(gc->ratingLinkFormat, {device.applicationIdentifier()}));
+  device.OpenURL(FormatText(gc->ratingLink, {device.applicationIdentifier()}));
 }
 
 void SettingsHandler::ClickToShare() {
