@@ -19,6 +19,7 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include "app/AppIdentity.h"
 #include "app/GameKeys.h"
 #include "app/StartupProbe.h"
 #include "engine/audio/AudioSystem.h"
@@ -138,7 +139,7 @@ constexpr int kLongestSleepMs = 1000;
 
 int RunInWindow(const Options& options, engine::Engine& engine) {
   using Clock = std::chrono::steady_clock;
-  engine::Window window;
+  engine::Window window({.title = kWindowTitle});
   engine::Renderer renderer;
   // The window keeps showing its last picture: a frame that would draw it again draws nothing.
   renderer.set_drawOnlyChanges(true);

@@ -9,8 +9,8 @@ namespace engine {
 
 namespace {
 
-// "T* engine::Ref<T>::Alive() const [with T = tessaro::BlockSpawner]" gives
-// "tessaro::BlockSpawner"; a compiler that words it otherwise gives its whole text.
+// "T* engine::Ref<T>::Alive() const [with T = engine::Transform]" gives
+// "engine::Transform"; a compiler that words it otherwise gives its whole text.
 std::string_view HandleType(std::string_view function) {
   for (std::string_view marker : {"[with T = ", "[T = "}) {
     const size_t at = function.find(marker);

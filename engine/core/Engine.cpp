@@ -39,7 +39,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   // Without a data folder the preferences live in memory, not in the working directory.
   prefs_ = std::make_unique<PreferenceStore>(
       config_.dataDir.empty() ? std::filesystem::path() : config_.dataDir / "preferences.db", log_);
-  device_ = std::make_unique<Device>(log_);
+  device_ = std::make_unique<Device>(log_, config_.applicationIdentifier);
   input_ = std::make_unique<Input>();
   physics_ = std::make_unique<PhysicsWorld>(log_);
   tweens_ = std::make_unique<TweenSystem>(random_);

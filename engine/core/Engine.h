@@ -48,6 +48,9 @@ struct EngineConfig {
   uint32_t seed = 1;
   bool logToStderr = true;  // warnings and errors on the console
   bool verbose = false;     // debug lines on the console too
+  // What the stores know the application by (Device::applicationIdentifier); the application
+  // says, the engine has no name of its own.
+  std::string applicationIdentifier{};
 };
 
 // Drawing of a frame, plugged in by the application when there is a window.

@@ -50,6 +50,7 @@ UiRenderer::UiRenderer()
   glBindVertexArray(0);
   program_.Use();
   glUniform1i(program_.Uniform("uAtlas"), 0);
+  glUniform1i(program_.Uniform("uShapes"), 1);
   canvasSizeUniform_ = program_.Uniform("uCanvasSize");
 }
 
@@ -77,9 +78,42 @@ void UiRenderer::AddImage(const Image& image, glm::vec2 min, glm::vec2 max, glm:
     max.x = min.x + (max.x - min.x) * fill;
     localMax.x = -half.x + 2.0f * half.x * fill;
   }
+  const int sprite = sprites_->SpriteIndex(image.sprite);
+  if (sprite >= 0 && static_cast<size_t>(sprite) < spriteRows_.size()) {
+    const SpriteRows& rows = spriteRows_[sprite];
+    AddQuad(min, max, -half, localMax, half, color,
+            UiShape(static_cast<int>(UiShape::FirstSprite) + rows.first),
+            static_cast<float>(rows.count));
+    return;
+  }
   const float radius = image.cornerRadius * std::min(scale.x, scale.y);
-  AddQuad(min, max, -half, localMax, half, color, QuadShape(sprites_->FindSprite(image.sprite)),
-          radius);
+  AddQuad(min, max, -half, localMax, half, color, UiShape::Rectangle, radius);
+}
+
+void UiRenderer::TakeSprites(const UiSystem& ui) {
+  if (shapeTable_.get() && ui.spritesVersion() == spritesVersion_) return;
+  spritesVersion_ = ui.spritesVersion();
+  spriteRows_.clear();
+  std::vector<glm::vec4> texels;
+  for (const SpriteShape& sprite : ui.sprites()) {
+    const int first = static_cast<int>(texels.size()) / kShapeTexels;
+    for (const ShapePart& part : sprite.parts()) {
+      const auto row = EncodePart(part);
+      texels.insert(texels.end(), row.begin(), row.end());
+    }
+    spriteRows_.push_back({first, static_cast<int>(sprite.parts().size())});
+  }
+  // Never empty, so the shader's sampler always has a texture to read.
+  if (texels.empty()) texels.resize(kShapeTexels, glm::vec4(0.0f));
+  if (!shapeTable_.get()) shapeTable_ = MakeTexture();
+  glBindTexture(GL_TEXTURE_2D, shapeTable_.get());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kShapeTexels,
+               static_cast<GLsizei>(texels.size() / kShapeTexels), 0, GL_RGBA, GL_FLOAT,
+               texels.data());
+  // Read texel by texel: no filtering, no mipmaps.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void UiRenderer::AddText(const Text& text, glm::vec2 min, glm::vec2 max, glm::vec2 scale,
@@ -135,6 +169,7 @@ void UiRenderer::Visit(const GameObject& object) {
 
 void UiRenderer::Prepare(Engine& engine, glm::ivec2 viewport) {
   sprites_ = &engine.ui();
+  TakeSprites(engine.ui());
   upload_.clear();
   canvasSize_ = engine.ui().canvasSize();
   if (canvasSize_.x <= 0.0f || canvasSize_.y <= 0.0f) return;
@@ -161,6 +196,10 @@ void UiRenderer::Draw(glm::ivec2 viewport, RenderStats& stats) {
   glBindTexture(GL_TEXTURE_2D, atlas_.texture());
   // The atlas filters by its own settings, whatever sampler an earlier pass left on the unit.
   glBindSampler(0, 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shapeTable_.get());
+  glBindSampler(1, 0);
+  glActiveTexture(GL_TEXTURE0);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
