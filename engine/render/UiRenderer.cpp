@@ -50,7 +50,7 @@ UiRenderer::UiRenderer()
   glBindVertexArray(0);
   program_.Use();
   glUniform1i(program_.Uniform("uAtlas"), 0);
-  glUniform1i(program_.Uniform("uShapes"), 1);
+  glUniformBlockBinding(program_.id(), glGetUniformBlockIndex(program_.id(), "Shapes"), 0);
   canvasSizeUniform_ = program_.Uniform("uCanvasSize");
 }
 
@@ -90,7 +90,7 @@ void UiRenderer::AddImage(const Image& image, glm::vec2 min, glm::vec2 max, glm:
   AddQuad(min, max, -half, localMax, half, color, UiShape::Rectangle, radius);
 }
 
-void UiRenderer::TakeSprites(const UiSystem& ui) {
+void UiRenderer::TakeSprites(const UiSystem& ui, Log& log) {
   if (shapeTable_.get() && ui.spritesVersion() == spritesVersion_) return;
   spritesVersion_ = ui.spritesVersion();
   spriteRows_.clear();
@@ -101,19 +101,21 @@ void UiRenderer::TakeSprites(const UiSystem& ui) {
       const auto row = EncodePart(part);
       texels.insert(texels.end(), row.begin(), row.end());
     }
-    spriteRows_.push_back({first, static_cast<int>(sprite.parts().size())});
+    const int count = static_cast<int>(sprite.parts().size());
+    const int fits = std::clamp(kShapeTableRows - first, 0, count);
+    if (fits < count) {
+      log.Warn("ui: the sprites have more than ", kShapeTableRows,
+               " parts; the rest are not drawn");
+    }
+    spriteRows_.push_back({first, fits});
   }
-  // Never empty, so the shader's sampler always has a texture to read.
-  if (texels.empty()) texels.resize(kShapeTexels, glm::vec4(0.0f));
-  if (!shapeTable_.get()) shapeTable_ = MakeTexture();
-  glBindTexture(GL_TEXTURE_2D, shapeTable_.get());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kShapeTexels,
-               static_cast<GLsizei>(texels.size() / kShapeTexels), 0, GL_RGBA, GL_FLOAT,
-               texels.data());
-  // Read texel by texel: no filtering, no mipmaps.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  // The block is always bound whole; rows past the sprites stay unread.
+  texels.resize(static_cast<size_t>(kShapeTableRows) * kShapeTexels, glm::vec4(0.0f));
+  if (!shapeTable_.get()) shapeTable_ = MakeBuffer();
+  glBindBuffer(GL_UNIFORM_BUFFER, shapeTable_.get());
+  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(texels.size() * sizeof(glm::vec4)),
+               texels.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
 }
 
 void UiRenderer::AddText(const Text& text, glm::vec2 min, glm::vec2 max, glm::vec2 scale,
@@ -169,7 +171,7 @@ void UiRenderer::Visit(const GameObject& object) {
 
 void UiRenderer::Prepare(Engine& engine, glm::ivec2 viewport) {
   sprites_ = &engine.ui();
-  TakeSprites(engine.ui());
+  TakeSprites(engine.ui(), engine.log());
   upload_.clear();
   canvasSize_ = engine.ui().canvasSize();
   if (canvasSize_.x <= 0.0f || canvasSize_.y <= 0.0f) return;
@@ -196,10 +198,7 @@ void UiRenderer::Draw(glm::ivec2 viewport, RenderStats& stats) {
   glBindTexture(GL_TEXTURE_2D, atlas_.texture());
   // The atlas filters by its own settings, whatever sampler an earlier pass left on the unit.
   glBindSampler(0, 0);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shapeTable_.get());
-  glBindSampler(1, 0);
-  glActiveTexture(GL_TEXTURE0);
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, shapeTable_.get());
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);

@@ -18,6 +18,7 @@ namespace engine {
 class Engine;
 class GameObject;
 class Image;
+class Log;
 class Text;
 class UiSystem;
 
@@ -54,7 +55,7 @@ class UiRenderer {
   void AddQuad(glm::vec2 min, glm::vec2 max, glm::vec2 localMin, glm::vec2 localMax, glm::vec2 half,
                glm::vec4 color, UiShape shape, float radius);
   // Builds the shape table again when sprites were registered since it was last built.
-  void TakeSprites(const UiSystem& ui);
+  void TakeSprites(const UiSystem& ui, Log& log);
 
   ShaderProgram program_;
   std::unique_ptr<FontLibrary> fonts_;
@@ -70,7 +71,7 @@ class UiRenderer {
   GLint canvasSizeUniform_ = -1;
   const UiSystem* sprites_ = nullptr;  // the sprite names of the frame being drawn
   // The registered sprites' parts, a row each, and where each sprite's rows are.
-  GlTexture shapeTable_;
+  GlBuffer shapeTable_;
   std::vector<SpriteRows> spriteRows_;
   uint64_t spritesVersion_ = 0;
 };

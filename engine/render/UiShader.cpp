@@ -2,6 +2,9 @@
 
 namespace engine {
 
+// The shader's table holds this many vectors.
+static_assert(kShapeTableRows * kShapeTexels == 1000);
+
 std::array<glm::vec4, kShapeTexels> EncodePart(const ShapePart& part) {
   const auto& v = part.values;
   return {glm::vec4(static_cast<float>(part.kind), static_cast<float>(part.style.mode),
@@ -42,7 +45,9 @@ flat in vec2 vHalf;
 in vec4 vColor;
 flat in vec2 vParams;
 uniform sampler2D uAtlas;
-uniform highp sampler2D uShapes;
+layout(std140) uniform Shapes {
+  vec4 uShapeTable[1000];
+};
 out vec4 fragColor;
 
 const float PI = 3.14159265;
@@ -89,15 +94,21 @@ float Arc(vec2 p, vec2 c, float r, float w, float direction, float halfAngle) {
   float off = mod(atan(q.y, q.x) - direction + PI, 2.0 * PI) - PI;
   return max(band, (abs(off) - halfAngle) * length(q));
 }
-float PartDistance(int kind, vec2 p, vec4 form, vec4 a, vec4 b, vec4 c) {
+vec4 Texel(int row, int k) { return uShapeTable[row * 5 + k]; }
+// Reads only the texels the part's kind uses.
+float PartDistance(int kind, vec2 p, int row, vec4 form) {
+  vec4 a = Texel(row, 2);
   float d;
   if (kind == 0) d = length(p - a.xy) - a.z;
   else if (kind == 1) d = abs(length(p - a.xy) - a.z) - a.w;
   else if (kind == 2) d = Star(p - a.xy, form.y, a.z, a.w);
-  else if (kind == 3) d = Polygon(p, a, b, c, int(form.y + 0.5));
-  else if (kind == 4) d = RoundBox(p - a.xy, a.zw, b.x);
-  else if (kind == 5) d = Segment(p, a.xy, a.zw) - b.x;
-  else d = Arc(p, a.xy, a.z, a.w, b.x, b.y);
+  else if (kind == 3) d = Polygon(p, a, Texel(row, 3), Texel(row, 4), int(form.y + 0.5));
+  else if (kind == 4) d = RoundBox(p - a.xy, a.zw, Texel(row, 3).x);
+  else if (kind == 5) d = Segment(p, a.xy, a.zw) - Texel(row, 3).x;
+  else {
+    vec4 b = Texel(row, 3);
+    d = Arc(p, a.xy, a.z, a.w, b.x, b.y);
+  }
   d -= form.z;
   float band = form.x * 0.5;
   return band > 0.0 ? abs(d + band) - band : d;
@@ -107,12 +118,8 @@ vec2 Sprite(int first, int count, vec2 p) {
   float cover = 0.0;
   for (int i = 0; i < count; ++i) {
     int row = first + i;
-    vec4 head = texelFetch(uShapes, ivec2(0, row), 0);
-    vec4 form = texelFetch(uShapes, ivec2(1, row), 0);
-    vec4 a = texelFetch(uShapes, ivec2(2, row), 0);
-    vec4 b = texelFetch(uShapes, ivec2(3, row), 0);
-    vec4 c = texelFetch(uShapes, ivec2(4, row), 0);
-    float k = Cover(PartDistance(int(head.x + 0.5), p, form, a, b, c));
+    vec4 head = Texel(row, 0);
+    float k = Cover(PartDistance(int(head.x + 0.5), p, row, Texel(row, 1)));
     int mode = int(head.y + 0.5);
     if (mode == 0) {
       shade = mix(shade, head.z, k);

@@ -17,9 +17,10 @@ enum class UiShape : int {
   FirstSprite = 2,
 };
 
-// The shape table the shader reads its sprites from: one row per part, this many RGBA float
-// texels wide.
+// The shape table the shader reads its sprites from: one row per part, of this many vectors,
+// in one uniform block (16 KiB, what every device offers); parts past its rows are not drawn.
 inline constexpr int kShapeTexels = 5;
+inline constexpr int kShapeTableRows = 200;
 // A part as a row of the table: kind, mode, shade, opacity; outline, count, rounding; then
 // the part's twelve numbers.
 std::array<glm::vec4, kShapeTexels> EncodePart(const ShapePart& part);
