@@ -29,14 +29,14 @@ std::string Place(const std::source_location& where) {
 
 std::string HowItEnded(const Liveness& life) {
   switch (life.end) {
-    case End::Destroyed:
+    case ObjectEnd::Destroyed:
       return "its object was destroyed (Destroy asked" + Place(life.where) + ")";
-    case End::SceneUnloaded:
+    case ObjectEnd::SceneUnloaded:
       return "its scene was unloaded" +
              (life.where.line() ? " (the load asked" + Place(life.where) + ")" : std::string());
-    case End::EngineClosed:
+    case ObjectEnd::EngineClosed:
       return "the engine that owned its object was shut down";
-    case End::None:
+    case ObjectEnd::None:
       break;
   }
   return "its object was freed with the store that held it";

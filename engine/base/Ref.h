@@ -7,7 +7,7 @@
 namespace engine {
 
 // How an object ended, noted for the handles that outlive it.
-enum class End : unsigned char {
+enum class ObjectEnd : unsigned char {
   None,           // not noted: freed with the store that held it (a template store, say)
   Destroyed,      // Engine::Destroy, on the object or on one above it
   SceneUnloaded,  // a scene load replaced the scene it was in
@@ -17,7 +17,7 @@ enum class End : unsigned char {
 // Shared by an object and every handle to it; flipped once when the object is removed.
 struct Liveness {
   bool alive = true;
-  End end = End::None;
+  ObjectEnd end = ObjectEnd::None;
   std::source_location where{};  // where the end was asked for; empty when no code asked
 };
 
@@ -33,8 +33,8 @@ class Object {
   const std::shared_ptr<Liveness>& lifeToken() const { return life_; }
   // Notes how the object is to end; the first note stands (destroyed, then unloaded in the
   // same frame, still reads as destroyed).
-  void NoteEnd(End end, std::source_location where = {}) const {
-    if (life_->end != End::None) return;
+  void NoteEnd(ObjectEnd end, std::source_location where = {}) const {
+    if (life_->end != ObjectEnd::None) return;
     life_->end = end;
     life_->where = where;
   }

@@ -19,7 +19,7 @@ namespace engine {
 namespace {
 
 // Notes how an object and its components end, for the handles that outlive them.
-void NoteEnd(const GameObject& object, End end, std::source_location where) {
+void NoteEnd(const GameObject& object, ObjectEnd end, std::source_location where) {
   object.NoteEnd(end, where);
   for (const auto& c : object.components()) c->NoteEnd(end, where);
 }
@@ -58,14 +58,14 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 Engine::~Engine() {
   // Hooks run below may still ask for scene loads: none is taken any more.
   HookScope closing(*this);
-  UnloadActive(End::EngineClosed);
+  UnloadActive(ObjectEnd::EngineClosed);
   persistent_->live_ = false;
   for (auto roots = persistent_->rootObjects(); !roots.empty();
        roots = persistent_->rootObjects()) {
-    for (GameObject* root : roots) Teardown(*root, End::EngineClosed);
+    for (GameObject* root : roots) Teardown(*root, ObjectEnd::EngineClosed);
   }
   FlushDestroyed();
-  for (const auto& o : resources_->objects()) NoteEnd(*o, End::EngineClosed, {});
+  for (const auto& o : resources_->objects()) NoteEnd(*o, ObjectEnd::EngineClosed, {});
   // Tweens may hold callbacks into components: drop them before the other modules.
   tweens_.reset();
 }
@@ -215,7 +215,7 @@ void Engine::ReloadActiveScene(std::source_location asked) {
 }
 
 void Engine::SwapScene(const std::string& name) {
-  UnloadActive(End::SceneUnloaded);
+  UnloadActive(ObjectEnd::SceneUnloaded);
   BuildActive(name);
 }
 
@@ -236,11 +236,11 @@ void Engine::BuildActive(const std::string& name) {
   for (GameObject* root : persistent_->rootObjects()) root->RefreshActivation();
 }
 
-void Engine::UnloadActive(End end) {
+void Engine::UnloadActive(ObjectEnd end) {
   // Objects that the hooks below create in the old scene stay out of play and go with it.
   active_->live_ = false;
   const std::source_location asked =
-      end == End::SceneUnloaded ? loadAsked_ : std::source_location();
+      end == ObjectEnd::SceneUnloaded ? loadAsked_ : std::source_location();
   for (auto roots = active_->rootObjects(); !roots.empty(); roots = active_->rootObjects()) {
     for (GameObject* root : roots) Teardown(*root, end);
   }
@@ -319,21 +319,21 @@ GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
 }
 
 void Engine::Destroy(GameObject& object, std::source_location asked) {
-  object.NoteEnd(End::Destroyed, asked);
+  object.NoteEnd(ObjectEnd::Destroyed, asked);
   MarkDoomed(object);
 }
 
 void Engine::MarkDoomed(GameObject& top) {
   // An object put under a destroyed parent ends as the parent does.
   const Transform* parent = top.transform().parent();
-  const Liveness& note = top.lifeToken()->end == End::None && parent
+  const Liveness& note = top.lifeToken()->end == ObjectEnd::None && parent
                              ? *parent->gameObject().lifeToken()
                              : *top.lifeToken();
-  const End end = note.end;
+  const ObjectEnd end = note.end;
   const std::source_location where = note.where;
   // Each object is queued on its own, so one taken out from under a destroyed parent still goes.
   for (GameObject* o : top.SelfAndDescendants()) {
-    if (end != End::None) NoteEnd(*o, end, where);
+    if (end != ObjectEnd::None) NoteEnd(*o, end, where);
     if (o->destroyPending_) continue;
     o->destroyPending_ = true;
     destroyQueue_.emplace_back(*o);
@@ -341,7 +341,7 @@ void Engine::MarkDoomed(GameObject& top) {
   }
 }
 
-void Engine::Teardown(GameObject& root, End end) {
+void Engine::Teardown(GameObject& root, ObjectEnd end) {
   HookScope hooks(*this);
   // Hooks of the whole subtree first, then removal, so OnDestroy may still look at relatives.
   // Objects a hook puts under the subtree are torn down too.
@@ -357,7 +357,7 @@ void Engine::Teardown(GameObject& root, End end) {
   gather(root);
   for (size_t i = 0; i < doomed.size(); ++i) {
     GameObject& o = *doomed[i];
-    NoteEnd(o, end, end == End::SceneUnloaded ? loadAsked_ : std::source_location());
+    NoteEnd(o, end, end == ObjectEnd::SceneUnloaded ? loadAsked_ : std::source_location());
     for (size_t k = 0; k < o.components_.size(); ++k) {
       Component& c = *o.components_[k];
       scheduler_.StopOwner(&c);
@@ -393,7 +393,7 @@ void Engine::FlushDestroyed() {
     std::vector<Ref<GameObject>> queue;
     queue.swap(destroyQueue_);
     for (const Ref<GameObject>& ref : queue) {
-      if (GameObject* o = ref.get()) Teardown(*o, End::Destroyed);
+      if (GameObject* o = ref.get()) Teardown(*o, ObjectEnd::Destroyed);
     }
   }
   if (componentsHaveGaps_) {

@@ -234,13 +234,13 @@ class Engine final : public SceneHost {
   void Unregister(Component& component);
   void SwapScene(const std::string& name);
   void BuildActive(const std::string& name);
-  void UnloadActive(End end);
+  void UnloadActive(ObjectEnd end);
   // Flags `top` and everything under it for removal at step 7.
   void MarkDoomed(GameObject& top) override;
   void FlushDestroyed();
   // Delivers OnDisable/OnDestroy to `root`'s subtree, then frees it; what was not yet noted
   // as ending otherwise ends as `end`, for the handles that outlive it.
-  void Teardown(GameObject& root, End end);
+  void Teardown(GameObject& root, ObjectEnd end);
   GameObject& CopyTree(const GameObject& original, Scene& into, Transform* parent);
 
   EngineConfig config_;
