@@ -27,8 +27,10 @@ void RunHeadlessLoop(engine::Engine& engine, uint64_t frames, const TickWatch& w
     const auto stop = std::chrono::steady_clock::now();
     if (micros) micros->push_back(std::chrono::duration<double, std::micro>(stop - start).count());
     steps += static_cast<uint64_t>(due);
+    // What the watch does counts as part of the tick, so it is in the report that follows.
+    const bool goOn = !watch || watch(engine);
     pacer.Ticked(due, now, engine.activity(), engine.time().unscaledTime, false);
-    if (watch && !watch(engine)) return;
+    if (!goOn) return;
   }
 }
 

@@ -10,7 +10,8 @@ class Engine;
 
 namespace tessaro::app {
 
-// Told after every tick of a loop; answers whether the loop goes on.
+// Told after every tick of a loop, as part of it (what it does is in the activity report that
+// follows); answers whether the loop goes on.
 using TickWatch = std::function<bool(engine::Engine&)>;
 
 // The window's loop without a window: the same pacing on a clock of its own, which runs a

@@ -217,6 +217,9 @@ int RunInWindow(const Options& options, engine::Engine& engine, const TickWatch&
     if (window.closeRequested()) break;
     double now = ClockSeconds();
     int due = pacer.still() ? pacer.StepsAfterSleep(now) : pacer.StepsDue(now);
+    // Asleep at the end of a run of set length: what is left (a stall's dropped time too) is
+    // covered at once, so the run is as long as a headless one.
+    if (pacer.still() && endAt && now >= *endAt) due = static_cast<int>(*options.frames - steps);
     if (due == 0 || now < lastTick + cap) {
       // The next step is not due yet (a display faster than the steps, or the player's cap).
       const double next = std::max(pacer.nextStepAt(), lastTick + cap);
@@ -230,9 +233,11 @@ int RunInWindow(const Options& options, engine::Engine& engine, const TickWatch&
     if (renderer.lastFrame().drawn) window.SwapBuffers();
     probe.AfterFrame(engine);
     if (!sound) sound.emplace(engine);
+    // What the watch does counts as part of the tick, so it is in the report that follows.
+    const bool goOn = !watch || watch(engine);
     pacer.Ticked(due, ClockSeconds(), engine.activity(), engine.time().unscaledTime,
                  renderer.lastFrame().pictureChanged);
-    if (watch && !watch(engine)) break;
+    if (!goOn) break;
   }
   return 0;
 }

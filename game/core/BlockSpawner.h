@@ -19,6 +19,9 @@ class GameHub;
 // difficulty curve, and squashes and shakes the block the character stands on.
 class BlockSpawner : public engine::Behaviour<BlockSpawner>, public SpawnerTuning {
  public:
+  // Blocks on the course at most: the one stood on, the one to jump to and those behind.
+  static constexpr size_t kBlocksKept = 10;
+
   std::vector<engine::Ref<engine::GameObject>> blockTemplates;
   engine::Ref<engine::GameObject> CurrentBlock;
   float topPosDif = 0.0f;
