@@ -18,6 +18,7 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include "app/AppIdentity.h"
 #include "app/GameKeys.h"
 #include "app/StartupProbe.h"
 #include "engine/audio/AudioSystem.h"
@@ -190,7 +191,7 @@ bool HandleEvents(engine::Engine& engine, engine::Window& window, engine::Render
 }
 
 int RunInWindow(const Options& options, engine::Engine& engine, const TickWatch& watch) {
-  engine::Window window;
+  engine::Window window({.title = kWindowTitle});
   engine::Renderer renderer;
   // The window keeps showing its last picture: a frame that would draw it again draws nothing.
   renderer.set_drawOnlyChanges(true);
