@@ -13,7 +13,7 @@
 #include "app/Windowed.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FramePacer.h"
-#include "game/scenes/SceneData.h"
+#include "game/data/SceneData.h"
 #include "game/scenes/Scenes.h"
 
 namespace tessaro::app {
