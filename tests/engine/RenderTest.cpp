@@ -162,6 +162,57 @@ TEST_F(RenderTest, AFloatingBlockShadowsTheBlockBelowIt) {
       << "only the ground under the block is darkened";
 }
 
+// The shadow map is drawn again only when a caster moved by more than one of its texels, and
+// then only around the casters that moved: the picture must be the one a renderer drawing the
+// whole map afresh gives, or a shadow would be left behind where a caster was.
+TEST_F(RenderTest, TheShadowMapIsDrawnAgainOnlyAroundACasterThatMoved) {
+  MeshRenderer* mover = nullptr;
+  Transform* eye = nullptr;
+  Draw([&](Scene& s) {
+    auto& camera = s.CreateObject("Camera");
+    camera.AddComponent<Camera>();
+    LookAt(camera.transform(), {0, 9, 6}, {0, 0, 0});
+    eye = &camera.transform();
+    s.CreateObject("Light").AddComponent<Light>().transform().set_eulerAngles({-50, 30, 0});
+    AddMesh(s, MeshKind::Box, {0, -0.5f, 0}, {12, 1, 12}, {0.9f, 0.9f, 0.9f, 1}).castShadows =
+        false;
+    AddMesh(s, MeshKind::Cylinder, {2.0f, 0.5f, -1.0f}, {1, 1, 1}, {0.8f, 0.6f, 0.4f, 1});
+    mover = &AddMesh(s, MeshKind::Box, {-1.0f, 1.5f, 0}, {1, 1, 1}, {0.5f, 0.6f, 0.9f, 1});
+  });
+  EXPECT_EQ(renderer_->lastFrame().shadowPasses, 1) << "the first frame draws the map";
+  struct Step {
+    const char* what;
+    glm::vec3 moverAt;
+    glm::vec3 eyeAt;
+    int passes;
+  };
+  const Step steps[] = {
+      {"nothing moved", {-1.0f, 1.5f, 0}, {0, 9, 6}, 0},
+      {"the camera glided", {-1.0f, 1.5f, 0}, {0.05f, 9, 6.05f}, 0},
+      {"the caster moved by a hair", {-1.0001f, 1.5f, 0}, {0.05f, 9, 6.05f}, 0},
+      {"the caster moved", {-0.4f, 1.2f, 0.3f}, {0.05f, 9, 6.05f}, 1},
+      {"the caster moved on", {0.3f, 1.0f, 0.6f}, {0.05f, 9, 6.05f}, 1},
+  };
+  for (const Step& step : steps) {
+    mover->transform().set_position(step.moverAt);
+    eye->set_position(step.eyeAt);
+    engine_.Tick(1.0f / 60.0f);
+    EXPECT_EQ(renderer_->lastFrame().shadowPasses, step.passes) << step.what;
+  }
+  const RgbaImage kept = renderer_->ReadPixels();
+  Renderer fresh;
+  fresh.set_viewportSize(window_->drawableSize());
+  fresh.DrawFrame(engine_);
+  const RgbaImage whole = fresh.ReadPixels();
+  int differing = 0;
+  for (int y = 0; y < kept.height; ++y) {
+    for (int x = 0; x < kept.width; ++x) {
+      if (glm::length(PixelAt(kept, {x, y}) - PixelAt(whole, {x, y})) > 3.0f / 255.0f) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the map drawn in parts shows what the whole map shows";
+}
+
 // Only the pixels near the world's marked edges are smoothed, which must give the picture that
 // smoothing every pixel gives: an edge left unmarked would stay jagged.
 TEST_F(RenderTest, SmoothingTheMarkedEdgesGivesThePictureSmoothingEverywhereGives) {
