@@ -10,7 +10,7 @@
 #   wall per frame  the game: median with the GPU work finished; the peer: its work_ms median
 #                   (from the start of its frame to the frame drawn and swapped).
 #   peak memory     the largest resident size of the process (/usr/bin/time -v).
-# Needs godot3 (scripts/bench-setup.sh). Targets: CPU <= 0.10x, wall <= 0.15x, memory <= 0.20x.
+# Needs godot3 (scripts/setup.sh --bench). Targets: CPU <= 0.10x, wall <= 0.15x, memory <= 0.20x.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${BIN:-build/tessaro_frame_bench}
@@ -18,7 +18,7 @@ PEER=${PEER:-../shared/peers/godot-hop}
 PAIRS=${PAIRS:-3}
 FRAMES=${FRAMES:-600}
 if ! command -v godot3 >/dev/null; then
-  echo "peer_run: godot3 is missing; scripts/bench-setup.sh installs it" >&2
+  echo "peer_run: godot3 is missing; scripts/setup.sh --bench installs it" >&2
   exit 2
 fi
 if [[ ! -f "$PEER/project.godot" ]]; then
