@@ -9,6 +9,7 @@
 #include "app/Autoplay.h"
 #include "app/Windowed.h"
 #include "engine/core/Engine.h"
+#include "engine/render/ShaderProgram.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/Scenes.h"
 
@@ -121,6 +122,8 @@ int Run(const Options& options) {
   RegisterScenes(engine, scenes);
   engine.LoadScene(kBootScene);
   if (options.headless) return RunHeadless(options, engine, seed);
+  // Linked shader programs are kept with the player's data: later launches load them.
+  engine::ShaderProgram::set_binaryFolder(options.dataDir / "programs");
   if (options.autoplay) {
     StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty,
                   options.autoplaySkipTutorial);

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -211,6 +213,35 @@ TEST_F(RenderTest, TheShadowMapIsDrawnAgainOnlyAroundACasterThatMoved) {
     }
   }
   EXPECT_EQ(differing, 0) << "the map drawn in parts shows what the whole map shows";
+}
+
+// A linked program is kept in the data folder and loaded on the next launch instead of being
+// compiled; a kept file the driver refuses (damaged here) is compiled anew and replaced.
+TEST_F(RenderTest, ALinkedProgramIsKeptAndADamagedOneIsBuiltAnew) {
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  if (formats <= 0) GTEST_SKIP() << "this driver offers no program binaries";
+  const std::filesystem::path folder = tmp_.path() / "programs";
+  ShaderProgram::set_binaryFolder(folder);
+  const char* vertex =
+      "#version 300 es\nuniform vec2 uAt;\nvoid main() { gl_Position = vec4(uAt, 0.0, 1.0); }\n";
+  const char* fragment =
+      "#version 300 es\nprecision mediump float;\nuniform vec4 uInk;\nout vec4 c;\nvoid main() { c "
+      "= uInk; }\n";
+  auto build = [&] {
+    ShaderProgram program("kept test", vertex, fragment);
+    EXPECT_GE(program.Uniform("uInk"), 0) << "the program works, however it was built";
+    return ShaderProgram::lastLoadedFromBinary();
+  };
+  EXPECT_FALSE(build()) << "nothing kept yet: compiled";
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  const std::filesystem::path file = std::filesystem::directory_iterator(folder)->path();
+  EXPECT_TRUE(build()) << "loaded from the kept binary";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "TSPB\x01\x02\x03\x04not a program";
+  EXPECT_FALSE(build()) << "a refused binary is compiled";
+  EXPECT_TRUE(build()) << "and replaced by a good one";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  ShaderProgram::set_binaryFolder({});
 }
 
 // Only the pixels near the world's marked edges are smoothed, which must give the picture that
