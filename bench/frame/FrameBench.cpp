@@ -201,7 +201,8 @@ int Run(const Args& args) {
 
     std::vector<double> wall, cpu, mainThread;
     std::vector<int> draws;
-    size_t shadowRedraws = 0;
+    size_t shadowRedraws = 0, wholeShadowRedraws = 0;
+    double shadowShare = 0.0;
     std::vector<uint64_t> allocations;
     double firstFrame = 0.0;
     const auto runStart = std::chrono::steady_clock::now();
@@ -223,6 +224,8 @@ int Run(const Args& args) {
       mainThread.push_back(renderer.lastFrame().mainThreadSeconds);
       draws.push_back(renderer.lastFrame().drawCalls);
       shadowRedraws += static_cast<size_t>(renderer.lastFrame().shadowPasses);
+      shadowShare += renderer.lastFrame().shadowShare;
+      wholeShadowRedraws += renderer.lastFrame().shadowShare >= 1.0 ? 1 : 0;
       allocations.push_back(gAllocations.load() - allocBefore);
       for (int p = 0; p < engine::RenderStats::kPassCount; ++p)
         passes[p].push_back(renderer.lastFrame().passSeconds[p]);
@@ -258,7 +261,13 @@ int Run(const Args& args) {
                 Percentile(mainThread, 0.5) * 1e3);
     std::printf("draw calls per frame: median %d, max %d\n", Percentile(draws, 0.5),
                 *std::max_element(draws.begin(), draws.end()));
-    std::printf("shadow map drawn again in %zu of %zu frames\n", shadowRedraws, measured);
+    // Redrawn only when a caster moved by more than a texel, and then only around it unless the
+    // light's view changed.
+    std::printf(
+        "shadow map drawn again in %zu of %zu frames (whole in %zu), %.1f %% of its texels a "
+        "frame\n",
+        shadowRedraws, measured, wholeShadowRedraws,
+        shadowShare / static_cast<double>(measured) * 100.0);
     std::printf("heap allocations per frame: median %llu, mean %.1f, frames with any %llu\n",
                 static_cast<unsigned long long>(Percentile(allocations, 0.5)),
                 static_cast<double>(allocSum) / static_cast<double>(measured),

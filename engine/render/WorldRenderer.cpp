@@ -593,6 +593,8 @@ bool WorldRenderer::DrawShadows(RenderStats& stats) {
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_SCISSOR_TEST);
   ++stats.shadowPasses;
+  stats.shadowShare = static_cast<double>(region.z) * region.w /
+                      (static_cast<double>(shadowMap_.resolution()) * shadowMap_.resolution());
   return true;
 }
 
