@@ -82,6 +82,9 @@ void BreakCard::Update() {
     left_ -= engine().time().unscaledDeltaTime;
     Refresh();
   }
+  // The figure drops at every whole second, and the close control comes at zero: a still
+  // card must wake for each.
+  if (left_ > 0.0f) engine().DueIn(left_ - (std::ceil(left_) - 1.0f));
 }
 
 void BreakCard::GiveTimeBack() {
