@@ -69,10 +69,11 @@ std::string_view GlString(GLenum which) {
 bool DriverOffersBinaries() {
 #if defined(__EMSCRIPTEN__)
   return false;  // WebGL has no program binaries
-#endif
+#else
   GLint formats = 0;
   glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
   return formats > 0;
+#endif
 }
 
 // One file per program, named after it and after everything its binary depends on: both

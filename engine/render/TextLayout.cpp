@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kCachedBlocks = 128;
 // Room each cached block keeps from the start: most labels fit in it.
 constexpr size_t kKeptKeyBytes = 128;
-constexpr size_t kKeptGlyphs = 48;
+constexpr size_t kKeptGlyphs = 64;
 
 uint64_t HashKey(std::string_view key) {
   uint64_t h = 14695981039346656037ull;

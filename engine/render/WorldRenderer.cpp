@@ -298,6 +298,8 @@ WorldRenderer::WorldRenderer()
     glVertexAttribDivisor(a, 1);
   }
   glBindVertexArray(0);
+  upload_.reserve(256);
+  shadowCasters_.reserve(256);
 
   mesh_.Use();
   glUniform1i(mesh_.Uniform("uShadow"), kShadowCompareUnit);
@@ -341,7 +343,9 @@ size_t WorldRenderer::SlotOf(const Mesh& shape) {
   glm::vec3 half(0.0f);
   for (const MeshVertex& v : shape->triangles) half = glm::max(half, glm::abs(v.position));
   halfSizes_.push_back(half);
+  // Room for a course's worth of instances of the shape, so later frames never allocate.
   sorted_.emplace_back();
+  for (auto& group : sorted_.back()) group.reserve(32);
   vertices_.insert(vertices_.end(), shape->triangles.begin(), shape->triangles.end());
   // The edges follow as line ends, each carrying the line's other end where a face carries its
   // normal: the edge program stretches every line past its ends, so corners are marked too.
