@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/HeadlessLoop.h"
 #include "app/Windowed.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FramePacer.h"
 #include "engine/render/ShaderProgram.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/Scenes.h"
@@ -72,13 +74,20 @@ void PrintSummary(uint64_t frames, const Autoplay& bot, const std::vector<double
   std::printf("rewards collected %llu\n", static_cast<unsigned long long>(s.rewardsCollected));
   std::printf("potions bought %llu\n", static_cast<unsigned long long>(s.potionsBought));
   std::printf("ads requested %llu\n", static_cast<unsigned long long>(s.adsRequested));
-  std::printf("videos shown %llu\n", static_cast<unsigned long long>(s.videosShown));
-  std::printf("interstitials shown %llu\n", static_cast<unsigned long long>(s.interstitialsShown));
+  // What was asked of the advert services, apart from what the player really saw.
+  std::printf("videos asked for %llu\n", static_cast<unsigned long long>(s.videosShown));
+  std::printf("interstitials asked for %llu\n",
+              static_cast<unsigned long long>(s.interstitialsShown));
+  std::printf("breaks opened %llu\n", static_cast<unsigned long long>(s.breaksOpened));
+  const uint64_t asked = s.videosShown + s.interstitialsShown;
+  std::printf("shows that failed %llu\n",
+              static_cast<unsigned long long>(asked > s.breaksOpened ? asked - s.breaksOpened : 0));
   std::printf("breaks skipped by the gates %llu\n",
               static_cast<unsigned long long>(s.breaksSkippedByGates));
   std::printf("breaks closed %llu\n", static_cast<unsigned long long>(s.breaksClosed));
   std::printf("scores reported %llu\n", static_cast<unsigned long long>(s.scoresReported));
-  const double max = micros.empty() ? 0.0 : *std::max_element(micros.begin(), micros.end());
+  if (micros.empty()) return;  // a window's frames are measured by the frame benchmarks
+  const double max = *std::max_element(micros.begin(), micros.end());
   std::printf("frame time median %.1f us, p99 %.1f us, max %.1f us\n", Percentile(micros, 0.5),
               Percentile(micros, 0.99), max);
 }
@@ -119,11 +128,18 @@ int Run(const Options& options) {
   if (options.headless) return RunHeadless(options, engine, seed);
   // Linked shader programs are kept with the player's data: later launches load them.
   engine::ShaderProgram::set_binaryFolder(options.dataDir / "programs");
+  std::shared_ptr<Autoplay> bot;
   if (options.autoplay) {
-    StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty,
-                  options.autoplaySkipTutorial);
+    bot = StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty,
+                        options.autoplaySkipTutorial);
   }
-  return RunWindowed(options, engine);
+  const int status = RunWindowed(options, engine);
+  // The same figures as a headless run's; the frames are the steps the game covered.
+  if (bot && options.screenshot.empty()) {
+    const double steps = engine.time().unscaledTime / engine::FramePacer::kStep;
+    PrintSummary(static_cast<uint64_t>(std::llround(steps)), *bot, {});
+  }
+  return status;
 }
 
 }  // namespace tessaro::app
