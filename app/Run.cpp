@@ -13,6 +13,7 @@
 #include "app/Windowed.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FramePacer.h"
+#include "engine/render/ShaderProgram.h"
 #include "game/data/SceneData.h"
 #include "game/scenes/Scenes.h"
 
@@ -129,6 +130,8 @@ int Run(const Options& options) {
   RegisterScenes(engine, scenes);
   engine.LoadScene(kBootScene);
   if (options.headless) return RunHeadless(options, engine, seed);
+  // Linked shader programs are kept with the player's data: later launches load them.
+  engine::ShaderProgram::set_binaryFolder(options.dataDir / "programs");
   std::shared_ptr<Autoplay> bot;
   if (options.autoplay) {
     bot = StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty,
