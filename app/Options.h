@@ -24,10 +24,11 @@ struct Options {
   std::filesystem::path screenshot;
   int screenshotWidth = 540;  // the picture's size in screen units
   int screenshotHeight = 960;
-  int screenshotEvery = 0;  // also writes NAME-<frame>.png every this many frames (0: no)
+  int screenshotEvery = 0;     // also writes NAME-<frame>.png every this many frames (0: no)
   std::string language;        // "en" or "zh" for this launch; empty follows the system language
   std::optional<int> fps;      // cap on frames a second in a window (default: the display's rate)
   std::string ads = "normal";  // the desktop's ad stand-ins: normal, fail or none
+  std::string scoreService;    // the world board's address, over data/services.json's
 };
 
 // The data folder: $XDG_DATA_HOME/tessaro, else ~/.local/share/tessaro.

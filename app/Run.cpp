@@ -116,7 +116,8 @@ int Run(const Options& options) {
   const uint32_t seed = SeedFrom(options);
   engine::Engine engine({.dataDir = options.dataDir, .seed = seed, .verbose = options.verbose});
   SceneOptions scenes{.dataFolder = options.sceneData,
-                      .ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal)};
+                      .ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal),
+                      .scoreService = options.scoreService};
   if (!options.language.empty()) scenes.language = options.language == "zh" ? 1 : 0;
   RegisterScenes(engine, scenes);
   engine.LoadScene(kBootScene);

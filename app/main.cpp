@@ -7,6 +7,7 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#include "game/services/ScoreServiceAddress.h"
 
 int main(int argc, char** argv) {
   using tessaro::app::Options;
@@ -46,6 +47,15 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 1000));
   cli.add_option("--ads", options.ads, "The local ad stand-ins: normal, fail or none")
       ->check(CLI::IsMember({"normal", "fail", "none"}));
+  cli.add_option("--score-service", options.scoreService,
+                 "Address of the score service for the world board (http:// or https://)")
+      ->check(CLI::Validator(
+          [](std::string& address) {
+            return tessaro::ScoreServiceAddress(address)
+                       ? std::string()
+                       : "not an http:// or https:// address: " + address;
+          },
+          "URL"));
   CLI11_PARSE(cli, argc, argv);
   if (options.dataDir.empty()) options.dataDir = tessaro::app::DefaultDataDir();
   try {

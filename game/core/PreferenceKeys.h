@@ -31,10 +31,17 @@ inline constexpr PrefKey ReviewTimer{"ReviewTimer", PrefType::Float};
 inline constexpr PrefKey FirstAdTime{"FirstAdTime", PrefType::Float};
 inline constexpr PrefKey FirstTime{"FirstTime", PrefType::Int, 0};
 inline constexpr PrefKey PlayDate{"PlayDate", PrefType::Text};
+// Who this install is to the score service (the token is a secret: never logged), and the
+// name the player shows on the world board.
+inline constexpr PrefKey ScoreInstallId{"ScoreInstallId", PrefType::Text};
+inline constexpr PrefKey ScoreToken{"ScoreToken", PrefType::Text};
+inline constexpr PrefKey ScoreName{"ScoreName", PrefType::Text};
 
 inline constexpr std::array kAll{
-    ContinueData, gameDifficulty, tutorialComplete, TotalCoins,  revivePotion, Level,     Star,
-    HighScore,    Sound,          ShowReview,       ReviewTimer, FirstAdTime,  FirstTime, PlayDate};
+    ContinueData, gameDifficulty, tutorialComplete, TotalCoins, revivePotion,
+    Level,        Star,           HighScore,        Sound,      ShowReview,
+    ReviewTimer,  FirstAdTime,    FirstTime,        PlayDate,   ScoreInstallId,
+    ScoreToken,   ScoreName};
 }  // namespace keys
 
 }  // namespace tessaro

@@ -1,6 +1,7 @@
 #include "game/scenes/Scenes.h"
 
 #include <memory>
+#include <stdexcept>
 
 #include "engine/core/Engine.h"
 #include "game/core/ConstantVariable.h"
@@ -13,6 +14,7 @@
 #include "game/scenes/ServiceSetup.h"
 #include "game/scenes/Texts.h"
 #include "game/scenes/TutorialScene.h"
+#include "game/services/ScoreServiceAddress.h"
 
 namespace tessaro {
 
@@ -28,7 +30,14 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
   auto texts = std::make_shared<const TextTable>(LoadTexts(dataFolder / "texts.json"));
   DefineGameResources(engine, *data);
   ConstantVariable::googleStoreUrl = data->storeLinks.googleStoreUrl;
-  auto services = std::make_shared<const ServiceSceneData>(LoadServiceSceneData(dataFolder));
+  ServiceSceneData serviceData = LoadServiceSceneData(dataFolder);
+  if (!options.scoreService.empty()) {
+    const auto address = ScoreServiceAddress(options.scoreService);
+    if (!address)
+      throw std::invalid_argument("not an http:// or https:// address: " + options.scoreService);
+    serviceData.scoreService = *address;
+  }
+  auto services = std::make_shared<const ServiceSceneData>(std::move(serviceData));
   auto levelNames = std::make_shared<LevelNames>();
   for (const Leveldata& level : data->levels) levelNames->push_back(level.LevelName);
   engine.RegisterScene(kBootScene, [language = options.language, ads = options.ads, texts, services,

@@ -1,13 +1,19 @@
 #include "game/scenes/ServiceSetup.h"
 
 #include "engine/core/Engine.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "game/core/PlayEvents.h"
 #include "game/progression/LevelProgressManager.h"
+#include "game/scenes/WorldBoardScreen.h"
 #include "game/services/AdManager.h"
+#include "game/services/HttpClient.h"
 #include "game/services/LeaderBoardManager.h"
 #include "game/services/LocalGameServices.h"
+#include "game/services/PlayerIdentity.h"
+#include "game/services/RunOutbox.h"
 #include "game/services/ScoreBook.h"
 #include "game/services/ServiceQueue.h"
+#include "game/services/WorldBoard.h"
 
 namespace tessaro {
 
@@ -42,10 +48,44 @@ LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
   const std::filesystem::path folder = engine.config().dataDir;
   s.book = std::make_shared<ScoreBook>(folder.empty() ? folder : folder / "leaderboard.db",
                                        engine.log());
-  s.games = std::make_shared<LocalGameServices>(
-      engine, s.queue, s.book, data->localGameServices,
-      [e, texts](const LeaderboardView& view) { OpenLeaderboardScreen(*e, *texts, view); });
+  LocalServices* services = &s;  // lives with the host, which outlives every service in it
+  s.games = std::make_shared<LocalGameServices>(engine, s.queue, s.book, data->localGameServices,
+                                                [e, texts, services](const LeaderboardView& view) {
+                                                  OpenLeaderboardScreen(*e, *texts, view);
+                                                  AttachWorldBoard(*e, *texts, *services->world);
+                                                });
+  s.outbox =
+      std::make_shared<RunOutbox>(folder.empty() ? folder : folder / "outbox.db", engine.log(),
+                                  s.queue, [e] { return e->time().unscaledTime; });
+  // Runs reach the board only from a signed-in player, as the score reports do.
+  std::weak_ptr<LocalGameServices> games = s.games;
+  s.outbox->set_accepting([games] {
+    const auto platform = games.lock();
+    return platform && platform->IsAuthenticated();
+  });
+  const std::string address =
+      data->scoreService.empty() ? DefaultScoreServiceAddress() : data->scoreService;
+  ConnectScoreService(engine, s, address, address.empty() ? nullptr : MakeHttpClient(s.queue));
   return s;
+}
+
+void ConnectScoreService(engine::Engine& engine, LocalServices& services, std::string address,
+                         std::shared_ptr<HttpClient> http) {
+  if (address.empty() || !http) {
+    address.clear();
+    http.reset();
+  } else if (!services.identity) {
+    services.identity = std::make_shared<PlayerIdentity>(engine.prefs());
+  }
+  if (!address.empty()) engine.log().Print("Score service: ", address);
+  services.http = http;
+  services.world = std::make_shared<WorldBoard>(address, http, services.identity);
+  services.outbox->Connect(address, http, services.identity);
+}
+
+RunSink* RunSinkOf(engine::Engine& engine) {
+  auto* host = engine.FindObjectOfType<LocalServiceHost>();
+  return host ? host->services.outbox.get() : nullptr;
 }
 
 void AddServiceManagers(engine::Scene& scene, const ServiceSceneData& data,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "game/scenes/ServiceData.h"
 #include "game/scenes/ServiceScreens.h"
@@ -13,13 +14,18 @@ class Scene;
 
 namespace tessaro {
 
+class HttpClient;
 class LevelProgressManager;
 class LocalGameServices;
 class LocalInterstitialAds;
 class LocalVideoAds;
+class PlayerIdentity;
 struct PlayEvents;
+class RunOutbox;
+class RunSink;
 class ScoreBook;
 class ServiceQueue;
+class WorldBoard;
 
 // The desktop's services: the stand-ins for the three SDKs, the score book behind the local
 // leaderboard, and the queue through which their events reach the game.
@@ -29,6 +35,12 @@ struct LocalServices {
   std::shared_ptr<LocalInterstitialAds> interstitial;
   std::shared_ptr<ScoreBook> book;
   std::shared_ptr<LocalGameServices> games;
+  // The world board: who this install is, the runs waiting to be posted and the boards. The
+  // identity and the client exist only while a score service is configured.
+  std::shared_ptr<PlayerIdentity> identity;
+  std::shared_ptr<HttpClient> http;
+  std::shared_ptr<RunOutbox> outbox;
+  std::shared_ptr<WorldBoard> world;
 };
 
 // Starts the stand-ins once per engine and puts the pump that delivers their events on an
@@ -38,6 +50,15 @@ LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
                                    std::shared_ptr<const ServiceSceneData> data,
                                    std::shared_ptr<const TextTable> texts,
                                    std::shared_ptr<const LevelNames> levels);
+
+// Points the outbox and the world board at the score service at `address` through `http`
+// ("" and null: this device's board only). The player's identity is drawn when first needed.
+void ConnectScoreService(engine::Engine& engine, LocalServices& services, std::string address,
+                         std::shared_ptr<HttpClient> http);
+
+// Where the game hands its runs as they begin and end: the outbox, or none when the services
+// are not up (a scene loaded without the boot scene).
+RunSink* RunSinkOf(engine::Engine& engine);
 
 // The objects "AdManager" and "LeaderBoardManager" in `scene`, set from the settings and
 // wired to the services; each moves to the surviving scene when it wakes.

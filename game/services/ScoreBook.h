@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3;
+#include "game/services/TableFile.h"
 
 namespace engine {
 class Log;
@@ -46,19 +46,13 @@ class ScoreBook {
   std::optional<int64_t> Latest() const;
 
   // Where a damaged file was put by the last open, for the log and the tests.
-  const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
+  const std::optional<std::filesystem::path>& setAside() const { return file_.setAside(); }
 
  private:
-  struct CloseDatabase {
-    void operator()(sqlite3* db) const;
-  };
-  using Database = std::unique_ptr<sqlite3, CloseDatabase>;
-
-  bool OpenAt(const std::filesystem::path& file, std::string& error, bool& damaged);
+  sqlite3* db() const { return file_.db(); }
 
   engine::Log& log_;
-  Database db_;
-  std::optional<std::filesystem::path> setAside_;
+  TableFile file_;
 };
 
 }  // namespace tessaro

@@ -18,11 +18,34 @@ TEST(ServiceDataTest, TheShippedSettingsLoadAndTheTextsHoldEveryServiceScreenTex
   EXPECT_FALSE(data.AndroidVideoGameID.empty());
   EXPECT_FALSE(data.leaderboardID.empty());
   EXPECT_GT(data.MaxFirstAdsTime, 0.0f);
+  // Shipped without a score service: the game keeps to this device's board until one is given.
+  EXPECT_EQ(data.scoreService, "");
   // A key the texts lack would show as itself on the break card or the leaderboard.
   const TextTable texts = LoadTexts(DataDir() / "texts.json");
-  for (const char* key : {"BreakTitle", "BreakUpNext", "BreakTipTitle", "BreakCountdown", "Close",
-                          "TipOfTheDay1", "LeaderboardTitle", "LeaderboardRank", "LeaderboardEmpty",
-                          "DifficultyNone", "Easy", "Medium", "Hard"}) {
+  for (const char* key : {"BreakTitle",
+                          "BreakUpNext",
+                          "BreakTipTitle",
+                          "BreakCountdown",
+                          "Close",
+                          "TipOfTheDay1",
+                          "LeaderboardTitle",
+                          "LeaderboardRank",
+                          "LeaderboardEmpty",
+                          "DifficultyNone",
+                          "Easy",
+                          "Medium",
+                          "Hard",
+                          "BoardThisDevice",
+                          "BoardEveryone",
+                          "WorldBoardTitle",
+                          "WorldBoardToday",
+                          "WorldBoardAllTime",
+                          "WorldBoardRank",
+                          "WorldBoardNoRank",
+                          "WorldBoardNoName",
+                          "WorldBoardEmpty",
+                          "WorldBoardAsking",
+                          "WorldBoardUnreachable"}) {
     EXPECT_TRUE(texts.Has(key)) << key;
   }
 }
@@ -43,6 +66,10 @@ TEST(ServiceDataTest, ABrokenValueNamesTheFieldAndWhatWasExpected) {
        "VideoAdsPlacement"},
       {"a countdown of nothing", [](auto& j) { j["LocalServices"]["breakSeconds"] = 0; },
        "breakSeconds"},
+      {"a score service on another scheme",
+       [](auto& j) { j["ScoreService"]["address"] = "ftp://scores.example"; }, "address"},
+      {"a score service address that is not text",
+       [](auto& j) { j["ScoreService"]["address"] = 8080; }, "address"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
