@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/Scenes.h"
+#include "game/scenes/ServiceSetup.h"
 
 namespace tessaro::app {
 
@@ -121,6 +122,7 @@ int Run(const Options& options) {
   if (!options.language.empty()) scenes.language = options.language == "zh" ? 1 : 0;
   RegisterScenes(engine, scenes);
   engine.LoadScene(kBootScene);
+  if (options.playerName) SetPlayerName(engine, *options.playerName);
   if (options.headless) return RunHeadless(options, engine, seed);
   if (options.autoplay) {
     StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty,

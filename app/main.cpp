@@ -7,6 +7,7 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#include "game/services/PlayerIdentity.h"
 #include "game/services/ScoreServiceAddress.h"
 
 int main(int argc, char** argv) {
@@ -56,6 +57,17 @@ int main(int argc, char** argv) {
                        : "not an http:// or https:// address: " + address;
           },
           "URL"));
+  cli.add_option("--player-name", options.playerName,
+                 "Your name on the world board: 1 to 16 letters, digits, spaces, _ or - "
+                 "(\"\" clears it)")
+      ->check(CLI::Validator(
+          [](std::string& name) {
+            const bool clears = name.find_first_not_of(' ') == std::string::npos;
+            return clears || tessaro::ValidDisplayName(name)
+                       ? std::string()
+                       : "not a name for the world board: " + name;
+          },
+          "NAME"));
   CLI11_PARSE(cli, argc, argv);
   if (options.dataDir.empty()) options.dataDir = tessaro::app::DefaultDataDir();
   try {

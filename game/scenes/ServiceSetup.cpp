@@ -1,6 +1,7 @@
 #include "game/scenes/ServiceSetup.h"
 
 #include "engine/core/Engine.h"
+#include "engine/data/Json.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/PlayEvents.h"
 #include "game/progression/LevelProgressManager.h"
@@ -81,6 +82,35 @@ void ConnectScoreService(engine::Engine& engine, LocalServices& services, std::s
   services.http = http;
   services.world = std::make_shared<WorldBoard>(address, http, services.identity);
   services.outbox->Connect(address, http, services.identity);
+}
+
+bool SetPlayerName(engine::Engine& engine, std::string_view name) {
+  auto* host = engine.FindObjectOfType<LocalServiceHost>();
+  if (!host) return false;
+  LocalServices& s = host->services;
+  if (!s.identity) s.identity = std::make_shared<PlayerIdentity>(engine.prefs());
+  const std::optional<std::string> taken = s.identity->SetName(name);
+  if (!taken) {
+    engine.log().Warn(
+        "Score service: a display name is 1 to 16 letters, digits, spaces, '_' or "
+        "'-'; the name stays as it was");
+    return false;
+  }
+  if (!s.http || !s.world || !s.world->configured() || taken->empty()) return true;
+  const engine::Json body = {
+      {"installId", s.identity->installId()}, {"token", s.identity->token()}, {"name", *taken}};
+  engine::Log* log = &engine.log();
+  s.http->Send({"PUT", s.world->address() + "/v1/players/name", engine::ToCompactText(body)},
+               [log, shown = *taken](const HttpResponse& answer) {
+                 if (answer.status == 200) {
+                   log->Print("Score service: the world board shows this player as ", shown);
+                 } else {
+                   log->Print("Score service: the name was not taken (",
+                              answer.status ? std::to_string(answer.status) : answer.error,
+                              "); runs carry it when they are posted");
+                 }
+               });
+  return true;
 }
 
 RunSink* RunSinkOf(engine::Engine& engine) {

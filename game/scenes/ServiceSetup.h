@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "game/scenes/ServiceData.h"
 #include "game/scenes/ServiceScreens.h"
@@ -55,6 +56,10 @@ LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
 // ("" and null: this device's board only). The player's identity is drawn when first needed.
 void ConnectScoreService(engine::Engine& engine, LocalServices& services, std::string address,
                          std::shared_ptr<HttpClient> http);
+
+// The player's display name for the world board: stored when valid (an empty one clears it)
+// and, with a service configured, sent to it. False, with a log line, for a name refused here.
+bool SetPlayerName(engine::Engine& engine, std::string_view name);
 
 // Where the game hands its runs as they begin and end: the outbox, or none when the services
 // are not up (a scene loaded without the boot scene).

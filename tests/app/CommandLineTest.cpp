@@ -134,6 +134,16 @@ TEST(CommandLineTest, TakesAScoreServiceAddressOnlyOverHttpOrHttps) {
   }
 }
 
+TEST(CommandLineTest, TakesOnlyADisplayNameTheWorldBoardCanShow) {
+  TempDir data;
+  const std::string tail = " --headless --frames 5 --data-dir " + data.path().string();
+  EXPECT_EQ(RunTessaro("--player-name 'Ada Lovelace'" + tail).status, 0);
+  EXPECT_EQ(RunTessaro("--player-name ''" + tail).status, 0);
+  const Result refused = RunTessaro("--player-name '<b>Ada</b>'" + tail);
+  EXPECT_NE(refused.status, 0);
+  EXPECT_THAT(refused.err, HasSubstr("--player-name"));
+}
+
 TEST(CommandLineTest, ConsoleShowsDebugLinesOnlyWhenVerboseAndTheLogKeepsThem) {
   TempDir quiet, verbose;
   const std::string args = "--headless --autoplay --frames 200 --seed 2 --data-dir ";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/data/Json.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/scenes/Palette.h"
@@ -168,6 +169,26 @@ TEST_F(WorldBoardTest, TheTokenGoesOnlyToTheServiceNeverToTheLog) {
   EXPECT_NE(log.find("Score service"), std::string::npos) << "the outbox logged nothing";
   EXPECT_EQ(log.find(token), std::string::npos);
   EXPECT_EQ(log.find(token.substr(0, 16)), std::string::npos);
+}
+
+TEST_F(WorldBoardTest, ANameGivenIsStoredSentToTheServiceAndCarriedByEveryPost) {
+  Build();
+  EXPECT_FALSE(SetPlayerName(*engine_, "<b>Ada</b>"));
+  auto http = Online([](const HttpRequest& r) {
+    return r.method == "PUT" ? Reply(200, R"({"name":"Ada"})") : Reply(201);
+  });
+  ASSERT_TRUE(SetPlayerName(*engine_, "  Ada "));
+  ASSERT_EQ(http->sent.size(), 1u);
+  EXPECT_EQ(http->sent[0].method, "PUT");
+  EXPECT_EQ(http->sent[0].url, std::string(kAddress) + "/v1/players/name");
+  EXPECT_EQ(engine::Json::parse(http->sent[0].body)["name"], "Ada");
+  EXPECT_FALSE(SetPlayerName(*engine_, "Ada\nAdmin"));
+  EXPECT_EQ(services().identity->name(), "Ada");
+  OpenBoard();  // signs in
+  RunSinkOf(*engine_)->RunEnded({std::string(32, 'c'), 1, 40, 1767000000, "record"});
+  Frames(2);
+  ASSERT_EQ(http->sent.size(), 6u);  // the name, the four boards, the run
+  EXPECT_EQ(engine::Json::parse(http->sent.back().body)["name"], "Ada");
 }
 
 TEST(ScoreServiceAddressTest, TakesHttpAndHttpsAddressesOnly) {
