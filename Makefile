@@ -20,6 +20,7 @@ SANITIZER_ENV := ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 \
 GL_TESTS := ^(WindowedTest|RenderTest|Cases/RenderImageTest|GameSceneLookTest|Windows/SettingsLookTest)[.]
 
 .PHONY: setup build play check test sanitize fuzz soak bench package clean web serve-web
+.PHONY: serve-world
 
 setup:
 	@bash scripts/setup.sh
@@ -81,3 +82,11 @@ web:
 serve-web: web
 	@echo "Tessaro on http://localhost:8080/ (Ctrl+C stops)"
 	@cd build-web && python3 -m http.server 8080 --bind 127.0.0.1
+
+# The page and the world board together, same origin: tessaro-server serves the browser build,
+# compressed, and the score API on http://$(WORLD_HOST):$(WORLD_PORT)/ (scores in
+# $(BUILD)/world-scores.db). WORLD_HOST=0.0.0.0 for a phone on the same network.
+WORLD_HOST ?= 127.0.0.1
+WORLD_PORT ?= 8088
+serve-world: build web
+	@bash scripts/serve-world.sh $(BUILD) build-web $(WORLD_HOST) $(WORLD_PORT)
