@@ -189,9 +189,12 @@ void RunOutbox::Remove(const std::string& runId) {
 
 void RunOutbox::Pump() {
   if (!online() || inFlight_ || retryQueued_) return;
-  const std::vector<FinishedRun> waiting = Waiting();
-  if (waiting.empty()) return;
-  const FinishedRun& run = waiting.front();
+  SqlStatement oldest(file_.db(),
+                      "SELECT run_id, difficulty, score, ended_at, record FROM runs"
+                      " ORDER BY rowid LIMIT 1");
+  if (oldest.Step() != SQLITE_ROW) return;
+  const FinishedRun run{oldest.Text(0), static_cast<int>(oldest.Int(1)), oldest.Int(2),
+                        oldest.Int(3), oldest.Blob(4)};
   engine::Json body = {{"installId", identity_->installId()},
                        {"token", identity_->token()},
                        {"runId", run.runId},
