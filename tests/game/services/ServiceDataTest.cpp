@@ -22,30 +22,16 @@ TEST(ServiceDataTest, TheShippedSettingsLoadAndTheTextsHoldEveryServiceScreenTex
   EXPECT_EQ(data.scoreService, "");
   // A key the texts lack would show as itself on the break card or the leaderboard.
   const TextTable texts = LoadTexts(DataDir() / "texts.json");
-  for (const char* key : {"BreakTitle",
-                          "BreakUpNext",
-                          "BreakTipTitle",
-                          "BreakCountdown",
-                          "Close",
-                          "TipOfTheDay1",
-                          "LeaderboardTitle",
-                          "LeaderboardRank",
-                          "LeaderboardEmpty",
-                          "DifficultyNone",
-                          "Easy",
-                          "Medium",
-                          "Hard",
-                          "BoardThisDevice",
-                          "BoardEveryone",
-                          "WorldBoardTitle",
-                          "WorldBoardToday",
-                          "WorldBoardAllTime",
-                          "WorldBoardRank",
-                          "WorldBoardNoRank",
-                          "WorldBoardNoName",
-                          "WorldBoardEmpty",
-                          "WorldBoardAsking",
-                          "WorldBoardUnreachable"}) {
+  for (const char* key : {"BreakTitle", "BreakUpNext", "BreakTipTitle", "BreakCountdown", "Close",
+                          "TipOfTheDay1", "LeaderboardTitle", "LeaderboardRank", "LeaderboardEmpty",
+                          "DifficultyNone", "Easy", "Medium", "Hard"}) {
+    EXPECT_TRUE(texts.Has(key)) << key;
+  }
+  const char* const worldBoardTexts[] = {
+      "BoardThisDevice",   "BoardEveryone",    "WorldBoardTitle",      "WorldBoardToday",
+      "WorldBoardAllTime", "WorldBoardRank",   "WorldBoardNoRank",     "WorldBoardNoName",
+      "WorldBoardEmpty",   "WorldBoardAsking", "WorldBoardUnreachable"};
+  for (const char* key : worldBoardTexts) {
     EXPECT_TRUE(texts.Has(key)) << key;
   }
 }
