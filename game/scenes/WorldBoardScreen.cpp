@@ -141,8 +141,13 @@ void AttachWorldBoard(engine::Engine& engine, const TextTable& texts, WorldBoard
   Scene& scene = root.scene();
   const TextsIn text{texts, ConstantVariable::getLanguage};
   if (!world.configured()) {
-    ui::Label(scene, "WorldBoardUnreachable", *card, {.offset = {0, 770}, .size = {900, 110}},
-              text("WorldBoardUnreachable"), 38, palette::kCard);
+    // On a plate of its own: the dimmed game behind the card may be light or dark.
+    engine::Image& plate =
+        ui::Picture(scene, "WorldBoardUnreachable", *card, {.offset = {0, 775}, .size = {940, 100}},
+                    "", palette::kInk, 30);
+    ui::Label(scene, "Text", plate.transform(), {.offset = {0, 0}, .size = {900, 90}},
+              text("WorldBoardUnreachable"), 36, palette::kCard)
+        .raycastTarget = false;
     return;
   }
   auto& tabs = root.AddComponent<WorldBoardTabs>();

@@ -64,7 +64,7 @@ TEST_F(WorldBoardTest, WithoutAnAddressTheDeviceBoardSaysTheWorldBoardIsOutOfRea
   Build();
   OpenBoard();
   EXPECT_EQ(tabs(), nullptr);
-  EXPECT_EQ(TextAt(Card(), {"WorldBoardUnreachable"}), Text("WorldBoardUnreachable"));
+  EXPECT_EQ(TextAt(Card(), {"WorldBoardUnreachable", "Text"}), Text("WorldBoardUnreachable"));
   EXPECT_EQ(TextAt(Card(), {"Title"}), Text("LeaderboardTitle"));
   EXPECT_EQ(services().identity, nullptr) << "an identity drawn with no service to show it to";
 }
