@@ -24,7 +24,8 @@ class LocalServiceHost : public engine::Behaviour<LocalServiceHost, ServiceQueue
 LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
                                    std::shared_ptr<const ServiceSceneData> data,
                                    std::shared_ptr<const TextTable> texts,
-                                   std::shared_ptr<const LevelNames> levels) {
+                                   std::shared_ptr<const LevelNames> levels,
+                                   std::shared_ptr<const ScriptedAds> scriptedAds) {
   if (auto* host = engine.FindObjectOfType<LocalServiceHost>()) return host->services;
   auto& host = engine.persistentScene().CreateObject("Services").AddComponent<LocalServiceHost>();
   LocalServices& s = host.services;
@@ -35,16 +36,20 @@ LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
                                levels](std::function<void()> closed) {
     OpenBreakCard(*e, seconds, *texts, *levels, std::move(closed));
   };
-  s.video = std::make_shared<LocalVideoAds>(engine, s.queue, ads, data->localAds, openBreak);
-  s.interstitial =
-      std::make_shared<LocalInterstitialAds>(engine, s.queue, ads, data->localAds, openBreak);
+  s.scriptedAds = scriptedAds;
+  s.video =
+      std::make_shared<LocalVideoAds>(engine, s.queue, ads, data->localAds, openBreak, scriptedAds);
+  s.interstitial = std::make_shared<LocalInterstitialAds>(engine, s.queue, ads, data->localAds,
+                                                          openBreak, scriptedAds);
   s.interstitial->Start(data->interstitialAccount);
   const std::filesystem::path folder = engine.config().dataDir;
   s.book = std::make_shared<ScoreBook>(folder.empty() ? folder : folder / "leaderboard.db",
                                        engine.log());
   s.games = std::make_shared<LocalGameServices>(
       engine, s.queue, s.book, data->localGameServices,
-      [e, texts](const LeaderboardView& view) { OpenLeaderboardScreen(*e, *texts, view); });
+      [e, texts, replay = scriptedAds != nullptr](const LeaderboardView& view) {
+        if (!replay) OpenLeaderboardScreen(*e, *texts, view);
+      });
   return s;
 }
 
@@ -54,8 +59,8 @@ void AddServiceManagers(engine::Scene& scene, const ServiceSceneData& data,
   ads.AndroidVideoGameID = data.AndroidVideoGameID;
   ads.IosVideoGameID = data.IosVideoGameID;
   ads.VideoAdsPlacement = data.VideoAdsPlacement;
-  ads.AdsTime = data.AdsTime;
-  ads.MaxFirstAdsTime = data.MaxFirstAdsTime;
+  ads.AdsTime = services.scriptedAds ? 0.0f : data.AdsTime;
+  ads.MaxFirstAdsTime = services.scriptedAds ? 0.0f : data.MaxFirstAdsTime;
   ads.videoAds = services.video;
   ads.interstitialAds = services.interstitial;
 
