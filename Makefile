@@ -1,6 +1,6 @@
 # The commands of the README: `make play`, `make check` (the quick loop) and `make test` (what CI
-# runs: the quick loop, kill trials of the store, then the suite and a long autoplay under
-# ASan+UBSan, then fuzzing).
+# runs: the quick loop, kill trials of the store, the score service on PostgreSQL, then the
+# suite and a long autoplay under ASan+UBSan, then fuzzing).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -19,7 +19,7 @@ SANITIZER_ENV := ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 \
 # threads. These tests run with every ASan and UBSan check but the leak check.
 GL_TESTS := ^(WindowedTest|RenderTest|Cases/RenderImageTest|GameSceneLookTest|Windows/SettingsLookTest)[.]
 
-.PHONY: setup build play check test sanitize fuzz soak bench package clean web serve-web
+.PHONY: setup build play check test sanitize fuzz soak postgres bench package clean web serve-web
 .PHONY: serve-world
 
 setup:
@@ -59,7 +59,11 @@ KILL_TRIALS ?= 50
 soak: build
 	tests/soak/kill_test.sh -n $(KILL_TRIALS) -j 2
 
-test: check soak sanitize fuzz
+# The score service's tests again on PostgreSQL, in a throwaway cluster on loopback.
+postgres: build
+	tests/server/postgres_suite.sh $(BUILD)
+
+test: check soak postgres sanitize fuzz
 
 bench: build
 	./$(BUILD)/tessaro_bench

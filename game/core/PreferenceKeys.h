@@ -15,7 +15,8 @@ struct PrefKey {
   float floatDefault = 0.0f;
 };
 
-// The single list of preference keys. No other key is ever written.
+// The single list of preference keys: the game's (kAll) and the world board's identity
+// (kIdentity). No other key is ever written.
 namespace keys {
 inline constexpr PrefKey ContinueData{"ContinueData", PrefType::Text};
 inline constexpr PrefKey gameDifficulty{"gameDifficulty", PrefType::Int, 1};
@@ -31,17 +32,18 @@ inline constexpr PrefKey ReviewTimer{"ReviewTimer", PrefType::Float};
 inline constexpr PrefKey FirstAdTime{"FirstAdTime", PrefType::Float};
 inline constexpr PrefKey FirstTime{"FirstTime", PrefType::Int, 0};
 inline constexpr PrefKey PlayDate{"PlayDate", PrefType::Text};
+
+inline constexpr std::array kAll{
+    ContinueData, gameDifficulty, tutorialComplete, TotalCoins,  revivePotion, Level,     Star,
+    HighScore,    Sound,          ShowReview,       ReviewTimer, FirstAdTime,  FirstTime, PlayDate};
+
 // Who this install is to the score service (the token is a secret: never logged), and the
-// name the player shows on the world board.
+// name the player shows on the world board. Apart from the game's keys: they are no part of the
+// game's state, and a run's record, which carries that state to the service, never holds them.
 inline constexpr PrefKey ScoreInstallId{"ScoreInstallId", PrefType::Text};
 inline constexpr PrefKey ScoreToken{"ScoreToken", PrefType::Text};
 inline constexpr PrefKey ScoreName{"ScoreName", PrefType::Text};
-
-inline constexpr std::array kAll{
-    ContinueData, gameDifficulty, tutorialComplete, TotalCoins, revivePotion,
-    Level,        Star,           HighScore,        Sound,      ShowReview,
-    ReviewTimer,  FirstAdTime,    FirstTime,        PlayDate,   ScoreInstallId,
-    ScoreToken,   ScoreName};
+inline constexpr std::array kIdentity{ScoreInstallId, ScoreToken, ScoreName};
 }  // namespace keys
 
 }  // namespace tessaro

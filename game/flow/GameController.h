@@ -49,6 +49,8 @@ class GameController : public engine::Behaviour<GameController, GameHub> {
   engine::Ref<engine::Button> continueBtn;
   // The store page for rating; "{0}" takes the application identifier the device reports.
   std::string ratingLinkFormat;
+  // Play begins: a start, a restart, or (true) a revive that lets the fallen run go on.
+  Signal<bool /*revived*/> runBegan;
 
   void SetContinueBtn();
   void RewardCollected();

@@ -65,6 +65,7 @@ void GameController::Revive() {
   SetPlayerPosition();
   if (GameOverPanel) GameOverPanel->SetActive(false);
   playerController->SaveGame();
+  runBegan(true);
 }
 
 void GameController::SetPlayerPosition() {

@@ -11,7 +11,7 @@
 #include "game/services/LeaderBoardManager.h"
 #include "game/services/LocalGameServices.h"
 #include "game/services/PlayerIdentity.h"
-#include "game/services/RunOutbox.h"
+#include "game/replay/RunOutbox.h"
 #include "game/services/ScoreBook.h"
 #include "game/services/ServiceQueue.h"
 #include "game/services/WorldBoard.h"
@@ -31,7 +31,8 @@ class LocalServiceHost : public engine::Behaviour<LocalServiceHost, ServiceQueue
 LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
                                    std::shared_ptr<const ServiceSceneData> data,
                                    std::shared_ptr<const TextTable> texts,
-                                   std::shared_ptr<const LevelNames> levels) {
+                                   std::shared_ptr<const LevelNames> levels,
+                                   std::shared_ptr<const ScriptedAds> scriptedAds) {
   if (auto* host = engine.FindObjectOfType<LocalServiceHost>()) return host->services;
   auto& host = engine.persistentScene().CreateObject("Services").AddComponent<LocalServiceHost>();
   LocalServices& s = host.services;
@@ -42,19 +43,24 @@ LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
                                levels](std::function<void()> closed) {
     OpenBreakCard(*e, seconds, *texts, *levels, std::move(closed));
   };
-  s.video = std::make_shared<LocalVideoAds>(engine, s.queue, ads, data->localAds, openBreak);
-  s.interstitial =
-      std::make_shared<LocalInterstitialAds>(engine, s.queue, ads, data->localAds, openBreak);
+  s.scriptedAds = scriptedAds;
+  s.video =
+      std::make_shared<LocalVideoAds>(engine, s.queue, ads, data->localAds, openBreak, scriptedAds);
+  s.interstitial = std::make_shared<LocalInterstitialAds>(engine, s.queue, ads, data->localAds,
+                                                          openBreak, scriptedAds);
   s.interstitial->Start(data->interstitialAccount);
   const std::filesystem::path folder = engine.config().dataDir;
   s.book = std::make_shared<ScoreBook>(folder.empty() ? folder : folder / "leaderboard.db",
                                        engine.log());
   LocalServices* services = &s;  // lives with the host, which outlives every service in it
-  s.games = std::make_shared<LocalGameServices>(engine, s.queue, s.book, data->localGameServices,
-                                                [e, texts, services](const LeaderboardView& view) {
-                                                  OpenLeaderboardScreen(*e, *texts, view);
-                                                  AttachWorldBoard(*e, *texts, *services->world);
-                                                });
+  const bool replay = scriptedAds != nullptr;
+  s.games = std::make_shared<LocalGameServices>(
+      engine, s.queue, s.book, data->localGameServices,
+      [e, texts, services, replay](const LeaderboardView& view) {
+        if (replay) return;
+        OpenLeaderboardScreen(*e, *texts, view);
+        AttachWorldBoard(*e, *texts, *services->world);
+      });
   s.outbox =
       std::make_shared<RunOutbox>(folder.empty() ? folder : folder / "outbox.db", engine.log(),
                                   s.queue, [e] { return e->time().unscaledTime; });
@@ -64,8 +70,10 @@ LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
     const auto platform = games.lock();
     return platform && platform->IsAuthenticated();
   });
-  const std::string address =
-      data->scoreService.empty() ? DefaultScoreServiceAddress() : data->scoreService;
+  // A replay (on the score service) talks to no service.
+  const std::string address = replay                       ? ""
+                              : data->scoreService.empty() ? DefaultScoreServiceAddress()
+                                                           : data->scoreService;
   ConnectScoreService(engine, s, address, address.empty() ? nullptr : MakeHttpClient(s.queue));
   return s;
 }
@@ -124,8 +132,8 @@ void AddServiceManagers(engine::Scene& scene, const ServiceSceneData& data,
   ads.AndroidVideoGameID = data.AndroidVideoGameID;
   ads.IosVideoGameID = data.IosVideoGameID;
   ads.VideoAdsPlacement = data.VideoAdsPlacement;
-  ads.AdsTime = data.AdsTime;
-  ads.MaxFirstAdsTime = data.MaxFirstAdsTime;
+  ads.AdsTime = services.scriptedAds ? 0.0f : data.AdsTime;
+  ads.MaxFirstAdsTime = services.scriptedAds ? 0.0f : data.MaxFirstAdsTime;
   ads.videoAds = services.video;
   ads.interstitialAds = services.interstitial;
 

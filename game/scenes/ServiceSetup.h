@@ -42,15 +42,19 @@ struct LocalServices {
   std::shared_ptr<HttpClient> http;
   std::shared_ptr<RunOutbox> outbox;
   std::shared_ptr<WorldBoard> world;
+  // In a replay: the ads follow the record and the gates never hold a break back.
+  std::shared_ptr<const ScriptedAds> scriptedAds;
 };
 
 // Starts the stand-ins once per engine and puts the pump that delivers their events on an
 // object that survives scene loads; later calls answer the same services. The score book is
-// "leaderboard.db" in the engine's data folder (in memory when the engine has none).
+// "leaderboard.db" in the engine's data folder (in memory when the engine has none). With
+// `scriptedAds` (a replay) the breaks follow the script and the leaderboard shows no screen.
 LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
                                    std::shared_ptr<const ServiceSceneData> data,
                                    std::shared_ptr<const TextTable> texts,
-                                   std::shared_ptr<const LevelNames> levels);
+                                   std::shared_ptr<const LevelNames> levels,
+                                   std::shared_ptr<const ScriptedAds> scriptedAds = nullptr);
 
 // Points the outbox and the world board at the score service at `address` through `http`
 // ("" and null: this device's board only). The player's identity is drawn when first needed.

@@ -10,7 +10,7 @@
 #include "engine/data/Json.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/services/PlayerIdentity.h"
-#include "game/services/RunOutbox.h"
+#include "game/replay/RunOutbox.h"
 #include "game/services/ServiceQueue.h"
 #include "tests/game/services/FakeHttpClient.h"
 #include "tests/support/TempDir.h"

@@ -8,10 +8,11 @@
 #include "engine/data/Json.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/replay/RunOutbox.h"
+#include "game/replay/RunRecorder.h"
 #include "game/scenes/Palette.h"
 #include "game/scenes/WorldBoardScreen.h"
 #include "game/services/PlayerIdentity.h"
-#include "game/services/RunOutbox.h"
 #include "game/services/ScoreServiceAddress.h"
 #include "game/services/WorldBoard.h"
 #include "tests/game/services/FakeHttpClient.h"
@@ -189,6 +190,20 @@ TEST_F(WorldBoardTest, ANameGivenIsStoredSentToTheServiceAndCarriedByEveryPost) 
   Frames(2);
   ASSERT_EQ(http->sent.size(), 6u);  // the name, the four boards, the run
   EXPECT_EQ(engine::Json::parse(http->sent.back().body)["name"], "Ada");
+}
+
+TEST_F(WorldBoardTest, ARunsRecordCarriesTheGamesStateButNeverTheIdentity) {
+  Build();
+  Online([](const HttpRequest&) { return Reply(0); });
+  ASSERT_TRUE(SetPlayerName(*engine_, "Ada"));
+  const PlayerIdentity& identity = *services().identity;
+  const RunRecord start = TakeRunStart(*engine_, "data");
+  ASSERT_FALSE(start.store.empty());
+  for (const StoredValue& value : start.store) {
+    EXPECT_NE(value.text, identity.token());
+    EXPECT_NE(value.text, identity.installId());
+    EXPECT_NE(value.text, "Ada");
+  }
 }
 
 TEST(ScoreServiceAddressTest, TakesHttpAndHttpsAddressesOnly) {

@@ -1,4 +1,4 @@
-#include "game/services/RunOutbox.h"
+#include "game/replay/RunOutbox.h"
 
 #include <algorithm>
 #include <cmath>
