@@ -1,6 +1,7 @@
 #include "game/verify/RunReplay.h"
 
 #include <memory>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -56,9 +57,12 @@ ReplayOutcome ReplayRun(const RunRecord& record, const std::filesystem::path& da
     engine.Tick(seconds);
   }
   const RunRecorder* recorder = engine.FindObjectOfType<RunRecorder>();
-  const RunRecorder::Run* run = nullptr;
-  for (const RunRecorder::Run& r : recorder ? recorder->runs() : std::vector<RunRecorder::Run>{}) {
-    if (r.beganStep == record.runBeganStep) run = &r;
+  // A copy: the recorder's list is gone with the engine, and a conditional over it is a copy too.
+  std::optional<RunRecorder::Run> run;
+  if (recorder) {
+    for (const RunRecorder::Run& r : recorder->runs()) {
+      if (r.beganStep == record.runBeganStep) run = r;
+    }
   }
   if (!run) {
     outcome.error = "the run never began at the step the record gives";
