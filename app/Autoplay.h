@@ -6,6 +6,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "app/BotWait.h"
 #include "app/TutorialAutoplay.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Component.h"
@@ -24,6 +25,7 @@ class GameController;
 class LevelProgressManager;
 class PlayerController;
 class SettingsHandler;
+class BreakCard;
 }  // namespace tessaro
 
 namespace tessaro::app {
@@ -47,6 +49,7 @@ struct AutoplayStats {
   uint64_t videosShown = 0;
   uint64_t interstitialsShown = 0;
   uint64_t breaksSkippedByGates = 0;
+  uint64_t breaksOpened = 0;  // break cards the bot saw come up
   uint64_t breaksClosed = 0;
   uint64_t scoresReported = 0;
 };
@@ -101,9 +104,11 @@ class Autoplay {
 
   Phase phase_ = Phase::Waiting;
   bool leaderboardOpened_ = false;
+  engine::Ref<BreakCard> breakSeen_;
   double holdUntil_ = 0.0;
-  int idleFrames_ = 0;
-  int tapCooldown_ = 0;
+  BotWait pause_;     // a short look at the next block before each press
+  BotWait cooldown_;  // after a tap, while it takes effect
+  BotWait look_;      // a screen is read before it is answered
   engine::Ref<engine::GameObject> blockBeforeJump_;
   engine::Ref<GameController> gc_;
   engine::Ref<PlayerController> player_;
@@ -117,8 +122,7 @@ class Autoplay {
   int lastDiamonds_ = 0;
   glm::vec3 lastNextBlockPos_{0.0f};
   glm::vec3 jumpFrom_{0.0f};                   // where the character stood at the last release
-  engine::Ref<engine::GameObject> lookingAt_;  // the screen on top, and for how long
-  int lookedFrames_ = 0;
+  engine::Ref<engine::GameObject> lookingAt_;  // the screen on top, read through look_
   int landingsThisRun_ = 0;
   bool leaveThisRun_ = false;  // this run is one the bot leaves in the middle
   bool leaving_ = false;       // back was pressed to leave: exit on the pause panel

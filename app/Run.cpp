@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/HeadlessLoop.h"
 #include "app/Windowed.h"
 #include "engine/core/Engine.h"
 #include "game/scenes/SceneData.h"
@@ -16,7 +17,6 @@
 namespace tessaro::app {
 
 namespace {
-constexpr float kFixedFrameTime = 1.0f / 60.0f;
 
 uint32_t SeedFrom(const Options& options) {
   if (options.seed != 0) return options.seed;
@@ -72,8 +72,14 @@ void PrintSummary(uint64_t frames, const Autoplay& bot, const std::vector<double
   std::printf("rewards collected %llu\n", static_cast<unsigned long long>(s.rewardsCollected));
   std::printf("potions bought %llu\n", static_cast<unsigned long long>(s.potionsBought));
   std::printf("ads requested %llu\n", static_cast<unsigned long long>(s.adsRequested));
-  std::printf("videos shown %llu\n", static_cast<unsigned long long>(s.videosShown));
-  std::printf("interstitials shown %llu\n", static_cast<unsigned long long>(s.interstitialsShown));
+  // What was asked of the advert services, apart from what the player really saw.
+  std::printf("videos asked for %llu\n", static_cast<unsigned long long>(s.videosShown));
+  std::printf("interstitials asked for %llu\n",
+              static_cast<unsigned long long>(s.interstitialsShown));
+  std::printf("breaks opened %llu\n", static_cast<unsigned long long>(s.breaksOpened));
+  const uint64_t asked = s.videosShown + s.interstitialsShown;
+  std::printf("shows that failed %llu\n",
+              static_cast<unsigned long long>(asked > s.breaksOpened ? asked - s.breaksOpened : 0));
   std::printf("breaks skipped by the gates %llu\n",
               static_cast<unsigned long long>(s.breaksSkippedByGates));
   std::printf("breaks closed %llu\n", static_cast<unsigned long long>(s.breaksClosed));
@@ -92,12 +98,7 @@ int RunHeadless(const Options& options, engine::Engine& engine, uint32_t seed) {
   const uint64_t frames = options.frames.value_or(0);
   std::vector<double> micros;
   micros.reserve(frames);
-  for (uint64_t i = 0; i < frames; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    engine.Tick(kFixedFrameTime);
-    const auto end = std::chrono::steady_clock::now();
-    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-  }
+  RunHeadlessLoop(engine, frames, {}, &micros);
   if (bot) PrintSummary(frames, *bot, micros);
   return 0;
 }

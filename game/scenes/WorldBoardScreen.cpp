@@ -77,10 +77,14 @@ void WorldBoardTabs::ClickToShowEveryone() {
   if (showingEveryone_ || !board || !content) return;
   showingEveryone_ = true;
   hidden_.clear();
+  // The screen's own controls (close, sign in) stay; its board gives way to the world's.
+  const LeaderboardScreen* screen = gameObject().GetComponent<LeaderboardScreen>();
+  const GameObject* close = screen ? screen->closeButton.get() : nullptr;
+  const GameObject* signIn = screen ? screen->signInButton.get() : nullptr;
   for (engine::Transform* child : content->transform().children()) {
     GameObject& object = child->gameObject();
     const bool kept = &object == board || &object == deviceTab.get() ||
-                      &object == everyoneTab.get() || object.name() == "CloseButton";
+                      &object == everyoneTab.get() || &object == close || &object == signIn;
     if (kept || !object.activeSelf()) continue;
     object.SetActive(false);
     hidden_.emplace_back(object);

@@ -9,11 +9,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsDamage(int code) {
-  const int primary = code & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
 // Moves the damaged file and its journal out of the way under a name not yet taken.
 std::optional<fs::path> SetAside(const fs::path& file, std::string& error) {
   const fs::path aside = engine::prefs::FreeAsideName(file);
@@ -22,6 +17,11 @@ std::optional<fs::path> SetAside(const fs::path& file, std::string& error) {
 }
 
 }  // namespace
+
+bool IsDamageCode(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
 
 SqlStatement::SqlStatement(sqlite3* db, const char* sql) {
   if (db) rc_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
@@ -118,7 +118,7 @@ bool TableFile::OpenAt(const fs::path& file, std::string& error, bool& damaged) 
     SqlStatement check(db.get(), "PRAGMA quick_check");
     rc = check.Step();
     if (rc != SQLITE_ROW || check.Text(0) != "ok") {
-      damaged = rc == SQLITE_ROW || IsDamage(rc);
+      damaged = rc == SQLITE_ROW || IsDamageCode(rc);
       error = rc == SQLITE_ROW ? check.Text(0) : sqlite3_errmsg(db.get());
       return false;
     }
@@ -126,7 +126,7 @@ bool TableFile::OpenAt(const fs::path& file, std::string& error, bool& damaged) 
   if (!inMemory) sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   rc = sqlite3_exec(db.get(), schema_.create, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    damaged = IsDamage(rc);
+    damaged = IsDamageCode(rc);
     error = sqlite3_errmsg(db.get());
     return false;
   }

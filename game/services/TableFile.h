@@ -40,6 +40,9 @@ class SqlStatement {
   int rc_ = SQLITE_MISUSE;
 };
 
+// Whether an SQLite result code says the file is not a sound database.
+bool IsDamageCode(int code);
+
 // What one table file holds, for the checks at open and for the log.
 struct TableSchema {
   const char* table;                     // "scores"

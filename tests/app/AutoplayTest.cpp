@@ -1,5 +1,6 @@
 // The bot that plays like a person: how well it plays, and whether its counts tell the truth.
 #include "app/Autoplay.h"
+#include "app/HeadlessLoop.h"
 
 #include <array>
 #include <cstdio>
@@ -49,16 +50,17 @@ class AutoplayTest : public ::testing::Test {
   void Play(float skill, int frames, GameDifficulty difficulty = GameDifficulty::MEDIUM) {
     bot_ = app::StartAutoplay(*engine_, skill, 5, difficulty);
     engine::Ref<GameController> heard;
-    for (int i = 0; i < frames; ++i) {
-      engine_->Tick(1.0f / 60.0f);
-      GameController* hub = engine_->FindObjectOfType<GameController>();
-      if (!hub || heard == hub) continue;
+    // The loop of the headless command, so both play the same game.
+    app::RunHeadlessLoop(*engine_, static_cast<uint64_t>(frames), [&](engine::Engine& e) {
+      GameController* hub = e.FindObjectOfType<GameController>();
+      if (!hub || heard == hub) return true;
       heard = hub;
       PlayEvents& events = hub->playEvents;
       events.landedOnNewBlock.Connect([this](int, bool) { ++game_.newBlock; });
       events.landedOnSameBlock.Connect([this] { ++game_.sameBlock; });
       events.fell.Connect([this] { ++game_.falls; });
-    }
+      return true;
+    });
   }
 
   // The balance the bot's counts explain: coins banked from runs, the day's rewards, less the
@@ -113,17 +115,18 @@ TEST_F(AutoplayTest, TheBotClosesEveryBreakAndItsFiguresRepeatWithTheSeed) {
     bot_ = app::StartAutoplay(*engine_, 0.45f, 5);
     uint64_t cardsSeen = 0;
     engine::Ref<BreakCard> card;
-    for (int i = 0; i < 8000; ++i) {
-      engine_->Tick(1.0f / 60.0f);
-      BreakCard* now = engine_->FindObjectOfType<BreakCard>();
+    app::RunHeadlessLoop(*engine_, 8000, [&](engine::Engine& e) {
+      BreakCard* now = e.FindObjectOfType<BreakCard>();
       if (now && card != now) ++cardsSeen;
       card = now;
-    }
+      return true;
+    });
     return std::pair(bot_->stats(), cardsSeen);
   };
   const auto [first, cards] = playUngated();
   ASSERT_GT(cards, 1u);
   EXPECT_EQ(first.videosShown + first.interstitialsShown, cards);
+  EXPECT_EQ(first.breaksOpened, cards) << "the bot counts the cards it saw";
   // Each card is closed as soon as it lets the bot, so at most the last is still up.
   EXPECT_GE(first.breaksClosed + 1, cards);
   EXPECT_LE(first.breaksClosed, cards);
@@ -212,6 +215,28 @@ TEST_F(AutoplayTest, ThePrintedSummaryAgreesWithTheGamesOwnCounts) {
     EXPECT_EQ(Balance(bot), store.GetInt("TotalCoins")) << out;
     EXPECT_EQ(store.GetInt("TotalCoins"), ConstantVariable::TotalCoins()) << out;
   }
+}
+
+// With adverts that fail half their shows, the figures tell the breaks a player saw from the
+// shows the services were asked for.
+TEST(AutoplayCommandTest, FailedShowsAreCountedApartFromTheBreaksThatOpened) {
+  TempDir data;
+  const std::string command = std::string(TESSARO_BINARY) +
+                              " --headless --autoplay --ads fail --frames 36000 --seed 1"
+                              " --autoplay-skip-tutorial --data-dir " +
+                              data.path().string() + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  std::array<char, 4096> buffer{};
+  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  ASSERT_EQ(pclose(pipe), 0) << out;
+  auto s = Summary(out);
+  const long long asked = s["videos asked for"] + s["interstitials asked for"];
+  ASSERT_GT(asked, 0) << out;
+  EXPECT_GT(s["shows that failed"], 0) << out;
+  EXPECT_EQ(s["breaks opened"] + s["shows that failed"], asked) << out;
+  EXPECT_LE(s["breaks closed"], s["breaks opened"]) << out;
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ TEST_F(WorldBoardTest, EveryoneShowsTodayAndAllTimeWithThePlayersPlaceAndGivesTh
   Frames(2);
   ASSERT_TRUE(tabs()->showingEveryone());
   EXPECT_FALSE(title.activeSelf());
+  EXPECT_TRUE(leaderboardScreen()->closeButton->activeSelf()) << "no way out of the world board";
   engine::Transform& panel = tabs()->panel->transform();
   EXPECT_TRUE(panel.gameObject().activeSelf());
   EXPECT_EQ(TextAt(panel, {"TodayRow1", "Name"}), "Ada");
