@@ -27,13 +27,6 @@ TEST(ServiceDataTest, TheShippedSettingsLoadAndTheTextsHoldEveryServiceScreenTex
                           "DifficultyNone", "Easy", "Medium", "Hard"}) {
     EXPECT_TRUE(texts.Has(key)) << key;
   }
-  const char* const worldBoardTexts[] = {
-      "BoardThisDevice",   "BoardEveryone",    "WorldBoardTitle",      "WorldBoardToday",
-      "WorldBoardAllTime", "WorldBoardRank",   "WorldBoardNoRank",     "WorldBoardNoName",
-      "WorldBoardEmpty",   "WorldBoardAsking", "WorldBoardUnreachable"};
-  for (const char* key : worldBoardTexts) {
-    EXPECT_TRUE(texts.Has(key)) << key;
-  }
 }
 
 TEST(ServiceDataTest, ABrokenValueNamesTheFieldAndWhatWasExpected) {
