@@ -104,22 +104,49 @@ void RunOutbox::Connect(std::string address, std::shared_ptr<HttpClient> http,
 }
 
 void RunOutbox::RunBegan(const std::string& runId, int difficulty) {
-  if (!online() || (accepting_ && !accepting_()) || !IsRunId(runId)) return;
-  // The service times the run from here: a record that claims more play than the time between
-  // this and its post came from a slowed clock. Only announced, never kept: a run begun offline
-  // is still posted when it ends.
+  if ((accepting_ && !accepting_()) || !IsRunId(runId)) return;
+  // The service times the run from its announcement: one that waits for the network to come
+  // back is announced late, and only a run still short enough then is taken.
+  for (const Start& start : starts_) {
+    if (start.runId == runId) return;
+  }
+  starts_.push_back({runId, difficulty});
+  while (starts_.size() > settings_.maxStarts) starts_.pop_front();
+  Pump();
+}
+
+void RunOutbox::AnnounceStart() {
+  const Start& start = starts_.front();
   const engine::Json body = {{"installId", identity_->installId()},
                              {"token", identity_->token()},
-                             {"runId", runId},
-                             {"difficulty", difficulty}};
-  engine::Log* log = &log_;
+                             {"runId", start.runId},
+                             {"difficulty", start.difficulty}};
+  startInFlight_ = true;
   std::weak_ptr<int> alive = alive_;
   http_->Send({"POST", address_ + "/v1/runs/start", engine::ToCompactText(body)},
-              [alive, log, runId](const HttpResponse& answer) {
-                if (alive.expired() || answer.status == 202) return;
-                log->Print("Score service: the start of run ", runId, " was not announced (",
-                           answer.status ? std::to_string(answer.status) : answer.error, ")");
+              [this, alive](const HttpResponse& answer) {
+                if (alive.expired()) return;
+                StartAnswered(answer.status, answer.status ? answer.body : answer.error);
               });
+}
+
+void RunOutbox::StartAnswered(int status, const std::string& body) {
+  startInFlight_ = false;
+  const std::string runId = starts_.front().runId;
+  if (status == 202 || RefusedForGood(status)) {
+    starts_.pop_front();
+    failures_ = 0;
+    if (status != 202) {
+      log_.Warn("Score service: the start of run ", runId, " was refused (", status, " ",
+                ErrorCode(body), ")");
+    }
+    Pump();
+    return;
+  }
+  ++failures_;
+  log_.Print("Score service: the start of run ", runId, " could not be announced (",
+             status ? "status " + std::to_string(status) : body, "); it waits");
+  RetryLater();
 }
 
 void RunOutbox::RunEnded(const FinishedRun& run) {
@@ -188,7 +215,11 @@ void RunOutbox::Remove(const std::string& runId) {
 }
 
 void RunOutbox::Pump() {
-  if (!online() || inFlight_ || retryQueued_) return;
+  if (!online() || posting() || retryQueued_) return;
+  if (!starts_.empty()) {
+    AnnounceStart();
+    return;
+  }
   SqlStatement oldest(file_.db(),
                       "SELECT run_id, difficulty, score, ended_at, record FROM runs"
                       " ORDER BY rowid LIMIT 1");

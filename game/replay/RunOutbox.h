@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,10 +25,13 @@ class PlayerIdentity;
 class ServiceQueue;
 
 struct RunOutboxSettings {
-  size_t maxRuns = 100;                // runs kept at most; beyond it the lowest score goes
-  size_t maxRecordBytes = 256 * 1024;  // a record larger than this cannot be a real run
-  double firstRetry = 5.0;             // seconds after the first failed post
-  double longestRetry = 600.0;         // the wait doubles up to this
+  size_t maxRuns = 100;  // runs kept at most; beyond it the lowest score goes
+  // A record larger than this cannot be a real run; its base64 in a post stays within the
+  // 256 KiB the service reads.
+  size_t maxRecordBytes = 190 * 1024;
+  size_t maxStarts = 20;        // starts waiting to be announced, at most
+  double firstRetry = 5.0;      // seconds after the first failed post
+  double longestRetry = 600.0;  // the wait doubles up to this
 };
 
 // Where the service placed the last run it took.
@@ -45,8 +49,11 @@ struct PostedRun {
 // is handed in, and the service answers a repeat post of a stored run as stored. A run leaves
 // the outbox when the service acknowledges it, or when the service refuses it for good (a
 // forged or malformed record never becomes good); no answer, a busy service or a server fault
-// keep it, and the next try waits longer each time. One post is in flight at a time, oldest
-// run first.
+// keep it, and the next try waits longer each time. One request is in flight at a time: the
+// starts waiting to be announced first, then the runs, oldest first. The service takes a run
+// only when its start was announced in time (it times the run from there), so a start that
+// could not be announced waits in memory and goes ahead of everything else once the service
+// answers again.
 //
 // Runs are taken only while `accepting` says so (the player is signed in): a run ended signed
 // out never reaches the board, as with any game-services platform.
@@ -69,11 +76,14 @@ class RunOutbox final : public RunSink {
   // The runs waiting, oldest first.
   std::vector<FinishedRun> Waiting() const;
   const std::optional<PostedRun>& lastPosted() const { return lastPosted_; }
-  bool posting() const { return inFlight_.has_value(); }
+  bool posting() const { return inFlight_.has_value() || startInFlight_; }
+  size_t startsWaiting() const { return starts_.size(); }
 
  private:
   void Pump();
   void Answered(const FinishedRun& run, int status, const std::string& body);
+  void AnnounceStart();
+  void StartAnswered(int status, const std::string& body);
   void Remove(const std::string& runId);
   void KeepWithinBound();
   void RetryLater();
@@ -88,6 +98,12 @@ class RunOutbox final : public RunSink {
   std::shared_ptr<HttpClient> http_;
   std::shared_ptr<PlayerIdentity> identity_;
   std::function<bool()> accepting_;
+  struct Start {
+    std::string runId;
+    int difficulty = 0;
+  };
+  std::deque<Start> starts_;
+  bool startInFlight_ = false;
   std::optional<std::string> inFlight_;
   int failures_ = 0;
   double retryAt_ = 0.0;

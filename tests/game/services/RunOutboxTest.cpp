@@ -9,8 +9,8 @@
 #include "engine/base/Log.h"
 #include "engine/data/Json.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "game/services/PlayerIdentity.h"
 #include "game/replay/RunOutbox.h"
+#include "game/services/PlayerIdentity.h"
 #include "game/services/ServiceQueue.h"
 #include "tests/game/services/FakeHttpClient.h"
 #include "tests/support/TempDir.h"
@@ -205,18 +205,36 @@ TEST_F(RunOutboxTest, RunsThatCannotBeRealOrEndSignedOutAreNotKept) {
   EXPECT_TRUE(outbox->Waiting().empty());
 }
 
-TEST_F(RunOutboxTest, ARunThatBeginsOnlineIsAnnounced) {
-  auto outbox = Launch();
-  outbox->RunBegan(Played(1).runId, 3);  // offline: nothing to tell
+TEST_F(RunOutboxTest, AStartGoesAheadOfItsRunAndWaitsUntilTheServiceTakesIt) {
+  const std::string start = std::string(kAddress) + "/v1/runs/start";
+  auto outbox = Launch({.firstRetry = 10.0});
+  outbox->RunBegan(Played(1).runId, 2);  // offline: it waits
+  outbox->RunBegan(Played(1).runId, 2);
   EXPECT_TRUE(http_->sent.empty());
+  EXPECT_EQ(outbox->startsWaiting(), 1u);
+  outbox->RunEnded(Played(1));
+  http_->respond = [](const HttpRequest&) { return Reply(0); };  // the network is not back
   GoOnline(*outbox);
-  outbox->RunBegan(Played(1).runId, 3);
+  Wait(0.0);
   ASSERT_EQ(http_->sent.size(), 1u);
-  EXPECT_EQ(http_->sent[0].url, std::string(kAddress) + "/v1/runs/start");
-  const engine::Json body = engine::Json::parse(http_->sent[0].body);
+  EXPECT_EQ(http_->sent[0].url, start);
+  EXPECT_EQ(Posts(), 0u) << "the run went before its start";
+  http_->respond = [&](const HttpRequest& r) { return Reply(r.url == start ? 202 : 201); };
+  Wait(12.5);
+  Wait(0.0);
+  ASSERT_EQ(http_->sent.size(), 3u);
+  EXPECT_EQ(http_->sent[1].url, start);
+  EXPECT_EQ(http_->sent[2].url, std::string(kAddress) + "/v1/runs");
+  const engine::Json body = engine::Json::parse(http_->sent[1].body);
   EXPECT_EQ(body["runId"], Played(1).runId);
-  EXPECT_EQ(body["difficulty"], 3);
+  EXPECT_EQ(body["difficulty"], 2);
   EXPECT_EQ(body["token"], identity_->token());
+  EXPECT_EQ(outbox->startsWaiting(), 0u);
+  EXPECT_TRUE(outbox->Waiting().empty());
+  // Signed out, a run begins unannounced, as its end is not posted.
+  signedIn_ = false;
+  outbox->RunBegan(Played(2).runId, 2);
+  EXPECT_EQ(outbox->startsWaiting(), 0u);
 }
 
 TEST(Base64Test, EncodesAsTheStandardAlphabetWithPadding) {

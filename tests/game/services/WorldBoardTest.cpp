@@ -149,7 +149,7 @@ TEST_F(WorldBoardTest, TheTokenGoesOnlyToTheServiceNeverToTheLog) {
   auto http = Online([&](const HttpRequest& r) -> HttpResponse {
     ++answered;
     // Every kind of answer the outbox logs: taken, refused, none.
-    if (r.url.ends_with("/v1/runs/start")) return Reply(0);
+    if (r.url.ends_with("/v1/runs/start")) return answered % 2 ? Reply(202) : Reply(0);
     if (answered % 3 == 0) return Reply(422, R"({"error":"score_mismatch","reason":"no"})");
     return answered % 3 == 1 ? Reply(201, R"({"score":1,"rank":{"allTime":1,"today":1}})")
                              : Reply(500, "oops");
