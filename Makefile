@@ -1,6 +1,6 @@
 # The commands of the README: `make play`, `make check` (the quick loop) and `make test` (what CI
-# runs: the quick loop, kill trials of the store, the score service on PostgreSQL, then the
-# suite and a long autoplay under ASan+UBSan, then fuzzing).
+# runs: the quick loop, kill trials of the store (a short round), the score service on
+# PostgreSQL, then the suite and a long autoplay under ASan+UBSan, then fuzzing).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -53,15 +53,19 @@ fuzz: setup
 	  $(SANITIZER_ENV) fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS); \
 	else echo "fuzz: no clang++, so no fuzz targets (scripts/setup.sh installs clang)"; fi
 
-# Kill trials of the preference store: SIGKILL at a random moment, then the store must be whole.
+# Kill trials of the preference store: SIGKILL after a random count of writes, then the store
+# must be whole; then scripted sessions killed after every write to the journal, N = 1 ... all,
+# where each commit must be a whole change. CI's `make test` runs one session.
 KILL_TRIALS ?= 50
+KILL_SESSIONS ?= 3
 soak: build
-	tests/soak/kill_test.sh -n $(KILL_TRIALS) -j 2
+	tests/soak/kill_test.sh -n $(KILL_TRIALS) -a $(KILL_SESSIONS) -j 2
 
 # The score service's tests again on PostgreSQL, in a throwaway cluster on loopback.
 postgres: build
 	tests/server/postgres_suite.sh $(BUILD)
 
+test: KILL_SESSIONS = 1
 test: check soak postgres sanitize fuzz
 
 bench: build

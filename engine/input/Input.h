@@ -46,6 +46,8 @@ class Input {
   void QueuePointerUp(glm::vec2 pos, int button = 0);
   void QueuePointerMove(glm::vec2 pos);
   void QueueBack() { backQueued_ = true; }
+  // Events queued for the next frame: it will differ from this one.
+  bool anyQueued() const { return !queued_.empty() || backQueued_; }
 
  private:
   static bool Known(int button) { return button >= 0 && button < kButtonCount; }
