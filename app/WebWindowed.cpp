@@ -19,6 +19,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FramePacer.h"
 #include "engine/platform/PointerRouter.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -31,8 +32,6 @@ namespace tessaro::app {
 
 namespace {
 
-constexpr float kLongestFrame = 1.0f / 20.0f;  // a stall (a hidden tab) must not fling anyone
-constexpr float kFixedFrameTime = 1.0f / 60.0f;
 
 // The page's side (web/pre.js): copies the data folder to IndexedDB, one copy at a time.
 // clang-format off
@@ -120,16 +119,29 @@ struct WebLoop {
     renderer.set_viewportSize(window.drawableSize());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+      inputSeen = true;
       HandleGameKeys(event, engine);
       if (!window.HandleEvent(event)) pointer.Handle(event, engine.input(), engine.ui(), size);
     }
-    const double now = emscripten_get_now();
-    const float dt = last < 0 || fixedStep
-                         ? kFixedFrameTime
-                         : std::min(static_cast<float>((now - last) / 1000.0), kLongestFrame);
-    last = now;
-    engine.Tick(dt);
-    ++frames;
+    // The page calls every refresh; the game moves in the same whole steps as on the desktop,
+    // and a still screen skips its refreshes until what is due (the browser keeps the picture).
+    const double now = emscripten_get_now() / 1000.0;
+    int due = 1;
+    if (!fixedStep) {
+      if (pacer.still()) {
+        const bool input = inputSeen;
+        if (!input && (!pacer.wakeAt() || now < *pacer.wakeAt())) return;
+        due = pacer.StepsAfterSleep(now);
+      } else {
+        due = pacer.StepsDue(now);
+        if (due == 0) return;
+      }
+    }
+    inputSeen = false;
+    engine.Tick(static_cast<float>(due * engine::FramePacer::kStep));
+    pacer.Ticked(due, now, engine.activity(), engine.time().unscaledTime,
+                 renderer.lastFrame().pictureChanged);
+    frames += static_cast<uint64_t>(due);
 
     double pixel = -1;
     if (const double wanted = tessaro_wanted_pixel(); wanted >= 0) {
@@ -158,7 +170,8 @@ struct WebLoop {
   engine::PointerRouter pointer;
   FolderWatch watch;
   const bool fixedStep = tessaro_fixed_step() != 0;
-  double last = -1;
+  engine::FramePacer pacer{emscripten_get_now() / 1000.0};
+  bool inputSeen = false;  // since the last tick
   uint64_t frames = 0;
 };
 
