@@ -84,7 +84,7 @@ server::ScoreStore& MillionBoard(const std::string& backend) {
   std::vector<std::pair<std::string, int64_t>> chunk;
   for (int i = 0; i < kPlayers; ++i) {
     chunk.emplace_back("player-" + std::to_string(i), static_cast<int64_t>(spread(random)) * 5);
-    if (chunk.size() == 50000) {
+    if (chunk.size() == 5000) {
       store->BulkInsertBests({2, -1}, chunk, 0);
       chunk.clear();
     }
