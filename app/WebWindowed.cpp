@@ -32,7 +32,6 @@ namespace tessaro::app {
 
 namespace {
 
-
 // The page's side (web/pre.js): copies the data folder to IndexedDB, one copy at a time.
 // clang-format off
 EM_JS(void, tessaro_sync_store, (), { Module.tessaroSyncStore(); });
