@@ -26,15 +26,16 @@ using namespace tessaro;
 
 const std::filesystem::path kData = std::filesystem::path(TESSARO_SOURCE_DIR) / "data";
 
-// The longest of a few runs of a bot that aims well.
+// The longest of the runs a bot that aims well plays in an hour. A revive starts a run of its
+// own whose record covers the scene from its build, the run before the fall included.
 const RunRecord& LongRun() {
   static const RunRecord record = [] {
     tessaro::test::TempDir dir;
     RunRecord longest;
-    for (const FinishedRun& run : app::PlayRecordedRuns({.seed = 3,
-                                  .runs = 3,
-                                  .skill = 1.0f,
-                                  .maxFrames = 60 * 60 * 30,
+    for (const FinishedRun& run : app::PlayRecordedRuns({.seed = 2,
+                                  .runs = 1000,
+                                  .skill = 0.8f,
+                                  .maxFrames = 60 * 60 * 60,
                                   .sceneData = kData,
                                   .dataDir = dir.path()})) {
       RunRecord r = *DecodeRunRecord(run.record).record;
@@ -47,13 +48,18 @@ const RunRecord& LongRun() {
 
 void BM_ReplayLongRun(benchmark::State& state) {
   const RunRecord& record = LongRun();
-  for (auto _ : state) benchmark::DoNotOptimize(ReplayRun(record, kData).score);
+  double wall = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ReplayRun(record, kData).score);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
   const double seconds = record.SecondsFrom(0);
   state.counters["simulated_s"] = seconds;
   state.counters["record_bytes"] = static_cast<double>(EncodeRunRecord(record).size());
   // Wall seconds a ten-minute run takes at this pace.
-  state.counters["ten_minutes_s"] = benchmark::Counter(
-      600.0 / seconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ten_minutes_s"] =
+      wall / static_cast<double>(state.iterations()) * 600.0 / seconds;
 }
 BENCHMARK(BM_ReplayLongRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -78,7 +84,7 @@ server::ScoreStore& MillionBoard(const std::string& backend) {
   std::vector<std::pair<std::string, int64_t>> chunk;
   for (int i = 0; i < kPlayers; ++i) {
     chunk.emplace_back("player-" + std::to_string(i), static_cast<int64_t>(spread(random)) * 5);
-    if (chunk.size() == 50000) {
+    if (chunk.size() == 5000) {
       store->BulkInsertBests({2, -1}, chunk, 0);
       chunk.clear();
     }

@@ -321,7 +321,8 @@ HttpResponse ScoreService::PostRun(const std::string& body) {
                  "the run was played with a game or data version this service does not replay");
   }
   const double simulated = record.SecondsFrom(record.runBeganStep);
-  if (record.SecondsFrom(0) > config_.maxRunSeconds) {
+  // Time on a still screen before the run costs a replay one step; the run's own time counts.
+  if (simulated > config_.maxRunSeconds) {
     return Error(422, "too_long", "the run is longer than the service replays");
   }
   const std::optional<int64_t> startedAt = store_.StartedAt(*runId, caller->installId);

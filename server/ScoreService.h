@@ -29,7 +29,9 @@ struct ServiceConfig {
   std::filesystem::path dataFolder;     // the game's data, replayed with
   std::set<std::string> buildVersions;  // the game versions whose runs are taken
   size_t maxBodyBytes = 256 * 1024;
-  double maxRunSeconds = 2 * 60 * 60;  // longer runs are refused as too long
+  // Longer runs (from their start, pauses included) are refused as too long; the steps a
+  // replay takes are bounded by the record's own limits.
+  double maxRunSeconds = 6 * 60 * 60;
   // A run's simulated time may exceed the time the service saw between its start and its
   // post by this factor plus this slack (network, a late announcement), no more.
   double slowClockFactor = 1.05;

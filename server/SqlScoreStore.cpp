@@ -196,6 +196,10 @@ class SqlScoreStore final : public ScoreStore {
       RaiseBest(board, id, score, nowMs);
     }
     tx.Commit();
+    // Plans made while the tables were small would scan them whole from now on.
+    db_->Run("ANALYZE bests");
+    db_->Run("ANALYZE score_counts");
+    db_->Run("ANALYZE players");
   }
 
  private:

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include <CLI/CLI.hpp>
 #include <httplib.h>
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "app/RecordedRuns.h"
@@ -47,16 +47,23 @@ std::string RunId(std::mt19937_64& random) {
   return id;
 }
 
-// Posts until the server answers (it may be down for a restart); gives the status.
-int PostUntilAnswered(const std::string& host, int port, const std::string& path,
-                      const std::string& body) {
+struct Answer {
+  int status = 0;
+  std::string body;
+};
+
+// Posts until the server answers (it may be down for a restart).
+Answer PostUntilAnswered(const std::string& host, int port, const std::string& path,
+                         const std::string& body) {
   for (int attempt = 0; attempt < 600; ++attempt) {
     httplib::Client client(host, port);
     client.set_read_timeout(30, 0);
-    if (const auto answer = client.Post(path, body, "application/json")) return answer->status;
+    if (const auto answer = client.Post(path, body, "application/json")) {
+      return {answer->status, answer->body};
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -119,14 +126,15 @@ int main(int argc, char** argv) {
   for (int c = 0; c < clients; ++c) {
     threads.emplace_back([&] {
       for (size_t i = next++; i < work.size(); i = next++) {
-        const int status = PostUntilAnswered(host, port, "/v1/runs", work[i].run);
-        if (status == 201 || status == 200) {
+        const Answer answer = PostUntilAnswered(host, port, "/v1/runs", work[i].run);
+        if (answer.status == 201 || answer.status == 200) {
           ++stored;
           std::lock_guard lock(outMutex);
           out << work[i].runId << '\n' << std::flush;
         } else {
           ++refused;
-          std::fprintf(stderr, "run %s: status %d\n", work[i].runId.c_str(), status);
+          std::fprintf(stderr, "run %s: %d %s\n", work[i].runId.c_str(), answer.status,
+                       answer.body.c_str());
         }
       }
     });

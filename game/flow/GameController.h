@@ -61,11 +61,11 @@ class GameController : public engine::Behaviour<GameController, GameHub> {
   engine::Ref<engine::Button> continueBtn;
   // The store page for rating; "{0}" takes the application identifier the device reports.
   std::string ratingLinkFormat;
-  // Play begins: a start, a restart, or (true) a revive that lets the fallen run go on.
-  Signal<bool /*revived*/> runBegan;
   // The review prompt's message line, and what it says when no store page could be opened.
   engine::Ref<engine::Text> ReviewMessage;
   std::string StoreNotOpenedText;
+  // Play begins: a start, a restart, or (true) a revive that lets the fallen run go on.
+  Signal<bool /*revived*/> runBegan;
 
   void SetContinueBtn();
   void RewardCollected();

@@ -122,9 +122,11 @@ std::string EncodeRunRecord(const RunRecord& r) {
   w.Varint(ZigZag(r.language));
   w.Varint((r.builtAsync ? kFlagAsync : 0) | (r.needStartScreen ? kFlagStartScreen : 0) |
            (r.needToShowReview ? kFlagReview : 0) | (r.giveReward ? kFlagReward : 0));
+  // Keys by name: a build that lists its keys in another order still reads the record.
   w.Varint(r.store.size());
   for (const StoredValue& v : r.store) {
-    w.Varint(uint64_t(v.key) << 1 | (v.present ? 1 : 0));
+    w.Text(v.key < keys::kAll.size() ? keys::kAll[v.key].name : "");
+    w.Varint(v.present ? 1 : 0);
     if (!v.present) continue;
     if (v.key < keys::kAll.size() && keys::kAll[v.key].type == PrefType::Text) {
       w.Text(v.text);
@@ -182,10 +184,12 @@ DecodeResult DecodeRunRecord(std::string_view bytes, const RunRecordLimits& limi
   const uint32_t values = in.Count(keys::kAll.size());
   for (uint32_t i = 0; i < values && in.ok(); ++i) {
     StoredValue v;
-    const uint64_t head = in.Varint();
-    v.key = static_cast<uint32_t>(head >> 1);
-    v.present = head & 1;
-    if (v.key >= keys::kAll.size()) return refuse();
+    const std::string name = in.Text(64);
+    v.key = 0;
+    while (v.key < keys::kAll.size() && keys::kAll[v.key].name != name) ++v.key;
+    const uint64_t present = in.Varint();
+    v.present = present == 1;
+    if (v.key >= keys::kAll.size() || present > 1) return refuse();
     if (v.present && keys::kAll[v.key].type == PrefType::Text) {
       v.text = in.Text(limits.maxText);
     } else if (v.present) {
@@ -233,8 +237,8 @@ DecodeResult DecodeRunRecord(std::string_view bytes, const RunRecordLimits& limi
     const uint64_t bits = in.Varint();
     if (bits > UINT32_MAX) return refuse();
     const float seconds = FromBits(static_cast<uint32_t>(bits));
-    // A step is never negative nor longer than a minute (a longer sleep is cut to that).
-    if (!(seconds >= 0.0f && seconds <= 60.0f)) return refuse();
+    // A step is never negative; a long one is a still screen the loop slept through.
+    if (!(seconds >= 0.0f && seconds <= 86400.0f)) return refuse();
     r.lengths.push_back({static_cast<uint32_t>(step), seconds});
   }
   const uint32_t ads = in.Count(limits.maxAdOutcomes);

@@ -11,7 +11,7 @@ namespace tessaro {
 // One preference value as the scene found it when it was built. `present` false: the key was
 // absent, so its readers took their default.
 struct StoredValue {
-  uint32_t key = 0;  // index into keys::kAll
+  uint32_t key = 0;  // index into keys::kAll; recorded by the key's name
   bool present = false;
   int64_t number = 0;  // an integer key's value, or a float key's bits
   std::string text;

@@ -181,6 +181,8 @@ void RunRecorder::OnRunBegan(bool revived) {
   run.runId = replaying ? std::string() : NewRunId();
   run.beganStep = record_.stepCount;
   run.difficulty = static_cast<int>(ConstantVariable::gameDifficulty());
+  // A revive goes on with the fallen run's counters: from a resumed run, they are the store's.
+  run.resumed = revived && !runs_.empty() && runs_.back().resumed;
   runs_.push_back(run);
   checkResume_ = !revived;
   if (sink && !replaying) sink->RunBegan(run.runId, run.difficulty);

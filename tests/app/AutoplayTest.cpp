@@ -219,10 +219,9 @@ TEST_F(AutoplayTest, ThePrintedSummaryAgreesWithTheGamesOwnCounts) {
 
 // With adverts that fail half their shows, the figures tell the breaks a player saw from the
 // shows the services were asked for.
-// The ads draw their failures from a source of their own: seed 2 is one whose few shows in
-// this stretch include failed ones (some seeds fail none of three or four).
 TEST(AutoplayCommandTest, FailedShowsAreCountedApartFromTheBreaksThatOpened) {
   TempDir data;
+  // A seed whose few interstitials draw failures as well as shows (each fails at even odds).
   const std::string command = std::string(TESSARO_BINARY) +
                               " --headless --autoplay --ads fail --frames 36000 --seed 2"
                               " --autoplay-skip-tutorial --data-dir " +

@@ -2,6 +2,7 @@
 // does not.
 #include "game/verify/RunReplay.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -64,8 +65,10 @@ TEST(RunReplayTest, StepsOfOtherLengthsAreRecordedAndReplayed) {
 }
 
 TEST(RunReplayTest, AnEditedRecordDoesNotReplayToTheClaimedScore) {
-  const std::vector<FinishedRun> runs = PlayRuns(12, 1, GameDifficulty::HARD);
-  ASSERT_EQ(runs.size(), 1u);
+  std::vector<FinishedRun> runs = PlayRuns(12, 4, GameDifficulty::HARD);
+  ASSERT_FALSE(runs.empty());
+  // The best of them: a run that scored something.
+  std::sort(runs.begin(), runs.end(), [](auto& a, auto& b) { return a.score > b.score; });
   RunRecord record = Decoded(runs[0]);
   ASSERT_GT(runs[0].score, 0);
   // Every press held a little longer: the jumps go elsewhere.
