@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/AppIdentity.h"
 #include "app/Autoplay.h"
 #include "app/HeadlessLoop.h"
 #include "app/Windowed.h"
@@ -119,7 +120,10 @@ std::filesystem::path DefaultDataDir() {
 
 int Run(const Options& options) {
   const uint32_t seed = SeedFrom(options);
-  engine::Engine engine({.dataDir = options.dataDir, .seed = seed, .verbose = options.verbose});
+  engine::Engine engine({.dataDir = options.dataDir,
+                         .seed = seed,
+                         .verbose = options.verbose,
+                         .applicationIdentifier = kApplicationIdentifier});
   SceneOptions scenes{.dataFolder = options.sceneData,
                       .ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal),
                       .scoreService = options.scoreService};

@@ -356,8 +356,8 @@ class RenderImageTest : public RenderTest, public ::testing::WithParamInterface<
 
 TEST_P(RenderImageTest, ShowsItsColourOnlyWhereItsShapeIs) {
   const ImageCase& c = GetParam();
-  engine_.ui().RegisterSprite("circle", SpriteShape::Circle);
-  engine_.ui().RegisterSprite("star", SpriteShape::Star);
+  engine_.ui().RegisterSprite("circle", SpriteShape().Disc({0.0f, 0.0f}, 0.95f));
+  engine_.ui().RegisterSprite("star", SpriteShape().Star({0.0f, -0.06f}, 5, 0.9f, 0.48f, 0.06f));
   const RgbaImage image = Draw([&c](Scene& s) {
     GameObject& root = AddCanvas(s);
     root.AddComponent<CanvasGroup>().alpha = c.groupAlpha;
@@ -393,6 +393,61 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageCase{"FilledHidesItsRightPart", "", 0.5f, 1, {0.7f, 0.5f}, false},
                       ImageCase{"FadedGroupHidesIt", "", 1, 0, {0.5f, 0.5f}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One sprite with every kind of part, each in a cell of its own.
+SpriteShape EveryPart() {
+  SpriteShape s;
+  s.Disc({-0.6f, 0.6f}, 0.25f);
+  s.Ring({0.0f, 0.6f}, 0.2f, 0.06f);
+  s.Star({0.6f, 0.6f}, 5, 0.27f, 0.45f, 0.01f);
+  s.Polygon({{-0.85f, -0.2f}, {-0.6f, 0.25f}, {-0.35f, -0.2f}});  // clockwise
+  s.RoundBox({0.0f, 0.0f}, {0.22f, 0.15f}, 0.05f);
+  s.Segment({0.4f, -0.15f}, {0.8f, 0.15f}, 0.05f);
+  s.Arc({-0.6f, -0.6f}, 0.2f, 0.05f, 1.57f, 1.0f);
+  s.Disc({0.0f, -0.6f}, 0.25f);
+  s.Disc({0.0f, -0.6f}, 0.12f, {.mode = ShapeMode::Cut});
+  s.Star({0.6f, -0.6f}, 6, 0.27f, 0.6f, 0.0f, {.outline = 0.08f});
+  return s;
+}
+
+// The shader draws each part where SpriteShape::At says it is: away from the edges, every
+// point sampled inside is in the tint and every point outside shows the background.
+TEST_F(RenderTest, ASpriteIsDrawnWhereItsShapeSamplesInside) {
+  const SpriteShape shape = EveryPart();
+  engine_.ui().RegisterSprite("parts", shape);
+  constexpr float kSize = 1000.0f;  // canvas units; 250 pixels
+  const RgbaImage image = Draw([](Scene& s) {
+    auto& picture = AddElement(s, AddCanvas(s), {kSize, kSize}).AddComponent<Image>();
+    picture.sprite = "parts";
+    picture.color = {1.0f, 0.9f, 0.2f, 1.0f};
+  });
+  int inside = 0, outside = 0;
+  for (float y = -0.975f; y < 1.0f; y += 0.05f) {
+    for (float x = -0.975f; x < 1.0f; x += 0.05f) {
+      const glm::vec2 p(x, y);
+      const float here = shape.At(p).coverage;
+      constexpr float kNear = 0.03f;  // a few pixels: points this close to an edge are skipped
+      bool clear = true;
+      for (glm::vec2 step :
+           {glm::vec2(kNear, 0), glm::vec2(-kNear, 0), glm::vec2(0, kNear), glm::vec2(0, -kNear)}) {
+        clear = clear && shape.At(p + step).coverage == here;
+      }
+      if (!clear) continue;
+      SCOPED_TRACE(testing::Message() << "at (" << x << ", " << y << ")");
+      const glm::vec3 seen = PixelAt(image, CanvasToPixel(glm::vec2(540, 960) + p * kSize * 0.5f));
+      if (here > 0.0f) {
+        ++inside;
+        EXPECT_GT(seen.x, 0.8f);
+        EXPECT_LT(seen.z, 0.35f);
+      } else {
+        ++outside;
+        EXPECT_LT(glm::length(seen - kBackground), 0.05f);
+      }
+    }
+  }
+  EXPECT_GT(inside, 100);
+  EXPECT_GT(outside, 100);
+}
 
 }  // namespace
 }  // namespace engine
