@@ -13,6 +13,7 @@
 #include "app/Windowed.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FramePacer.h"
+#include "engine/render/ShaderProgram.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/Scenes.h"
 #include "game/scenes/ServiceSetup.h"
@@ -132,6 +133,8 @@ int Run(const Options& options) {
   engine.LoadScene(kBootScene);
   if (options.playerName) SetPlayerName(engine, *options.playerName);
   if (options.headless) return RunHeadless(options, engine, seed);
+  // Linked shader programs are kept with the player's data: later launches load them.
+  engine::ShaderProgram::set_binaryFolder(options.dataDir / "programs");
   std::shared_ptr<Autoplay> bot;
   if (options.autoplay) {
     bot = StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty,

@@ -33,6 +33,8 @@ UiRenderer::UiRenderer()
       vertexArray_(MakeVertexArray()),
       vertices_(MakeBuffer()),
       indices_(MakeBuffer()) {
+  // Room for a busy screen's quads from the start, so a frame with more never allocates.
+  upload_.reserve(4 * 1024);
   glBindVertexArray(vertexArray_.get());
   glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.get());

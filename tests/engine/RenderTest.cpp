@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -160,6 +162,86 @@ TEST_F(RenderTest, AFloatingBlockShadowsTheBlockBelowIt) {
   const glm::ivec2 aside = Project({1.5f, 0.0f, 1.5f});
   EXPECT_NEAR(glm::dot(PixelAt(shadowed, aside), glm::vec3(1.0f / 3.0f)), before, 0.02f)
       << "only the ground under the block is darkened";
+}
+
+// The shadow map is drawn again only when a caster moved by more than one of its texels, and
+// then only around the casters that moved: the picture must be the one a renderer drawing the
+// whole map afresh gives, or a shadow would be left behind where a caster was.
+TEST_F(RenderTest, TheShadowMapIsDrawnAgainOnlyAroundACasterThatMoved) {
+  MeshRenderer* mover = nullptr;
+  Transform* eye = nullptr;
+  Draw([&](Scene& s) {
+    auto& camera = s.CreateObject("Camera");
+    camera.AddComponent<Camera>();
+    LookAt(camera.transform(), {0, 9, 6}, {0, 0, 0});
+    eye = &camera.transform();
+    s.CreateObject("Light").AddComponent<Light>().transform().set_eulerAngles({-50, 30, 0});
+    AddMesh(s, MeshKind::Box, {0, -0.5f, 0}, {12, 1, 12}, {0.9f, 0.9f, 0.9f, 1}).castShadows =
+        false;
+    AddMesh(s, MeshKind::Cylinder, {2.0f, 0.5f, -1.0f}, {1, 1, 1}, {0.8f, 0.6f, 0.4f, 1});
+    mover = &AddMesh(s, MeshKind::Box, {-1.0f, 1.5f, 0}, {1, 1, 1}, {0.5f, 0.6f, 0.9f, 1});
+  });
+  EXPECT_EQ(renderer_->lastFrame().shadowPasses, 1) << "the first frame draws the map";
+  struct Step {
+    const char* what;
+    glm::vec3 moverAt;
+    glm::vec3 eyeAt;
+    int passes;
+  };
+  const Step steps[] = {
+      {"nothing moved", {-1.0f, 1.5f, 0}, {0, 9, 6}, 0},
+      {"the camera glided", {-1.0f, 1.5f, 0}, {0.05f, 9, 6.05f}, 0},
+      {"the caster moved by a hair", {-1.0001f, 1.5f, 0}, {0.05f, 9, 6.05f}, 0},
+      {"the caster moved", {-0.4f, 1.2f, 0.3f}, {0.05f, 9, 6.05f}, 1},
+      {"the caster moved on", {0.3f, 1.0f, 0.6f}, {0.05f, 9, 6.05f}, 1},
+  };
+  for (const Step& step : steps) {
+    mover->transform().set_position(step.moverAt);
+    eye->set_position(step.eyeAt);
+    engine_.Tick(1.0f / 60.0f);
+    EXPECT_EQ(renderer_->lastFrame().shadowPasses, step.passes) << step.what;
+  }
+  const RgbaImage kept = renderer_->ReadPixels();
+  Renderer fresh;
+  fresh.set_viewportSize(window_->drawableSize());
+  fresh.DrawFrame(engine_);
+  const RgbaImage whole = fresh.ReadPixels();
+  int differing = 0;
+  for (int y = 0; y < kept.height; ++y) {
+    for (int x = 0; x < kept.width; ++x) {
+      if (glm::length(PixelAt(kept, {x, y}) - PixelAt(whole, {x, y})) > 3.0f / 255.0f) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the map drawn in parts shows what the whole map shows";
+}
+
+// A linked program is kept in the data folder and loaded on the next launch instead of being
+// compiled; a kept file the driver refuses (damaged here) is compiled anew and replaced.
+TEST_F(RenderTest, ALinkedProgramIsKeptAndADamagedOneIsBuiltAnew) {
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  if (formats <= 0) GTEST_SKIP() << "this driver offers no program binaries";
+  const std::filesystem::path folder = tmp_.path() / "programs";
+  ShaderProgram::set_binaryFolder(folder);
+  const char* vertex =
+      "#version 300 es\nuniform vec2 uAt;\nvoid main() { gl_Position = vec4(uAt, 0.0, 1.0); }\n";
+  const char* fragment =
+      "#version 300 es\nprecision mediump float;\nuniform vec4 uInk;\nout vec4 c;\nvoid main() { c "
+      "= uInk; }\n";
+  auto build = [&] {
+    ShaderProgram program("kept test", vertex, fragment);
+    EXPECT_GE(program.Uniform("uInk"), 0) << "the program works, however it was built";
+    return ShaderProgram::lastLoadedFromBinary();
+  };
+  EXPECT_FALSE(build()) << "nothing kept yet: compiled";
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  const std::filesystem::path file = std::filesystem::directory_iterator(folder)->path();
+  EXPECT_TRUE(build()) << "loaded from the kept binary";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "TSPB\x01\x02\x03\x04not a program";
+  EXPECT_FALSE(build()) << "a refused binary is compiled";
+  EXPECT_TRUE(build()) << "and replaced by a good one";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  ShaderProgram::set_binaryFolder({});
 }
 
 // Only the pixels near the world's marked edges are smoothed, which must give the picture that
