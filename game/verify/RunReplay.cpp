@@ -1,6 +1,7 @@
 #include "game/verify/RunReplay.h"
 
 #include <memory>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -55,10 +56,12 @@ ReplayOutcome ReplayRun(const RunRecord& record, const std::filesystem::path& da
     }
     engine.Tick(seconds);
   }
-  const RunRecorder* recorder = engine.FindObjectOfType<RunRecorder>();
-  const RunRecorder::Run* run = nullptr;
-  for (const RunRecorder::Run& r : recorder ? recorder->runs() : std::vector<RunRecorder::Run>{}) {
-    if (r.beganStep == record.runBeganStep) run = &r;
+  // The run the record names, as the replay saw it (kept by value: the engine goes first).
+  std::optional<RunRecorder::Run> run;
+  if (const RunRecorder* recorder = engine.FindObjectOfType<RunRecorder>()) {
+    for (const RunRecorder::Run& r : recorder->runs()) {
+      if (r.beganStep == record.runBeganStep) run = r;
+    }
   }
   if (!run) {
     outcome.error = "the run never began at the step the record gives";
