@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AppIdentity.h"
 #include "app/Autoplay.h"
 #include "app/Options.h"
 #include "app/Run.h"
@@ -87,7 +88,9 @@ int main(int argc, char** argv) {
             : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     static std::unique_ptr<engine::Engine> engine;
     engine = std::make_unique<engine::Engine>(
-        engine::EngineConfig{.dataDir = options.dataDir, .seed = seed});
+        engine::EngineConfig{.dataDir = options.dataDir,
+                             .seed = seed,
+                             .applicationIdentifier = tessaro::app::kApplicationIdentifier});
     tessaro::RegisterScenes(*engine);
     engine->LoadScene(tessaro::kBootScene);
     if (options.autoplay) {

@@ -14,6 +14,7 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include "app/AppIdentity.h"
 #include "app/GameKeys.h"
 #include "app/Windowed.h"
 #include "engine/audio/AudioSystem.h"
@@ -164,7 +165,7 @@ struct WebLoop {
 
   const Options options;
   engine::Engine& engine;
-  engine::Window window;
+  engine::Window window{engine::WindowDesc{.title = kWindowTitle}};
   engine::Renderer renderer;
   engine::PointerRouter pointer;
   FolderWatch watch;
