@@ -56,10 +56,9 @@ ReplayOutcome ReplayRun(const RunRecord& record, const std::filesystem::path& da
     }
     engine.Tick(seconds);
   }
-  const RunRecorder* recorder = engine.FindObjectOfType<RunRecorder>();
-  // A copy: the recorder's list is gone with the engine, and a conditional over it is a copy too.
+  // The run the record names, as the replay saw it (kept by value: the engine goes first).
   std::optional<RunRecorder::Run> run;
-  if (recorder) {
+  if (const RunRecorder* recorder = engine.FindObjectOfType<RunRecorder>()) {
     for (const RunRecorder::Run& r : recorder->runs()) {
       if (r.beganStep == record.runBeganStep) run = r;
     }
