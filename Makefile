@@ -1,6 +1,6 @@
 # The commands of the README: `make play`, `make check` (the quick loop) and `make test` (what CI
-# runs: the quick loop, kill trials of the store (a short round), then the suite and a long autoplay under
-# ASan+UBSan, then fuzzing).
+# runs: the quick loop, kill trials of the store (a short round), the score service on
+# PostgreSQL, then the suite and a long autoplay under ASan+UBSan, then fuzzing).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -19,7 +19,8 @@ SANITIZER_ENV := ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 \
 # threads. These tests run with every ASan and UBSan check but the leak check.
 GL_TESTS := ^(WindowedTest|RenderTest|Cases/RenderImageTest|GameSceneLookTest|Windows/SettingsLookTest)[.]
 
-.PHONY: setup build play check test sanitize fuzz soak bench package clean web serve-web
+.PHONY: setup build play check test sanitize fuzz soak postgres bench package clean web serve-web
+.PHONY: serve-world
 
 setup:
 	@bash scripts/setup.sh
@@ -61,8 +62,12 @@ KILL_SESSIONS ?= 3
 soak: build
 	tests/soak/kill_test.sh -n $(KILL_TRIALS) -a $(KILL_SESSIONS) -j 2
 
+# The score service's tests again on PostgreSQL, in a throwaway cluster on loopback.
+postgres: build
+	tests/server/postgres_suite.sh $(BUILD)
+
 test: KILL_SESSIONS = 1
-test: check soak sanitize fuzz
+test: check soak postgres sanitize fuzz
 
 bench: build
 	./$(BUILD)/tessaro_bench
@@ -85,3 +90,11 @@ web:
 serve-web: web
 	@echo "Tessaro on http://localhost:8080/ (Ctrl+C stops)"
 	@cd build-web && python3 -m http.server 8080 --bind 127.0.0.1
+
+# The page and the world board together, same origin: tessaro-server serves the browser build,
+# compressed, and the score API on http://$(WORLD_HOST):$(WORLD_PORT)/ (scores in
+# $(BUILD)/world-scores.db). WORLD_HOST=0.0.0.0 for a phone on the same network.
+WORLD_HOST ?= 127.0.0.1
+WORLD_PORT ?= 8088
+serve-world: build web
+	@bash scripts/serve-world.sh $(BUILD) build-web $(WORLD_HOST) $(WORLD_PORT)

@@ -28,6 +28,8 @@ struct Options {
   std::string language;        // "en" or "zh" for this launch; empty follows the system language
   std::optional<int> fps;      // cap on frames a second in a window (default: the display's rate)
   std::string ads = "normal";  // the desktop's ad stand-ins: normal, fail or none
+  std::string scoreService;    // the world board's address, over data/services.json's
+  std::optional<std::string> playerName;  // the name on the world board; "" clears it
 };
 
 // The data folder: $XDG_DATA_HOME/tessaro, else ~/.local/share/tessaro.

@@ -16,6 +16,7 @@
 #include "engine/render/ShaderProgram.h"
 #include "game/data/SceneData.h"
 #include "game/scenes/Scenes.h"
+#include "game/scenes/ServiceSetup.h"
 
 namespace tessaro::app {
 
@@ -125,10 +126,12 @@ int Run(const Options& options) {
                          .verbose = options.verbose,
                          .applicationIdentifier = kApplicationIdentifier});
   SceneOptions scenes{.dataFolder = options.sceneData,
-                      .ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal)};
+                      .ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal),
+                      .scoreService = options.scoreService};
   if (!options.language.empty()) scenes.language = options.language == "zh" ? 1 : 0;
   RegisterScenes(engine, scenes);
   engine.LoadScene(kBootScene);
+  if (options.playerName) SetPlayerName(engine, *options.playerName);
   if (options.headless) return RunHeadless(options, engine, seed);
   // Linked shader programs are kept with the player's data: later launches load them.
   engine::ShaderProgram::set_binaryFolder(options.dataDir / "programs");

@@ -7,6 +7,8 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#include "game/services/PlayerIdentity.h"
+#include "game/services/ScoreServiceAddress.h"
 
 int main(int argc, char** argv) {
   using tessaro::app::Options;
@@ -46,6 +48,26 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 1000));
   cli.add_option("--ads", options.ads, "The local ad stand-ins: normal, fail or none")
       ->check(CLI::IsMember({"normal", "fail", "none"}));
+  cli.add_option("--score-service", options.scoreService,
+                 "Address of the score service for the world board (http:// or https://)")
+      ->check(CLI::Validator(
+          [](std::string& address) {
+            return tessaro::ScoreServiceAddress(address)
+                       ? std::string()
+                       : "not an http:// or https:// address: " + address;
+          },
+          "URL"));
+  cli.add_option("--player-name", options.playerName,
+                 "Your name on the world board: 1 to 16 letters, digits, spaces, _ or - "
+                 "(\"\" clears it)")
+      ->check(CLI::Validator(
+          [](std::string& name) {
+            const bool clears = name.find_first_not_of(' ') == std::string::npos;
+            return clears || tessaro::ValidDisplayName(name)
+                       ? std::string()
+                       : "not a name for the world board: " + name;
+          },
+          "NAME"));
   CLI11_PARSE(cli, argc, argv);
   if (options.dataDir.empty()) options.dataDir = tessaro::app::DefaultDataDir();
   try {

@@ -12,6 +12,10 @@ PACKAGES=(
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libcli11-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev locales-all xvfb xauth
   sqlite3
+  # the score service: HTTP server and its PostgreSQL backend (a throwaway cluster in the tests)
+  libcpp-httplib-dev libpq-dev libssl-dev postgresql-15
+  # the score service client on the desktop (the browser build posts with fetch)
+  libcurl4-openssl-dev
   # libFuzzer and clang's sanitizer runtimes for the fuzz targets
   clang libclang-rt-14-dev
   # cpack -G DEB: dpkg-shlibdeps works out the package's library dependencies

@@ -26,7 +26,8 @@ struct PrefKey {
 
 inline constexpr float kNoMore = std::numeric_limits<float>::max();  // finite, no more
 
-// The single list of preference keys. No other key is ever written.
+// The single list of preference keys: the game's (kAll) and the world board's identity
+// (kIdentity). No other key is ever written.
 namespace keys {
 inline constexpr PrefKey ContinueData{"ContinueData", PrefType::Text};
 inline constexpr PrefKey gameDifficulty{.name = "gameDifficulty",
@@ -53,6 +54,14 @@ inline constexpr PrefKey PlayDate{"PlayDate", PrefType::Text};
 inline constexpr std::array kAll{
     ContinueData, gameDifficulty, tutorialComplete, TotalCoins,  revivePotion, Level,     Star,
     HighScore,    Sound,          ShowReview,       ReviewTimer, FirstAdTime,  FirstTime, PlayDate};
+
+// Who this install is to the score service (the token is a secret: never logged), and the
+// name the player shows on the world board. Apart from the game's keys: they are no part of the
+// game's state, and a run's record, which carries that state to the service, never holds them.
+inline constexpr PrefKey ScoreInstallId{"ScoreInstallId", PrefType::Text};
+inline constexpr PrefKey ScoreToken{"ScoreToken", PrefType::Text};
+inline constexpr PrefKey ScoreName{"ScoreName", PrefType::Text};
+inline constexpr std::array kIdentity{ScoreInstallId, ScoreToken, ScoreName};
 }  // namespace keys
 
 }  // namespace tessaro

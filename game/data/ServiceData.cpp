@@ -2,6 +2,7 @@
 
 #include "engine/data/Json.h"
 #include "game/data/DataReader.h"
+#include "game/services/ScoreServiceAddress.h"
 
 namespace tessaro {
 
@@ -36,6 +37,16 @@ ServiceSceneData LoadServiceSceneData(const std::filesystem::path& dir) {
   d.breakSeconds = in.Number("LocalServices.breakSeconds", kCountdown);
   d.localGameServices.signInDelay = in.Number("LocalServices.signInDelay", kDelay);
   d.localGameServices.reportDelay = in.Number("LocalServices.reportDelay", kDelay);
+  // No address is a valid setting: the game then keeps to this device's board.
+  const std::string address = engine::RequireString(root, "ScoreService.address", in.file());
+  if (!address.empty()) {
+    const auto checked = ScoreServiceAddress(address);
+    if (!checked) {
+      throw engine::DataError(in.file(), "ScoreService.address",
+                              "\"\" or an http:// or https:// address, not \"" + address + "\"");
+    }
+    d.scoreService = *checked;
+  }
   return d;
 }
 

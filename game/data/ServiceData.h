@@ -22,6 +22,8 @@ struct ServiceSceneData {
   LocalAdSettings localAds;
   float breakSeconds = 0.0f;
   LocalGameServicesSettings localGameServices;
+  // The world board's service, "http://" or "https://", without a trailing '/'; "" for none.
+  std::string scoreService;
 };
 
 // Throws engine::DataError naming the file, the field and what was expected.

@@ -77,6 +77,17 @@ constexpr std::string_view kScreenTexts[] = {
     "GoalNeeds",
     "NoStarDifficulty",
     "NoStarGoal",
+    "BoardThisDevice",
+    "BoardEveryone",
+    "WorldBoardTitle",
+    "WorldBoardToday",
+    "WorldBoardAllTime",
+    "WorldBoardRank",
+    "WorldBoardNoRank",
+    "WorldBoardNoName",
+    "WorldBoardEmpty",
+    "WorldBoardAsking",
+    "WorldBoardUnreachable",
 };
 
 }  // namespace

@@ -60,6 +60,7 @@ void GameController::Start() {
       ReviveCoinText->text =
           FormatText(Localised(ReviveCoinTextL), {std::to_string(GetNeedCoin())});
     if (CoinsTextInGame) CoinsTextInGame->text = std::to_string(ConstantVariable::TotalCoins());
+    runBegan(false);
   }
   SetContinueBtn();
   SetData();
@@ -118,6 +119,7 @@ void GameController::ClickToStart() {
   progress.set_Coins(0);
   progress.set_Diamonds(0);
   progress.SetNewAchivements();
+  runBegan(false);
 }
 
 engine::Routine GameController::waitForCanJump() {

@@ -60,6 +60,8 @@ class GameController : public engine::Behaviour<GameController, GameHub>, public
   // The review prompt's message line, and what it says when no store page could be opened.
   engine::Ref<engine::Text> ReviewMessage;
   std::string StoreNotOpenedText;
+  // Play begins: a start, a restart, or (true) a revive that lets the fallen run go on.
+  Signal<bool /*revived*/> runBegan;
 
   void SetContinueBtn();
   void RewardCollected();

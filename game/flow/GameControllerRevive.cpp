@@ -72,6 +72,7 @@ void GameController::Revive(engine::PreferenceBatch price) {
   // price and lose the run.
   ConstantVariable::Commit(
       price.SetString(keys::ContinueData.name, playerController->SnapshotText()));
+  runBegan(true);
 }
 
 void GameController::SetPlayerPosition() {

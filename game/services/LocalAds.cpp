@@ -1,6 +1,9 @@
 #include "game/services/LocalAds.h"
 
+#include <climits>
+
 #include "engine/core/Engine.h"
+#include "game/services/AdManager.h"
 #include "game/services/ServiceQueue.h"
 
 namespace tessaro {
@@ -24,15 +27,25 @@ std::optional<AdsMode> ParseAdsMode(std::string_view text) {
 }
 
 LocalAdBase::LocalAdBase(engine::Engine& engine, std::shared_ptr<ServiceQueue> queue, AdsMode mode,
-                         LocalAdSettings settings, OpenBreak openBreak)
+                         LocalAdSettings settings, OpenBreak openBreak,
+                         std::shared_ptr<const ScriptedAds> script)
     : engine_(engine),
       queue_(std::move(queue)),
       mode_(mode),
       settings_(settings),
-      openBreak_(std::move(openBreak)) {}
+      openBreak_(std::move(openBreak)),
+      script_(std::move(script)),
+      random_(static_cast<uint32_t>(engine.random().Range(0, INT_MAX))) {}
+
+int LocalAdBase::ScriptedAnswer() const {
+  const AdManager* ads = AdManager::Instance.get();
+  if (!script_ || !ads || ads->stats().requested == 0) return 0;
+  const uint64_t index = ads->stats().requested - 1;
+  return index < script_->size() ? (*script_)[index] : 0;
+}
 
 void LocalAdBase::AfterLoadDelay(std::function<void()> task) {
-  const float delay = engine_.random().Range(settings_.readyDelayMin, settings_.readyDelayMax);
+  const float delay = random_.Range(settings_.readyDelayMin, settings_.readyDelayMax);
   std::weak_ptr<int> alive = alive_;
   queue_->PostAt(engine_.time().unscaledTime + delay, [alive, task = std::move(task)] {
     if (!alive.expired()) task();
@@ -40,12 +53,14 @@ void LocalAdBase::AfterLoadDelay(std::function<void()> task) {
 }
 
 bool LocalAdBase::DrawFailure() {
-  return mode_ == AdsMode::Fail && engine_.random().Range(0, 2) == 0;
+  return mode_ == AdsMode::Fail && random_.Range(0, 2) == 0;
 }
 
 LocalVideoAds::LocalVideoAds(engine::Engine& engine, std::shared_ptr<ServiceQueue> queue,
-                             AdsMode mode, LocalAdSettings settings, OpenBreak openBreak)
-    : LocalAdBase(engine, std::move(queue), mode, settings, std::move(openBreak)) {}
+                             AdsMode mode, LocalAdSettings settings, OpenBreak openBreak,
+                             std::shared_ptr<const ScriptedAds> script)
+    : LocalAdBase(engine, std::move(queue), mode, settings, std::move(openBreak),
+                  std::move(script)) {}
 
 void LocalVideoAds::Initialize(const std::string& gameId) {
   if (initialized_) return;
@@ -64,6 +79,10 @@ void LocalVideoAds::Load() {
 }
 
 void LocalVideoAds::Show(const std::string& placementId) {
+  if (script_) {
+    if (ScriptedAnswer() == 1) openBreak_({});
+    return;
+  }
   if (!ready_) {
     engine_.log().Print("Video ads (local): nothing to show for ", placementId);
     return;
@@ -77,8 +96,10 @@ void LocalVideoAds::Show(const std::string& placementId) {
 
 LocalInterstitialAds::LocalInterstitialAds(engine::Engine& engine,
                                            std::shared_ptr<ServiceQueue> queue, AdsMode mode,
-                                           LocalAdSettings settings, OpenBreak openBreak)
-    : LocalAdBase(engine, std::move(queue), mode, settings, std::move(openBreak)) {}
+                                           LocalAdSettings settings, OpenBreak openBreak,
+                                           std::shared_ptr<const ScriptedAds> script)
+    : LocalAdBase(engine, std::move(queue), mode, settings, std::move(openBreak),
+                  std::move(script)) {}
 
 void LocalInterstitialAds::Start(const Account& account) {
   if (started_ || mode_ == AdsMode::None) return;
@@ -122,11 +143,16 @@ void LocalInterstitialAds::CacheInterstitial(const std::string& location) {
 }
 
 bool LocalInterstitialAds::HasInterstitial(const std::string& location) const {
+  if (script_) return ScriptedAnswer() == 2;
   const auto it = slots_.find(location);
   return it != slots_.end() && it->second == Slot::Cached;
 }
 
 void LocalInterstitialAds::ShowInterstitial(const std::string& location) {
+  if (script_) {
+    if (ScriptedAnswer() == 2) openBreak_({});
+    return;
+  }
   if (!HasInterstitial(location)) return;
   slots_[location] = Slot::Empty;
   if (DrawFailure()) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Random.h"
 #include "game/services/InterstitialAds.h"
 #include "game/services/VideoAds.h"
 
@@ -32,6 +33,10 @@ struct LocalAdSettings {
   float readyDelayMax = 0.0f;  // from the engine's random source
 };
 
+// The ad networks' answers played back in a replay of a run: the i-th break the advertising
+// manager asks for gets 1 a video, 2 an interstitial, anything else nothing.
+using ScriptedAds = std::vector<uint8_t>;
+
 // Puts the break card up; `closed` runs once when the player has closed it.
 using OpenBreak = std::function<void(std::function<void()> closed)>;
 
@@ -40,7 +45,11 @@ using OpenBreak = std::function<void(std::function<void()> closed)>;
 class LocalAdBase {
  protected:
   LocalAdBase(engine::Engine& engine, std::shared_ptr<ServiceQueue> queue, AdsMode mode,
-              LocalAdSettings settings, OpenBreak openBreak);
+              LocalAdSettings settings, OpenBreak openBreak,
+              std::shared_ptr<const ScriptedAds> script);
+
+  // The scripted answer to the break being asked for now (0 without a script).
+  int ScriptedAnswer() const;
 
   // Runs `task` after a load delay, unless the stand-in is gone by then.
   void AfterLoadDelay(std::function<void()> task);
@@ -52,6 +61,10 @@ class LocalAdBase {
   AdsMode mode_;
   LocalAdSettings settings_;
   OpenBreak openBreak_;
+  std::shared_ptr<const ScriptedAds> script_;
+  // The stand-ins draw their delays from a source of their own: when an ad happens to load
+  // must not change the course of a run, which draws from the engine's.
+  engine::Random random_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
@@ -59,10 +72,11 @@ class LocalAdBase {
 class LocalVideoAds final : public VideoAds, private LocalAdBase {
  public:
   LocalVideoAds(engine::Engine& engine, std::shared_ptr<ServiceQueue> queue, AdsMode mode,
-                LocalAdSettings settings, OpenBreak openBreak);
+                LocalAdSettings settings, OpenBreak openBreak,
+                std::shared_ptr<const ScriptedAds> script = nullptr);
 
   void Initialize(const std::string& gameId) override;
-  bool IsReady() const override { return ready_; }
+  bool IsReady() const override { return script_ ? ScriptedAnswer() == 1 : ready_; }
   void Show(const std::string& placementId) override;
 
  private:
@@ -77,7 +91,8 @@ class LocalVideoAds final : public VideoAds, private LocalAdBase {
 class LocalInterstitialAds final : public InterstitialAds, private LocalAdBase {
  public:
   LocalInterstitialAds(engine::Engine& engine, std::shared_ptr<ServiceQueue> queue, AdsMode mode,
-                       LocalAdSettings settings, OpenBreak openBreak);
+                       LocalAdSettings settings, OpenBreak openBreak,
+                       std::shared_ptr<const ScriptedAds> script = nullptr);
 
   void Start(const Account& account) override;
   void SetConsent(int consent) override { consent_ = consent; }

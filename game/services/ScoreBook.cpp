@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/prefs/StoreFiles.h"
+#include "game/services/TableFile.h"
 
 namespace tessaro {
 
@@ -28,38 +29,7 @@ constexpr const char* kBadRows =
     "typeof(played_at) = 'integer' AND played_at BETWEEN 0 AND 253402300799)";
 
 // A prepared statement, finalised when it goes.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    if (db) rc_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
-  }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement() { sqlite3_finalize(statement_); }
-
-  bool ok() const { return statement_ && rc_ == SQLITE_OK; }
-  Statement& Bind(int index, int64_t value) {
-    if (ok()) rc_ = sqlite3_bind_int64(statement_, index, value);
-    return *this;
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error code.
-  int Step() { return ok() ? sqlite3_step(statement_) : rc_; }
-  int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
-  bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
-  std::string Text(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return text ? text : "";
-  }
-
- private:
-  sqlite3_stmt* statement_ = nullptr;
-  int rc_ = SQLITE_MISUSE;
-};
-
-bool IsDamage(int code) {
-  const int primary = code & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
+using Statement = SqlStatement;
 
 // Checks a book without changing it: sound pages, exactly our table (no trigger, view or index
 // beside it) and rows a run can have written. `isNew`: a file without a page, a new book.
@@ -68,7 +38,7 @@ bool CheckBook(sqlite3* db, bool& isNew, std::string& error, bool& damaged) {
     Statement check(db, "PRAGMA quick_check");
     const int rc = check.Step();
     if (rc != SQLITE_ROW || check.Text(0) != "ok") {
-      damaged = rc == SQLITE_ROW || IsDamage(rc);
+      damaged = rc == SQLITE_ROW || IsDamageCode(rc);
       error = rc == SQLITE_ROW ? check.Text(0) : sqlite3_errmsg(db);
       return false;
     }
@@ -200,7 +170,7 @@ bool ScoreBook::OpenAt(const fs::path& file, std::string& error, bool& damaged) 
         "PRAGMA user_version = " + std::to_string(static_cast<int32_t>(id)) + "; COMMIT";
     rc = sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-      damaged = IsDamage(rc);
+      damaged = IsDamageCode(rc);
       error = sqlite3_errmsg(db.get());
       sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
       return false;

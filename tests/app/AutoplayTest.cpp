@@ -221,8 +221,9 @@ TEST_F(AutoplayTest, ThePrintedSummaryAgreesWithTheGamesOwnCounts) {
 // shows the services were asked for.
 TEST(AutoplayCommandTest, FailedShowsAreCountedApartFromTheBreaksThatOpened) {
   TempDir data;
+  // A seed whose few interstitials draw failures as well as shows (each fails at even odds).
   const std::string command = std::string(TESSARO_BINARY) +
-                              " --headless --autoplay --ads fail --frames 36000 --seed 1"
+                              " --headless --autoplay --ads fail --frames 36000 --seed 2"
                               " --autoplay-skip-tutorial --data-dir " +
                               data.path().string() + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");

@@ -107,6 +107,45 @@ TEST(CommandLineTest, TakesOnlyTheLanguagesItHas) {
   EXPECT_NE(RunTessaro("--language fr" + tail).status, 0);
 }
 
+TEST(CommandLineTest, TakesAScoreServiceAddressOnlyOverHttpOrHttps) {
+  struct Row {
+    const char* address;
+    bool taken;
+  };
+  const Row rows[] = {
+      {"http://127.0.0.1:9", true},
+      {"https://scores.example.org/api/", true},
+      {"ftp://scores.example.org", false},
+      {"file:///etc/passwd", false},
+      {"http://", false},
+      {"https://user:pw@example.org", false},
+      {"scores.example.org", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.address);
+    TempDir data;
+    const Result r = RunTessaro(std::string("--score-service '") + row.address +
+                                "' --headless --frames 5 --data-dir " + data.path().string());
+    if (row.taken) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_THAT(Read(data.path() / "tessaro.log"), HasSubstr("Score service: http"));
+    } else {
+      EXPECT_NE(r.status, 0);
+      EXPECT_THAT(r.err, HasSubstr("--score-service"));
+    }
+  }
+}
+
+TEST(CommandLineTest, TakesOnlyADisplayNameTheWorldBoardCanShow) {
+  TempDir data;
+  const std::string tail = " --headless --frames 5 --data-dir " + data.path().string();
+  EXPECT_EQ(RunTessaro("--player-name 'Ada Lovelace'" + tail).status, 0);
+  EXPECT_EQ(RunTessaro("--player-name ''" + tail).status, 0);
+  const Result refused = RunTessaro("--player-name '<b>Ada</b>'" + tail);
+  EXPECT_NE(refused.status, 0);
+  EXPECT_THAT(refused.err, HasSubstr("--player-name"));
+}
+
 TEST(CommandLineTest, ConsoleShowsDebugLinesOnlyWhenVerboseAndTheLogKeepsThem) {
   TempDir quiet, verbose;
   const std::string args = "--headless --autoplay --frames 200 --seed 2 --data-dir ";

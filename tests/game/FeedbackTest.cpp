@@ -27,11 +27,14 @@ TEST_F(FeedbackTest, TheChargeLightSpreadsGrowsAndBrightensWhileThePressIsHeld) 
   const engine::Transform* effect = player().transform().Find("Effect");
   ASSERT_NE(effect, nullptr);
   const auto& light = *effect->gameObject().GetComponent<engine::ParticleSystem>();
+  // Held for as long as the jump to the next block takes, so that the next press comes.
+  const int hold = FramesFor(DistanceToNext());
+  ASSERT_GT(hold, 12);
   pointer_->Press(*pointer_->FindFreePoint());
   Frames(2);
   ASSERT_TRUE(effect->gameObject().activeInHierarchy());
   const float radius = light.radius, size = light.size, alpha = light.colors.at(0).w;
-  Frames(40);
+  Frames(hold - 2);
   EXPECT_GT(light.radius, radius);
   EXPECT_GT(light.size, size);
   EXPECT_GT(light.colors.at(0).w, alpha);

@@ -35,6 +35,7 @@ TEST_F(PreferenceKeysTest, PlayWritesOnlyKeysOfTheKeyTable) {
   Seconds(120.0f);  // landings, pickups, continue screens, falls and restarts
   std::set<std::string> known;
   for (const PrefKey& key : keys::kAll) known.insert(std::string(key.name));
+  for (const PrefKey& key : keys::kIdentity) known.insert(std::string(key.name));
   const std::set<std::string> stored = StoredKeys(dir_.path() / "preferences.db");
   EXPECT_TRUE(stored.count("HighScore") && stored.count("ContinueData")) << "nothing was played";
   for (const std::string& key : stored) EXPECT_TRUE(known.count(key)) << key;

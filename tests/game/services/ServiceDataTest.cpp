@@ -18,6 +18,8 @@ TEST(ServiceDataTest, TheShippedSettingsLoadAndTheTextsHoldEveryServiceScreenTex
   EXPECT_FALSE(data.AndroidVideoGameID.empty());
   EXPECT_FALSE(data.leaderboardID.empty());
   EXPECT_GT(data.MaxFirstAdsTime, 0.0f);
+  // Shipped without a score service: the game keeps to this device's board until one is given.
+  EXPECT_EQ(data.scoreService, "");
   // A key the texts lack would show as itself on the break card or the leaderboard.
   const TextTable texts = LoadTexts(DataDir() / "texts.json");
   for (const char* key : {"BreakTitle", "BreakUpNext", "BreakTipTitle", "BreakCountdown", "Close",
@@ -43,6 +45,10 @@ TEST(ServiceDataTest, ABrokenValueNamesTheFieldAndWhatWasExpected) {
        "VideoAdsPlacement"},
       {"a countdown of nothing", [](auto& j) { j["LocalServices"]["breakSeconds"] = 0; },
        "breakSeconds"},
+      {"a score service on another scheme",
+       [](auto& j) { j["ScoreService"]["address"] = "ftp://scores.example"; }, "address"},
+      {"a score service address that is not text",
+       [](auto& j) { j["ScoreService"]["address"] = 8080; }, "address"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
