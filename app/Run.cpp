@@ -112,13 +112,17 @@ std::filesystem::path DefaultDataDir() {
   return std::filesystem::current_path() / ".tessaro";
 }
 
-int Run(const Options& options) {
-  const uint32_t seed = SeedFrom(options);
-  engine::Engine engine({.dataDir = options.dataDir, .seed = seed, .verbose = options.verbose});
+SceneOptions SceneOptionsFor(const Options& options) {
   SceneOptions scenes{.dataFolder = options.sceneData,
                       .ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal)};
   if (!options.language.empty()) scenes.language = options.language == "zh" ? 1 : 0;
-  RegisterScenes(engine, scenes);
+  return scenes;
+}
+
+int Run(const Options& options) {
+  const uint32_t seed = SeedFrom(options);
+  engine::Engine engine({.dataDir = options.dataDir, .seed = seed, .verbose = options.verbose});
+  RegisterScenes(engine, SceneOptionsFor(options));
   engine.LoadScene(kBootScene);
   if (options.headless) return RunHeadless(options, engine, seed);
   if (options.autoplay) {

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
@@ -23,6 +25,7 @@
 #include "engine/platform/Window.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ResolutionScale.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/PreferenceKeys.h"
 #include "game/progression/LevelProgressManager.h"
@@ -34,9 +37,24 @@ namespace {
 constexpr float kLongestFrame = 1.0f / 20.0f;  // a stall (a hidden tab) must not fling anyone
 constexpr float kFixedFrameTime = 1.0f / 60.0f;
 
-// The page's side (web/pre.js): copies the data folder to IndexedDB, one copy at a time.
+// The world keeps at least this many pixels per screen unit (CSS pixel) when frames are slow:
+// as sharp as a phone of pixel ratio 0.75 would draw it, smoothed; the text stays at full
+// density whatever the world's scale.
+constexpr float kWorldDensity = 0.75f;
+
+// The page's side (web/pre.js): keeps a file of the data folder in the page's synchronous
+// storage before the call returns, or forgets one that is gone; and copies the whole folder
+// to IndexedDB, one copy at a time.
 // clang-format off
+EM_JS(void, tessaro_keep_file, (const char* name), { Module.tessaroKeepFile(UTF8ToString(name)); });
+EM_JS(void, tessaro_forget_file, (const char* name), {
+  Module.tessaroForgetFile(UTF8ToString(name));
+});
 EM_JS(void, tessaro_sync_store, (), { Module.tessaroSyncStore(); });
+// Whether the page's main pointer is a fine one (a mouse, a trackpad): a keyboard is likely.
+EM_JS(int, tessaro_fine_pointer, (), {
+  return typeof matchMedia === "function" && matchMedia("(pointer: fine)").matches ? 1 : 0;
+});
 // clang-format on
 
 // What the page and its smoke test can read of the game, published after every frame.
@@ -49,6 +67,14 @@ EM_JS(void, tessaro_publish, (double frames, int score, int best, double pixel),
   s.best = best;
   if (pixel >= 0)
     s.pixel = [ (pixel >>> 24) & 255, (pixel >>> 16) & 255, (pixel >>> 8) & 255, pixel & 255 ];
+});
+EM_JS(void, tessaro_publish_screen, (int width, int height, int pixelsX, int pixelsY, int worldX,
+                                     int worldY, int keyHints), {
+  const s = Module.tessaro || (Module.tessaro = {});
+  s.screen = [width, height];
+  s.pixels = [pixelsX, pixelsY];
+  s.world = [worldX, worldY];
+  s.keyHints = keyHints !== 0;
 });
 // clang-format on
 
@@ -70,43 +96,60 @@ EM_JS(double, tessaro_wanted_pixel, (), {
 });
 // clang-format on
 
-// Changes to the data folder since the last look, told by the files' names, sizes and times:
-// a committed write of the preference database changes at least one of them.
+// Changes to the data folder since the last look, told by each file's size and time: a
+// committed write of the preference database changes at least one of them.
 class FolderWatch {
  public:
+  struct Changes {
+    std::vector<std::string> changed;  // new or rewritten files
+    std::vector<std::string> removed;
+    bool any() const { return !changed.empty() || !removed.empty(); }
+  };
+
   explicit FolderWatch(std::filesystem::path folder) : folder_(std::move(folder)) {
-    last_ = Signature();
+    last_ = Look();
   }
-  bool Changed() {
-    std::string now = Signature();
-    if (now == last_) return false;
+  Changes Changed() {
+    std::map<std::string, std::string> now = Look();
+    Changes changes;
+    for (const auto& [name, signature] : now) {
+      const auto before = last_.find(name);
+      if (before == last_.end() || before->second != signature) changes.changed.push_back(name);
+    }
+    for (const auto& entry : last_) {
+      if (!now.count(entry.first)) changes.removed.push_back(entry.first);
+    }
     last_ = std::move(now);
-    return true;
+    return changes;
   }
 
  private:
-  std::string Signature() const {
-    std::string s;
+  std::map<std::string, std::string> Look() const {
+    std::map<std::string, std::string> files;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
       if (!entry.is_regular_file(ec)) continue;
-      s += entry.path().filename().string();
-      s += ':' + std::to_string(static_cast<unsigned long long>(entry.file_size(ec)));
-      s += ':' +
-           std::to_string(
-               static_cast<long long>(entry.last_write_time(ec).time_since_epoch().count())) +
-           ';';
+      files[entry.path().filename().string()] =
+          std::to_string(static_cast<unsigned long long>(entry.file_size(ec))) + ':' +
+          std::to_string(
+              static_cast<long long>(entry.last_write_time(ec).time_since_epoch().count()));
     }
-    return s;
+    return files;
   }
 
   std::filesystem::path folder_;
-  std::string last_;
+  std::map<std::string, std::string> last_;
 };
+
+// The log is no progress, and it grows: it goes to IndexedDB only.
+bool KeptAtOnce(const std::string& file) {
+  return file.size() < 4 || file.compare(file.size() - 4, 4, ".log") != 0;
+}
 
 struct WebLoop {
   WebLoop(const Options& o, engine::Engine& e) : options(o), engine(e), watch(o.dataDir) {
     engine.set_drawer(&renderer);
+    engine.input().set_keyboardLikely(tessaro_fine_pointer() != 0);
     try {
       engine.audio().set_backend(std::make_unique<engine::MixerBackend>());
     } catch (const std::exception& error) {
@@ -115,15 +158,26 @@ struct WebLoop {
   }
 
   void Frame() {
+    // The canvas's buffer is its box on the page times the device's pixel ratio, whatever the
+    // page's shape (SDL follows the box as the page is resized or turned).
     const glm::ivec2 size = window.size();
+    const glm::ivec2 pixels = window.drawableSize();
     engine.ui().set_screenSize(size.x, size.y);
-    renderer.set_viewportSize(window.drawableSize());
+    renderer.set_viewportSize(pixels);
+    const float ratio = size.x > 0 ? static_cast<float>(pixels.x) / static_cast<float>(size.x) : 1;
+    if (ratio != pixelRatio) {
+      pixelRatio = ratio;
+      // Starts at the density of a phone of pixel ratio 2, and moves with the frame time.
+      scale = engine::ResolutionScale(engine::ResolutionScale::FloorFor(ratio, kWorldDensity),
+                                      engine::ResolutionScale::FloorFor(ratio, 2.0f));
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       HandleGameKeys(event, engine);
       if (!window.HandleEvent(event)) pointer.Handle(event, engine.input(), engine.ui(), size);
     }
     const double now = emscripten_get_now();
+    if (last >= 0) renderer.set_worldScale(scale.Observe(static_cast<float>((now - last) / 1000.0)));
     const float dt = last < 0 || fixedStep
                          ? kFixedFrameTime
                          : std::min(static_cast<float>((now - last) / 1000.0), kLongestFrame);
@@ -135,7 +189,6 @@ struct WebLoop {
     if (const double wanted = tessaro_wanted_pixel(); wanted >= 0) {
       const int x = static_cast<int>(wanted / 65536), y = static_cast<int>(wanted) % 65536;
       unsigned char rgba[4] = {0, 0, 0, 0};
-      const glm::ivec2 pixels = window.drawableSize();
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glReadPixels(x, pixels.y - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
       pixel = static_cast<double>((static_cast<uint32_t>(rgba[0]) << 24) |
@@ -145,19 +198,31 @@ struct WebLoop {
     const auto* progress = engine.FindObjectOfType<LevelProgressManager>();
     tessaro_publish(static_cast<double>(frames), progress ? progress->Score() : -1,
                     engine.prefs().GetInt(keys::HighScore.name), pixel);
-    // Every committed write goes to IndexedDB at the end of its frame; a closed tab loses only
-    // a write whose copy had not finished.
-    if (watch.Changed()) tessaro_sync_store();
+    const glm::ivec2 world = renderer.worldSize();
+    tessaro_publish_screen(size.x, size.y, pixels.x, pixels.y, world.x, world.y,
+                           engine.input().keyboardLikely() ? 1 : 0);
+    // Every committed write is kept at the end of its frame, before the page can be closed
+    // (the page's synchronous storage), and copied to IndexedDB after it.
+    const FolderWatch::Changes changes = watch.Changed();
+    for (const std::string& file : changes.changed) {
+      if (KeptAtOnce(file)) tessaro_keep_file(file.c_str());
+    }
+    for (const std::string& file : changes.removed) {
+      if (KeptAtOnce(file)) tessaro_forget_file(file.c_str());
+    }
+    if (changes.any()) tessaro_sync_store();
     if (options.frames && frames >= *options.frames) emscripten_cancel_main_loop();
   }
 
   const Options options;
   engine::Engine& engine;
-  engine::Window window;
+  engine::Window window{engine::WindowDesc{.minWidth = 0, .minHeight = 0}};
   engine::Renderer renderer;
   engine::PointerRouter pointer;
   FolderWatch watch;
   const bool fixedStep = tessaro_fixed_step() != 0;
+  float pixelRatio = 0.0f;
+  engine::ResolutionScale scale{1.0f, 1.0f};
   double last = -1;
   uint64_t frames = 0;
 };
