@@ -1,6 +1,6 @@
 # The commands of the README: `make play`, `make check` (the quick loop) and `make test` (what CI
 # runs: the quick loop, kill trials of the store, then the suite and a long autoplay under
-# ASan+UBSan, then fuzzing).
+# ASan+UBSan, then fuzzing, then the browser build and its smoke test).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -19,7 +19,7 @@ SANITIZER_ENV := ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 \
 # threads. These tests run with every ASan and UBSan check but the leak check.
 GL_TESTS := ^(WindowedTest|RenderTest|Cases/RenderImageTest|GameSceneLookTest|Windows/SettingsLookTest)[.]
 
-.PHONY: setup build play check test sanitize fuzz soak bench package clean web serve-web
+.PHONY: setup build play check test sanitize fuzz soak bench package clean web serve-web web-smoke
 
 setup:
 	@bash scripts/setup.sh
@@ -58,7 +58,9 @@ KILL_TRIALS ?= 50
 soak: build
 	tests/soak/kill_test.sh -n $(KILL_TRIALS) -j 2
 
-test: check soak sanitize fuzz
+# The browser build with its cached libraries (a cold cache builds them once, minutes), its
+# smoke test and the tab-close trial.
+test: check soak sanitize fuzz web-smoke
 
 bench: build
 	./$(BUILD)/tessaro_bench
@@ -78,6 +80,12 @@ clean:
 web:
 	@bash scripts/web-build.sh
 
+# HOST=0.0.0.0 listens on every address (a phone on the same network), PORT another port.
+HOST ?= 127.0.0.1
+PORT ?= 8080
 serve-web: web
-	@echo "Tessaro on http://localhost:8080/ (Ctrl+C stops)"
-	@cd build-web && python3 -m http.server 8080 --bind 127.0.0.1
+	@python3 scripts/serve-web.py --dir build-web --host $(HOST) --port $(PORT)
+
+# The browser build's smoke test alone; it needs playwright-core from npm (web/package-lock.json).
+web-smoke: web
+	@bash scripts/web-smoke.sh

@@ -23,6 +23,16 @@ const CLI::Validator kFinite(
     },
     "FINITE");
 
+// Counts and seeds: digits alone (a sign or a fraction would be wrapped or cut by the
+// conversion); the conversion then refuses what does not fit.
+const CLI::Validator kWholeNumber(
+    [](std::string& text) -> std::string {
+      const bool digits =
+          !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+      return digits ? std::string() : "Value " + text + " is not a whole number of 0 or more";
+    },
+    "WHOLE");
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, CommandLineSource source) {
@@ -34,10 +44,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, Command
   auto* headless =
       cli.add_flag("--headless", options.headless, "No window and no sound; a fixed frame time");
   auto* frames = cli.add_option("--frames", options.frames, "Run this many frames, then exit")
-                     ->check(CLI::NonNegativeNumber);
+                     ->check(kWholeNumber);
   // A headless run without a count of frames would end at once, having done nothing.
   headless->needs(frames);
-  cli.add_option("--seed", options.seed, "Seed of the random source (0: from the clock)");
+  cli.add_option("--seed", options.seed, "Seed of the random source (0: from the clock)")
+      ->check(kWholeNumber);
   cli.add_option("--data-dir", options.dataDir, "Folder of the preferences and the log");
   cli.add_option("--data", options.sceneData,
                  "Folder of the scene data (game.json, levels.json) instead of the installed one");
@@ -47,10 +58,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, Command
       ->check(kFinite & CLI::Range(0.0f, 1.0f));
   cli.add_option("--autoplay-difficulty", options.autoplayDifficulty,
                  "The bot's difficulty on the first launch: easy, medium or hard")
-      ->transform(CLI::CheckedTransformer(std::map<std::string, GameDifficulty>{
-          {"easy", GameDifficulty::EASY},
-          {"medium", GameDifficulty::MEDIUM},
-          {"hard", GameDifficulty::HARD}}));
+      ->transform(CLI::CheckedTransformer(
+          std::map<std::string, GameDifficulty>{{"easy", GameDifficulty::EASY},
+                                                {"medium", GameDifficulty::MEDIUM},
+                                                {"hard", GameDifficulty::HARD}}));
   cli.add_flag("--autoplay-skip-tutorial", options.autoplaySkipTutorial,
                "The bot skips the tutorial instead of playing it");
   cli.add_option("--screenshot", options.screenshot, "Draw off screen and write a PNG");

@@ -17,7 +17,7 @@ struct ParsedCommandLine {
   Options options;
   // Set when the process must end without running: 0 after --help or --version, else a refusal.
   std::optional<int> exitCode;
-  std::string message;  // the help, the version or the refusal, as the player reads it
+  std::string message;               // the help, the version or the refusal, as the player reads it
   std::vector<std::string> ignored;  // a page's parameters that mean nothing to the game
 };
 

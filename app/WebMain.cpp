@@ -1,6 +1,6 @@
 // The browser build's entry: the page's address gives the options (web/pre.js turns
-// ?seed=7&autoplay into --seed=7 --autoplay, parsed by the desktop's own parser), and the engine lives on the heap, since the page
-// calls every frame after main() has returned.
+// ?seed=7&autoplay into --seed=7 --autoplay, parsed by the desktop's own parser), and the engine
+// lives on the heap, since the page calls every frame after main() has returned.
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>

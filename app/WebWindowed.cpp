@@ -21,12 +21,15 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/platform/PointerRouter.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ResolutionScale.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/ContinueData.h"
 #include "game/core/PreferenceKeys.h"
 #include "game/progression/LevelProgressManager.h"
 
@@ -59,8 +62,9 @@ EM_JS(int, tessaro_fine_pointer, (), {
 
 // What the page and its smoke test can read of the game, published after every frame.
 // clang-format off
-EM_JS(void, tessaro_publish, (double frames, int score, int best, double pixel), {
+EM_JS(void, tessaro_publish, (double frames, int score, int best, int saved, double pixel), {
   const s = Module.tessaro || (Module.tessaro = {});
+  s.saved = saved;
   if (s.firstFrameMs === undefined) s.firstFrameMs = performance.now();
   s.frames = frames;
   s.score = score;
@@ -95,6 +99,43 @@ EM_JS(double, tessaro_wanted_pixel, (), {
   return p[0] * 65536 + p[1];
 });
 // clang-format on
+
+// The buttons a tap would press now (Module.tessaro.wantButtons = true asks; the answer is
+// Module.tessaro.buttons, name -> centre in page pixels), for the smoke test's touches.
+// clang-format off
+EM_JS(int, tessaro_buttons_wanted, (), {
+  const s = Module.tessaro;
+  if (!s || !s.wantButtons) return 0;
+  s.wantButtons = false;
+  s.buttonsNext = {};
+  return 1;
+});
+EM_JS(void, tessaro_publish_button, (const char* name, double x, double y), {
+  Module.tessaro.buttonsNext[UTF8ToString(name)] = [x, y];
+});
+EM_JS(void, tessaro_buttons_done, (), { Module.tessaro.buttons = Module.tessaro.buttonsNext; });
+// clang-format on
+
+void PublishButtons(const engine::UiSystem& ui) {
+  const glm::vec2 canvas = ui.canvasSize();
+  const float pixelsPerUnit = static_cast<float>(ui.screenSize().x) / canvas.x;
+  for (const engine::UiSystem::HitTarget& target : ui.HitTargets()) {
+    auto* button = target.object->GetComponent<engine::Button>();
+    if (!button || !button->interactable) continue;
+    const glm::vec2 centre = (target.min + target.max) * 0.5f;
+    // Covered by another screen: the topmost element there belongs to another button or none.
+    const std::vector<engine::GameObject*> hits = ui.RaycastAll(centre);
+    engine::Button* topmost = nullptr;
+    for (engine::Transform* t = hits.empty() ? nullptr : &hits.front()->transform(); t && !topmost;
+         t = t->parent()) {
+      topmost = t->gameObject().GetComponent<engine::Button>();
+    }
+    if (topmost != button) continue;
+    tessaro_publish_button(target.object->name().c_str(), centre.x * pixelsPerUnit,
+                           (canvas.y - centre.y) * pixelsPerUnit);
+  }
+  tessaro_buttons_done();
+}
 
 // Changes to the data folder since the last look, told by each file's size and time: a
 // committed write of the preference database changes at least one of them.
@@ -177,7 +218,8 @@ struct WebLoop {
       if (!window.HandleEvent(event)) pointer.Handle(event, engine.input(), engine.ui(), size);
     }
     const double now = emscripten_get_now();
-    if (last >= 0) renderer.set_worldScale(scale.Observe(static_cast<float>((now - last) / 1000.0)));
+    if (last >= 0)
+      renderer.set_worldScale(scale.Observe(static_cast<float>((now - last) / 1000.0)));
     const float dt = last < 0 || fixedStep
                          ? kFixedFrameTime
                          : std::min(static_cast<float>((now - last) / 1000.0), kLongestFrame);
@@ -197,7 +239,8 @@ struct WebLoop {
     }
     const auto* progress = engine.FindObjectOfType<LevelProgressManager>();
     tessaro_publish(static_cast<double>(frames), progress ? progress->Score() : -1,
-                    engine.prefs().GetInt(keys::HighScore.name), pixel);
+                    engine.prefs().GetInt(keys::HighScore.name), SavedScore(), pixel);
+    if (tessaro_buttons_wanted()) PublishButtons(engine.ui());
     const glm::ivec2 world = renderer.worldSize();
     tessaro_publish_screen(size.x, size.y, pixels.x, pixels.y, world.x, world.y,
                            engine.input().keyboardLikely() ? 1 : 0);
@@ -214,6 +257,17 @@ struct WebLoop {
     if (options.frames && frames >= *options.frames) emscripten_cancel_main_loop();
   }
 
+  // The score of the stored run, -1 when none is stored: what a tab closed now would resume.
+  int SavedScore() {
+    std::string text = engine.prefs().GetString(keys::ContinueData.name);
+    if (text != savedText) {
+      const auto run = ParseContinueData(text);
+      savedScore = run ? run->score : -1;
+      savedText = std::move(text);
+    }
+    return savedScore;
+  }
+
   const Options options;
   engine::Engine& engine;
   engine::Window window{engine::WindowDesc{.minWidth = 0, .minHeight = 0}};
@@ -225,6 +279,8 @@ struct WebLoop {
   engine::ResolutionScale scale{1.0f, 1.0f};
   double last = -1;
   uint64_t frames = 0;
+  std::string savedText;
+  int savedScore = -1;
 };
 
 }  // namespace

@@ -39,28 +39,30 @@ TEST_P(OptionsParserTest, RefusesWhatCannotRunAndNamesWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionsParserTest,
-    ::testing::Values(
-        Case{{}, nullptr}, Case{{"--seed=7", "--autoplay"}, nullptr},
-        Case{{"--headless", "--frames=1200", "--autoplay"}, nullptr},
-        // The store's kill trials open it and stop: a headless run of no frame.
-        Case{{"--headless", "--frames=0"}, nullptr},
-        Case{{"--headless"}, "--frames"}, Case{{"--headless", "--frames=-1"}, "--frames"},
-        Case{{"--frames=0"}, "only with --headless"}, Case{{"--frames=12x"}, "--frames"},
-        Case{{"--seed=-1"}, "--seed"}, Case{{"--seed=4294967296"}, "--seed"},
-        Case{{"--seed=4294967295"}, nullptr}, Case{{"--autoplay-skill=0.5"}, nullptr},
-        Case{{"--autoplay-skill=nan"}, "finite"}, Case{{"--autoplay-skill=NaN"}, "finite"},
-        Case{{"--autoplay-skill=inf"}, "finite"}, Case{{"--autoplay-skill=1.5"}, "--autoplay-skill"},
-        Case{{"--autoplay-difficulty=hard"}, nullptr},
-        Case{{"--autoplay-difficulty=extreme"}, "--autoplay-difficulty"},
-        Case{{"--language=zh"}, nullptr}, Case{{"--language=en"}, nullptr},
-        Case{{"--language=fr"}, "--language"}, Case{{"--language="}, "--language"},
-        Case{{"--seed="}, "--seed"}));
+    ::testing::Values(Case{{}, nullptr}, Case{{"--seed=7", "--autoplay"}, nullptr},
+                      Case{{"--headless", "--frames=1200", "--autoplay"}, nullptr},
+                      // The store's kill trials open it and stop: a headless run of no frame.
+                      Case{{"--headless", "--frames=0"}, nullptr}, Case{{"--headless"}, "--frames"},
+                      Case{{"--headless", "--frames=-1"}, "--frames"},
+                      Case{{"--frames=0"}, "only with --headless"},
+                      Case{{"--frames=12x"}, "--frames"}, Case{{"--seed=-1"}, "--seed"},
+                      Case{{"--seed=4294967296"}, "--seed"}, Case{{"--seed=4294967295"}, nullptr},
+                      Case{{"--autoplay-skill=0.5"}, nullptr},
+                      Case{{"--autoplay-skill=nan"}, "finite"},
+                      Case{{"--autoplay-skill=NaN"}, "finite"},
+                      Case{{"--autoplay-skill=inf"}, "finite"},
+                      Case{{"--autoplay-skill=1.5"}, "--autoplay-skill"},
+                      Case{{"--autoplay-difficulty=hard"}, nullptr},
+                      Case{{"--autoplay-difficulty=extreme"}, "--autoplay-difficulty"},
+                      Case{{"--language=zh"}, nullptr}, Case{{"--language=en"}, nullptr},
+                      Case{{"--language=fr"}, "--language"}, Case{{"--language="}, "--language"},
+                      Case{{"--seed="}, "--seed"}));
 
 TEST(OptionsParserTest, TakesTheValuesItIsGiven) {
-  const auto parsed = ParseCommandLine(
-      {"--seed=7", "--frames", "30", "--headless", "--autoplay-skill=0.25", "--language=zh",
-       "--autoplay-difficulty=easy", "--autoplay-skip-tutorial"},
-      CommandLineSource::kPage);
+  const auto parsed =
+      ParseCommandLine({"--seed=7", "--frames", "30", "--headless", "--autoplay-skill=0.25",
+                        "--language=zh", "--autoplay-difficulty=easy", "--autoplay-skip-tutorial"},
+                       CommandLineSource::kPage);
   ASSERT_FALSE(parsed.exitCode.has_value()) << parsed.message;
   EXPECT_EQ(parsed.options.seed, 7u);
   EXPECT_EQ(parsed.options.frames, 30u);

@@ -3,13 +3,13 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/DesktopKeys.h"
-#include "engine/input/Input.h"
 #include "game/flow/KeyHintLine.h"
 #include "game/progression/LevelHandler.h"
 #include "tests/game/GameFixture.h"
