@@ -13,8 +13,9 @@ class ResolutionScale {
   static constexpr float kQuickFrame = 1.0f / 55.0f;
   // The frames of this long are averaged before the scale moves again.
   static constexpr float kWindow = 0.5f;
-  // A gap this long is a stall (a hidden tab, a page busy elsewhere), not the drawing's cost.
-  static constexpr float kStall = 0.25f;
+  // A gap this long is a stall (a hidden tab, a page busy elsewhere), not the drawing's cost;
+  // shorter ones count, however slow: a screen far too big for the device draws that slowly.
+  static constexpr float kStall = 1.0f;
 
   // `floor` in 0..1: the lowest share allowed; the scale starts at `start` (clamped).
   ResolutionScale(float floor, float start);

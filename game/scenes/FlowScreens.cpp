@@ -121,9 +121,10 @@ void BuildStartScreen(Scene& scene, Transform& canvas, GameController& gc, const
              {.anchor = kBottom, .offset = {250, 210}, .size = {120, 120}}, "leaderboard",
              Call(gc, &GameController::ClickToLeaderBoard));
 
+  // Its text in both languages and both forms is KeyHintLine's, not a LanguageHandler's.
   engine::Text& help =
       ui::Label(scene, "HelpLine", s, {.anchor = kBottom, .offset = {0, 80}, .size = {1040, 90}},
-                text("Help"), 29, palette::kSoftInk);
+                "", 29, palette::kSoftInk);
   auto& hints = help.gameObject().AddComponent<KeyHintLine>();
   hints.EnglishText = text.table.Get("Help", 0);
   hints.ChinesText = text.table.Get("Help", 1);

@@ -15,10 +15,12 @@ float Feed(ResolutionScale& scale, float frame, float seconds) {
 
 TEST(ResolutionScaleTest, SlowFramesLowerTheScaleDownToTheFloorAndQuickOnesRaiseItToFull) {
   ResolutionScale scale(0.3f, 1.0f);
-  EXPECT_EQ(Feed(scale, 0.25f * 0.9f, 0.4f), 1.0f) << "the first frames settle before any change";
+  EXPECT_EQ(Feed(scale, 0.2f, 0.4f), 1.0f) << "the first frames settle before any change";
   const float lowered = Feed(scale, 1.0f / 10.0f, 1.2f);
   EXPECT_LT(lowered, 1.0f);
   EXPECT_GE(lowered, 0.5f) << "never more than halved at once";
+  ResolutionScale crawling(0.25f, 1.0f);
+  EXPECT_EQ(Feed(crawling, 0.6f, 6.0f), 0.25f) << "two frames a second are slow, not stalls";
   EXPECT_EQ(Feed(scale, 1.0f / 10.0f, 20.0f), 0.3f) << "never below the floor";
   EXPECT_EQ(Feed(scale, 1.0f / 60.0f, 30.0f), 1.0f) << "never above the full size";
 }
