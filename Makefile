@@ -1,5 +1,5 @@
 # The commands of the README: `make play`, `make check` (the quick loop) and `make test` (what CI
-# runs: the quick loop, kill trials of the store, then the suite and a long autoplay under
+# runs: the quick loop, kill trials of the store (a short round), then the suite and a long autoplay under
 # ASan+UBSan, then fuzzing, then the browser build and its smoke test).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -53,13 +53,17 @@ fuzz: setup
 	  $(SANITIZER_ENV) fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS); \
 	else echo "fuzz: no clang++, so no fuzz targets (scripts/setup.sh installs clang)"; fi
 
-# Kill trials of the preference store: SIGKILL at a random moment, then the store must be whole.
+# Kill trials of the preference store: SIGKILL after a random count of writes, then the store
+# must be whole; then scripted sessions killed after every write to the journal, N = 1 ... all,
+# where each commit must be a whole change. CI's `make test` runs one session.
 KILL_TRIALS ?= 50
+KILL_SESSIONS ?= 3
 soak: build
-	tests/soak/kill_test.sh -n $(KILL_TRIALS) -j 2
+	tests/soak/kill_test.sh -n $(KILL_TRIALS) -a $(KILL_SESSIONS) -j 2
 
-# The browser build with its cached libraries (a cold cache builds them once, minutes), its
-# smoke test and the tab-close trial.
+# Last, the browser build with its cached libraries (a cold cache builds them once, minutes),
+# its smoke test and the tab-close trial.
+test: KILL_SESSIONS = 1
 test: check soak sanitize fuzz web-smoke
 
 bench: build

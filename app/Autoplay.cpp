@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FramePacer.h"
 #include "engine/core/ScriptedPointer.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
@@ -24,10 +25,11 @@
 namespace tessaro::app {
 
 namespace {
-constexpr int kPauseFrames = 12;         // a short look before each press
+constexpr double kPauseSeconds = 0.2;    // a short look before each press
 constexpr uint64_t kLeaveEveryRuns = 3;  // runs 1, 4, 7 ... are left in the middle, then continued
 constexpr int kLeaveAfterLandings = 4;   // by then the run has been stored
-constexpr int kLookFrames = 40;          // a screen is read before it is answered
+constexpr double kLookSeconds = 2.0 / 3.0;  // a screen is read before it is answered
+constexpr double kTapSeconds = 0.5;         // a tap takes effect before the next one
 constexpr const char* kDifficultyButtons[] = {"EasyButton", "MediumButton", "HardButton"};
 
 engine::GameObject* FindDeep(engine::Transform& root, std::string_view name) {
@@ -52,7 +54,7 @@ Autoplay::Autoplay(engine::Engine& engine, float skill, uint32_t seed, GameDiffi
 Autoplay::~Autoplay() = default;
 
 bool Autoplay::TapIfShown(engine::GameObject* button) {
-  if (!button || !button->activeInHierarchy() || tapCooldown_ > 0) return false;
+  if (!button || !button->activeInHierarchy() || cooldown_.Pending(engine_)) return false;
   if (auto* b = button->GetComponent<engine::Button>(); b && !b->IsInteractable()) return false;
   // A button on a screen that is still fading in does not take the tap yet.
   for (engine::Transform* t = &button->transform(); t; t = t->parent()) {
@@ -61,7 +63,7 @@ bool Autoplay::TapIfShown(engine::GameObject* button) {
     }
   }
   pointer_->Tap(*button);
-  tapCooldown_ = 30;
+  cooldown_.Begin(engine_, kTapSeconds);
   return true;
 }
 
@@ -102,17 +104,14 @@ void Autoplay::CountServices() {
 
 void Autoplay::Step() {
   CountServices();
-  if (HandleServiceScreens()) {
-    if (tapCooldown_ > 0) --tapCooldown_;
-    return;
-  }
+  if (HandleServiceScreens()) return;
   if (tutorial_.Step()) return;
   // The scene's components change with every reload: look them up again when they are gone.
   if (!gc_) {
     gc_ = engine_.FindObjectOfType<GameController>();
     // A new load of the scene: whatever the last one was doing is over.
     phase_ = Phase::Waiting;
-    idleFrames_ = 0;
+    pause_.Reset();
     leaving_ = false;
     settings_ = engine_.FindObjectOfType<SettingsHandler>();
     reward_ = engine_.FindObjectOfType<DailyRewardHandler>();
@@ -128,7 +127,6 @@ void Autoplay::Step() {
 }
 
 void Autoplay::Decide() {
-  if (tapCooldown_ > 0) --tapCooldown_;
   GameController* gc = gc_.get();
   PlayerController* player = player_.get();
   LevelProgressManager* progress = progress_.get();
@@ -145,11 +143,15 @@ void Autoplay::Decide() {
   switch (phase_) {
     case Phase::Waiting: {
       if (!player->canJump) {
-        idleFrames_ = 0;
+        pause_.Reset();
         return;
       }
-      const bool settled = NextBlockSettled();
-      if (!settled || ++idleFrames_ < kPauseFrames) return;
+      if (!NextBlockSettled()) {
+        engine_.KeepMoving();  // settled or not, the next frame tells
+        return;
+      }
+      if (!pause_.begun()) pause_.Begin(engine_, kPauseSeconds);
+      if (pause_.Pending(engine_)) return;
       BlockSpawner& spawner = *player->blockSpawner;
       const engine::Transform& chain = spawner.transform();
       const glm::vec3 next = chain.GetChild(chain.childCount() - 1)->position();
@@ -161,7 +163,11 @@ void Autoplay::Decide() {
       if (!free) return;
       blockBeforeJump_ = spawner.CurrentBlock;
       pointer_->Press(*free);
-      holdUntil_ = engine_.time().time + std::max(aimed, 0.0f) / player->increaseDevider;
+      // The press takes effect when this frame ends (a frame after a sleep is a long one);
+      // from then on the charge grows a step at a time.
+      const engine::Time& time = engine_.time();
+      holdUntil_ = time.time + time.deltaTime - engine::FramePacer::kStep +
+                   std::max(aimed, 0.0f) / player->increaseDevider;
       phase_ = Phase::Holding;
       return;
     }
@@ -204,10 +210,10 @@ bool Autoplay::TapScreens() {
   }
   if (top != lookingAt_.get()) {
     lookingAt_ = top;
-    lookedFrames_ = 0;
+    look_.Begin(engine_, kLookSeconds);
   }
   if (!top) return false;
-  if (++lookedFrames_ < kLookFrames) return true;
+  if (look_.Pending(engine_)) return true;
   if (Shown(gc.ReviewScreen)) {
     TapIfShown(FindDeep(gc.ReviewScreen->transform(), "LaterButton"));
     return true;
@@ -269,9 +275,9 @@ bool Autoplay::TapMenus() {
   if (!top) return false;
   if (top != lookingAt_.get()) {
     lookingAt_ = *top;
-    lookedFrames_ = 0;
+    look_.Begin(engine_, kLookSeconds);
   }
-  if (++lookedFrames_ < kLookFrames) return true;
+  if (look_.Pending(engine_)) return true;
   SettingsHandler* settings = settings_.get();
   if (settings && top == settings->DifficultyScreen.get()) {
     const int chosen = std::clamp(static_cast<int>(difficulty_), 1, 3);
@@ -304,7 +310,7 @@ bool Autoplay::TapStore(engine::GameObject& store) {
 // On the start screen, holding no potion and with the coins for one, the bot goes to the
 // store before it plays: a potion in hand is worth more to it than loose coins.
 bool Autoplay::MaybeOpenStore() {
-  if (storeConsidered_ || tapCooldown_ > 0) return false;
+  if (storeConsidered_ || !cooldown_.Over(engine_)) return false;
   storeConsidered_ = true;
   engine::GameObject* screen = gc_->PotionStoreScreen.get();
   const auto* store = screen ? screen->GetComponent<PotionStoreHandler>() : nullptr;
@@ -339,7 +345,7 @@ void Autoplay::Watch() {
       ++stats_.landingsOnNewBlock;
       ++landingsThisRun_;
     }
-    idleFrames_ = 0;
+    pause_.Reset();
     phase_ = Phase::Waiting;
   } else if (progress_->continueScreenUp() &&
              !(player->blockSpawner->CurrentBlock == blockBeforeJump_)) {
@@ -369,7 +375,7 @@ void Autoplay::Observe() {
   // every frame of play.
   const bool fresh = watched_ != progress_;
   // A tap takes effect in a later frame, so the balance is watched for a while after each.
-  const bool ownDoing = rewardInFlight_ || tapCooldown_ > 0 || MenuOnTop();
+  const bool ownDoing = rewardInFlight_ || !cooldown_.Over(engine_) || MenuOnTop();
   if (fresh || ownDoing || progress->Coins() != lastRunCoins_) {
     const int balance = CoinBalance();
     int rise = fresh ? 0 : balance - lastCoinsBalance_;

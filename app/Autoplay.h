@@ -6,6 +6,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "app/BotWait.h"
 #include "app/TutorialAutoplay.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Component.h"
@@ -102,8 +103,9 @@ class Autoplay {
   Phase phase_ = Phase::Waiting;
   bool leaderboardOpened_ = false;
   double holdUntil_ = 0.0;
-  int idleFrames_ = 0;
-  int tapCooldown_ = 0;
+  BotWait pause_;     // a short look at the next block before each press
+  BotWait cooldown_;  // after a tap, while it takes effect
+  BotWait look_;      // a screen is read before it is answered
   engine::Ref<engine::GameObject> blockBeforeJump_;
   engine::Ref<GameController> gc_;
   engine::Ref<PlayerController> player_;
@@ -117,8 +119,7 @@ class Autoplay {
   int lastDiamonds_ = 0;
   glm::vec3 lastNextBlockPos_{0.0f};
   glm::vec3 jumpFrom_{0.0f};                   // where the character stood at the last release
-  engine::Ref<engine::GameObject> lookingAt_;  // the screen on top, and for how long
-  int lookedFrames_ = 0;
+  engine::Ref<engine::GameObject> lookingAt_;  // the screen on top, read through look_
   int landingsThisRun_ = 0;
   bool leaveThisRun_ = false;  // this run is one the bot leaves in the middle
   bool leaving_ = false;       // back was pressed to leave: exit on the pause panel

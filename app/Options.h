@@ -24,7 +24,7 @@ struct Options {
   std::filesystem::path screenshot;
   int screenshotWidth = 540;  // the picture's size in screen units
   int screenshotHeight = 960;
-  int screenshotEvery = 0;  // also writes NAME-<frame>.png every this many frames (0: no)
+  int screenshotEvery = 0;     // also writes NAME-<frame>.png every this many frames (0: no)
   std::string language;        // "en" or "zh" for this launch; empty follows the system language
   std::optional<int> fps;      // cap on frames a second in a window (default: the display's rate)
   std::string ads = "normal";  // the desktop's ad stand-ins: normal, fail or none

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/HeadlessLoop.h"
 #include "app/Windowed.h"
 #include "engine/core/Engine.h"
 #include "game/scenes/SceneData.h"
@@ -15,7 +16,6 @@
 namespace tessaro::app {
 
 namespace {
-constexpr float kFixedFrameTime = 1.0f / 60.0f;
 
 uint32_t SeedFrom(const Options& options) {
   if (options.seed != 0) return options.seed;
@@ -91,12 +91,7 @@ int RunHeadless(const Options& options, engine::Engine& engine, uint32_t seed) {
   const uint64_t frames = options.frames.value_or(0);
   std::vector<double> micros;
   micros.reserve(frames);
-  for (uint64_t i = 0; i < frames; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    engine.Tick(kFixedFrameTime);
-    const auto end = std::chrono::steady_clock::now();
-    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-  }
+  RunHeadlessLoop(engine, frames, {}, &micros);
   if (bot) PrintSummary(frames, *bot, micros);
   return 0;
 }

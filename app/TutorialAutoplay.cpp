@@ -12,9 +12,9 @@
 namespace tessaro::app {
 
 namespace {
-constexpr int kLookFrames = 20;      // a look before each press, and before a tap
+constexpr double kLookSeconds = 1.0 / 3.0;  // a look before each press, and before a tap
 constexpr float kEarlyShare = 0.3f;  // the early release lets go at this share of the full charge
-constexpr int kHoldLimitFrames = 600;
+constexpr float kHoldLimitSeconds = 10.0f;
 
 const std::string& InLanguage(const std::vector<std::string>& texts) {
   const size_t index = static_cast<size_t>(ConstantVariable::getLanguage);
@@ -29,7 +29,7 @@ bool TutorialAutoplay::Step() {
     // A tutorial scene has just come up (again, when replayed from the settings).
     stats_.outcome = TutorialStats::Outcome::Playing;
     phase_ = Phase::Looking;
-    lookFrames_ = 0;
+    look_.Reset();
   }
   TutorialPlayer* player = player_.get();
   Watch(*player);
@@ -66,12 +66,18 @@ bool TutorialAutoplay::NextBlockSettled(TutorialPlayer& player) {
 }
 
 void TutorialAutoplay::Look(TutorialPlayer& player) {
-  if (!player.canJump || !NextBlockSettled(player)) {
-    lookFrames_ = 0;
+  if (!player.canJump) {
+    look_.Reset();
     return;
   }
-  if (++lookFrames_ < kLookFrames) return;
-  lookFrames_ = 0;
+  if (!NextBlockSettled(player)) {
+    look_.Reset();
+    engine_.KeepMoving();  // settled or not, the next frame tells
+    return;
+  }
+  if (!look_.begun()) look_.Begin(engine_, kLookSeconds);
+  if (look_.Pending(engine_)) return;
+  look_.Reset();
   if (skip_) {
     auto* skip = engine_.FindObjectOfType<PressTrigger>();
     if (skip && Tap(&skip->gameObject())) {
@@ -85,27 +91,28 @@ void TutorialAutoplay::Look(TutorialPlayer& player) {
   early_ = !earlyDone_;
   blockBeforeJump_ = player.blockSpawnerTuto->CurrentBlock;
   pointer_.Press(*free);
-  heldFrames_ = 0;
+  heldSeconds_ = 0.0f;
   phase_ = Phase::Holding;
 }
 
 void TutorialAutoplay::Finish(TutorialPlayer& player) {
-  if (stats_.outcome != TutorialStats::Outcome::Playing || ++lookFrames_ < kLookFrames) return;
+  if (stats_.outcome != TutorialStats::Outcome::Playing) return;
+  if (!look_.begun()) look_.Begin(engine_, kLookSeconds);
+  if (look_.Pending(engine_)) return;
   if (Tap(player.ContinueBtn.get())) stats_.outcome = TutorialStats::Outcome::Completed;
 }
 
 void TutorialAutoplay::Hold(TutorialPlayer& player) {
-  ++heldFrames_;
+  heldSeconds_ += engine_.time().deltaTime;
   const float fullSeconds = player.chargerMax / player.increaseDevider;
-  const float heldSeconds = static_cast<float>(heldFrames_) * engine_.time().deltaTime;
   if (early_) {
-    if (heldSeconds < kEarlyShare * fullSeconds) return;
+    if (heldSeconds_ < kEarlyShare * fullSeconds) return;
   } else {
     // A player lets go when told the charge is full.
     const bool told =
         player.InstructionPanel->activeSelf() &&
         player.Instruction->text == InLanguage(player.tutorialController->releaseFinger);
-    if (!told && heldFrames_ < kHoldLimitFrames) return;
+    if (!told && heldSeconds_ < kHoldLimitSeconds) return;
   }
   pointer_.Release();
   phase_ = Phase::Released;
@@ -128,7 +135,7 @@ void TutorialAutoplay::Watch(TutorialPlayer& player) {
   if (player.CongratulationsScreen->activeSelf()) {
     ++stats_.landings;
     phase_ = Phase::Done;
-    lookFrames_ = 0;
+    look_.Reset();
   } else if (player.canJump) {
     if (player.blockSpawnerTuto->CurrentBlock != blockBeforeJump_) ++stats_.landings;
     phase_ = Phase::Looking;

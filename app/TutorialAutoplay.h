@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/BotWait.h"
 #include "engine/base/Ref.h"
 
 namespace engine {
@@ -50,10 +51,10 @@ class TutorialAutoplay {
   TutorialStats stats_;
   engine::Ref<TutorialPlayer> player_;
   Phase phase_ = Phase::Looking;
-  int lookFrames_ = 0;
-  int heldFrames_ = 0;
-  bool earlyDone_ = false;  // the one early release has been made
-  bool early_ = false;      // the current press is let go early on purpose
+  BotWait look_;              // before each press, and before a tap
+  float heldSeconds_ = 0.0f;  // of the current press
+  bool earlyDone_ = false;    // the one early release has been made
+  bool early_ = false;        // the current press is let go early on purpose
   engine::Ref<engine::GameObject> blockBeforeJump_;
   float lastNextBlockZ_ = 0.0f;
   float lastNextBlockX_ = 0.0f;

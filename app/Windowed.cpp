@@ -13,7 +13,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <GLES3/gl3.h>
@@ -24,6 +23,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FramePacer.h"
 #include "engine/platform/PointerRouter.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
@@ -35,7 +35,6 @@ namespace {
 
 constexpr float kScreenshotFrameTime = 1.0f / 60.0f;
 constexpr uint64_t kScreenshotFrames = 120;
-constexpr float kLongestFrame = 1.0f / 20.0f;  // a stall must not fling the character
 
 double PeakResidentMiB() {
   rusage usage{};
@@ -131,35 +130,80 @@ int RunScreenshot(const Options& options, engine::Engine& engine) {
   return 0;
 }
 
-// Frames a second when neither the player nor the display says.
-constexpr int kDefaultRefresh = 60;
-// Longest single wait for an event while nothing moves.
+// Longest single wait for an event while nothing is due.
 constexpr int kLongestSleepMs = 1000;
 
-int RunInWindow(const Options& options, engine::Engine& engine) {
+double ClockSeconds() {
   using Clock = std::chrono::steady_clock;
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+// Waits for input, for another thread's wake (an SDL event too), or until `until` on the
+// clock; true when an event came.
+bool WaitForEventUntil(std::optional<double> until) {
+  for (;;) {
+    int waitMs = kLongestSleepMs;
+    if (until) {
+      const double left = *until - ClockSeconds();
+      if (left <= 0.0) return false;
+      waitMs = std::min(waitMs, static_cast<int>(std::ceil(left * 1000.0)));
+    }
+    if (SDL_WaitEventTimeout(nullptr, waitMs) == 1) return true;
+  }
+}
+
+// The earlier of two moments, where none means never.
+std::optional<double> Earlier(std::optional<double> a, std::optional<double> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
+// Breaks the loop's sleep when another thread wakes the engine (a service's answer).
+struct WakeScope {
+  explicit WakeScope(engine::Engine& e) : engine(e) {
+    const Uint32 type = SDL_RegisterEvents(1);
+    if (type == static_cast<Uint32>(-1)) return;
+    engine.set_wakeSignal([type] {
+      SDL_Event event{};
+      event.type = type;
+      SDL_PushEvent(&event);
+    });
+  }
+  ~WakeScope() { engine.set_wakeSignal(nullptr); }
+  engine::Engine& engine;
+};
+
+int RunInWindow(const Options& options, engine::Engine& engine, const TickWatch& watch) {
   engine::Window window;
   engine::Renderer renderer;
   // The window keeps showing its last picture: a frame that would draw it again draws nothing.
   renderer.set_drawOnlyChanges(true);
   DrawerScope drawer(engine, renderer);
+  WakeScope wake(engine);
   // The sound device takes a good tenth of a second to open: after the first frame is up.
   std::optional<SoundScope> sound;
   engine::PointerRouter pointer;
-
-  // With vsync the swap paces the loop; without, or with a cap of the player's, it sleeps.
-  const int refresh = window.refreshRate() > 0 ? window.refreshRate() : kDefaultRefresh;
-  const bool paced = options.fps.has_value() || !window.vsync();
-  const auto framePeriod = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(1.0 / options.fps.value_or(refresh)));
-  const float periodSeconds = std::chrono::duration<float>(framePeriod).count();
-
-  auto last = Clock::now();
   StartupProbe probe;
-  auto nextFrame = last;
-  bool stillBefore = false;
-  float pendingDt = -1.0f;  // a frame time chosen while sleeping, else measured
-  for (uint64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
+
+  // The game moves in fixed steps, as headless; the clock says how many a tick covers. A cap
+  // of the player's lets a tick cover the steps of its longer period.
+  const double cap = options.fps ? 1.0 / *options.fps : 0.0;
+  const int mostSteps = std::max(engine::FramePacer::kMostCatchUp,
+                                 static_cast<int>(std::ceil(cap / engine::FramePacer::kStep)));
+  const double start = ClockSeconds();
+  engine::FramePacer pacer(start, mostSteps);
+  // A run of a set number of frames ends when the game has covered that many steps, still
+  // screens slept through included.
+  const std::optional<double> endAt =
+      options.frames
+          ? std::optional<double>(start + static_cast<double>(*options.frames) * pacer.kStep)
+          : std::nullopt;
+  uint64_t steps = 0;
+  double lastTick = start;
+  // Time a stall dropped is not made up at the end: the clock ends the run too.
+  while (!options.frames || (steps < *options.frames && lastTick < *endAt)) {
+    if (pacer.still()) WaitForEventUntil(Earlier(pacer.wakeAt(), endAt));
     FollowWindowSize(engine, window, renderer);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -171,69 +215,35 @@ int RunInWindow(const Options& options, engine::Engine& engine) {
         pointer.Handle(event, engine.input(), engine.ui(), window.size());
     }
     if (window.closeRequested()) break;
-    const auto now = Clock::now();
-    float dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
-    if (pendingDt >= 0.0f) dt = pendingDt;
-    pendingDt = -1.0f;
-    last = now;
-    engine.Tick(dt);
-    const bool drawn = renderer.lastFrame().drawn;
-    if (drawn) window.SwapBuffers();
-    probe.AfterFrame(engine);
-    if (!sound) sound.emplace(engine);
-
-    // Nothing moves and the picture stood still for two frames: sleep until input or the
-    // next timed event instead of drawing the same picture again.
-    const engine::Activity activity = engine.activity();
-    // The bot counts frames between its moves, so a window it plays in never sleeps.
-    const bool still =
-        !options.autoplay && !activity.moving && !renderer.lastFrame().pictureChanged;
-    if (still && stillBefore) {
-      const double untilEvent = activity.nextTimedEvent
-                                    ? std::max(*activity.nextTimedEvent - engine.time().time, 0.0)
-                                    : -1.0;
-      const auto wakeAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(untilEvent));
-      bool input = false;
-      for (;;) {
-        // A run of a set number of frames counts every frame period it sleeps through, so
-        // it ends on time even on a still screen.
-        int waitMs = options.frames ? std::max(1, static_cast<int>(periodSeconds * 1000.0f))
-                                    : kLongestSleepMs;
-        if (untilEvent >= 0.0) {
-          const auto left = std::chrono::duration<double>(wakeAt - Clock::now()).count();
-          if (left <= 0.0) break;
-          waitMs = std::min(waitMs, static_cast<int>(std::ceil(left * 1000.0)));
-        }
-        if (SDL_WaitEventTimeout(nullptr, waitMs) == 1) {
-          input = true;
-          break;
-        }
-        if (options.frames && ++frame >= *options.frames) return 0;
-      }
-      // Game time stands still while nothing moves, but for the wait a routine asked for.
-      pendingDt = input || untilEvent < 0.0 ? periodSeconds : static_cast<float>(untilEvent);
-      last = nextFrame = Clock::now();
+    double now = ClockSeconds();
+    int due = pacer.still() ? pacer.StepsAfterSleep(now) : pacer.StepsDue(now);
+    if (due == 0 || now < lastTick + cap) {
+      // The next step is not due yet (a display faster than the steps, or the player's cap).
+      const double next = std::max(pacer.nextStepAt(), lastTick + cap);
+      WaitForEventUntil(next);
       continue;
     }
-    stillBefore = still;
-    if (paced) {
-      nextFrame = std::max(nextFrame + framePeriod, Clock::now() - framePeriod);
-      std::this_thread::sleep_until(nextFrame);
-    } else if (!drawn) {
-      // Not swapped, so vsync did not hold the frame back: it waits a refresh of its own.
-      std::this_thread::sleep_for(framePeriod);
-      nextFrame = Clock::now();
-    }
+    if (options.frames) due = static_cast<int>(std::min<uint64_t>(due, *options.frames - steps));
+    engine.Tick(static_cast<float>(due * pacer.kStep));
+    steps += static_cast<uint64_t>(due);
+    lastTick = now;
+    if (renderer.lastFrame().drawn) window.SwapBuffers();
+    probe.AfterFrame(engine);
+    if (!sound) sound.emplace(engine);
+    // What the watch does counts as part of the tick, so it is in the report that follows.
+    const bool goOn = !watch || watch(engine);
+    pacer.Ticked(due, ClockSeconds(), engine.activity(), engine.time().unscaledTime,
+                 renderer.lastFrame().pictureChanged);
+    if (!goOn) break;
   }
   return 0;
 }
 
 }  // namespace
 
-int RunWindowed(const Options& options, engine::Engine& engine) {
+int RunWindowed(const Options& options, engine::Engine& engine, const TickWatch& watch) {
   if (!options.screenshot.empty()) return RunScreenshot(options, engine);
-  return RunInWindow(options, engine);
+  return RunInWindow(options, engine, watch);
 }
 
 }  // namespace tessaro::app

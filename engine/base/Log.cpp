@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 namespace engine {
@@ -21,6 +23,27 @@ std::string_view Prefix(LogLevel level) {
       break;
   }
   return "";
+}
+
+// The record as one bounded line: breaks written as \n and \r, the rest cut at a whole
+// character with a word of how much was left out.
+void AppendOneLine(std::string& out, std::string_view line) {
+  size_t kept = 0;
+  for (; kept < line.size() && out.size() < Log::kMaxLine; ++kept) {
+    const char c = line[kept];
+    if (c == '\n' || c == '\r') {
+      out += c == '\n' ? "\\n" : "\\r";
+    } else {
+      out.push_back(c);
+    }
+  }
+  if (kept == line.size()) return;
+  // Back to the start of a UTF-8 character, so the cut line is still valid text.
+  while (kept > 0 && (static_cast<unsigned char>(line[kept]) & 0xC0) == 0x80) {
+    --kept;
+    out.pop_back();
+  }
+  out += " ... (" + std::to_string(line.size() - kept) + " more bytes)";
 }
 
 }  // namespace
@@ -53,7 +76,14 @@ void Log::OpenFile(const std::filesystem::path& file, std::uintmax_t rollSize) {
 }
 
 bool Log::Reopen() {
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  // Never through a link: it would append the player's play to another file and change its mode.
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0 && errno == ELOOP && echo_) {
+    const std::string line = "warning: the log " + path_.string() +
+                             " is a symbolic link; it is not followed, the log goes to the "
+                             "console only\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   if (fd_ < 0) return false;
   // A log from an older game may have been made readable by everyone: it holds the player's
   // play, so it is theirs alone from now on.
@@ -81,7 +111,7 @@ void Log::Roll() {
 
 void Log::Write(LogLevel level, std::string_view line) {
   std::string text(Prefix(level));
-  text.append(line);
+  AppendOneLine(text, line);
   text.push_back('\n');
   if (echo_ && (verbose_ || level != LogLevel::Debug)) {
     std::fwrite(text.data(), 1, text.size(), stderr);

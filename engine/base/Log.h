@@ -16,6 +16,9 @@ enum class LogLevel { Debug, Warning, Error };
 class Log {
  public:
   static constexpr std::uintmax_t kRollSize = 1024 * 1024;
+  // A record longer than this is cut (saying how much was left out); its line breaks are
+  // written as \n, so that each record is one line of the file.
+  static constexpr std::size_t kMaxLine = 4096;
 
   Log() = default;
   ~Log();
@@ -24,7 +27,7 @@ class Log {
   Log& operator=(Log&& other) noexcept;
 
   // Appends to `file`, creating it 0600 (and making an older, wider one so); a file that
-  // cannot be opened leaves only the console.
+  // cannot be opened, or a symbolic link in its place (never followed), leaves only the console.
   void OpenFile(const std::filesystem::path& file, std::uintmax_t rollSize = kRollSize);
   // False: nothing reaches standard error (tests keep their output clean).
   void set_echo(bool toStderr) { echo_ = toStderr; }

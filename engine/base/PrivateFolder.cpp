@@ -24,7 +24,10 @@ bool CreatePrivateFolders(const std::filesystem::path& folder, std::error_code& 
       return false;
     }
   }
-  return std::filesystem::is_directory(folder, ec);
+  if (std::filesystem::is_directory(folder, ec)) return true;
+  // Something else has the name (a file, say): that is what is wrong, not "Success".
+  if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+  return false;
 }
 
 }  // namespace engine

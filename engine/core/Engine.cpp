@@ -68,6 +68,12 @@ void Engine::Tick(float dt) {
   time_.deltaTime = paused ? 0.0f : dt;
   ++time_.frameCount;
   scheduler_.set_now(time_.time);
+  // What was said of this frame is spent; its parts say it again for the next one.
+  keepMoving_ = false;
+  shownOrHidden_ = false;
+  dueAt_.reset();
+  woken_.store(false);
+  frameEndUnscaled_ = time_.unscaledTime + dt;
 
   input_->BeginFrame();
 
@@ -115,14 +121,29 @@ void Engine::Tick(float dt) {
   scheduler_.set_now(time_.time);
 }
 
+void Engine::DueAt(double unscaledTime) {
+  if (!dueAt_ || unscaledTime < *dueAt_) dueAt_ = unscaledTime;
+}
+
+void Engine::Wake() {
+  woken_.store(true);
+  if (wakeSignal_) wakeSignal_();
+}
+
 Activity Engine::activity() const {
   Activity a;
   const bool held =
       input_->GetMouseButton(0) || input_->GetMouseButton(1) || input_->GetMouseButton(2);
-  a.moving = pendingLoad_ || pendingSwap_ || held || tweens_->anyAdvancing(paused_);
+  a.moving = keepMoving_ || shownOrHidden_ || woken_.load() || pendingLoad_ || pendingSwap_ ||
+             held || input_->anyQueued() || tweens_->anyAdvancing(paused_);
+  a.nextDue = dueAt_;
   // A pause holds routines, bodies and particles where they stand.
   if (a.moving || paused_) return a;
-  a.nextTimedEvent = scheduler_.nextWakeTime();
+  if (const std::optional<double> wake = scheduler_.nextWakeTime()) {
+    // Unpaused, game time runs with unscaled time, so the wait ends as far ahead in both.
+    const double due = time_.unscaledTime + std::max(*wake - time_.time, 0.0);
+    if (!a.nextDue || due < *a.nextDue) a.nextDue = due;
+  }
   a.moving = scheduler_.waitsForAFrame() || physics_->anyBodyMoving();
   if (a.moving) return a;
   for (const Component* c : components_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,17 +31,23 @@ class PreferenceStore;
 class TweenSystem;
 class UiSystem;
 
-// What the coming frames hold, for a loop that lets the machine sleep while nothing moves.
+// What the coming frames hold, for a loop that lets the machine sleep while nothing moves:
+// the one report of what is due. Whatever changes the state or the picture on its own says
+// so here, through the engine's own systems or through KeepMoving / DueAt; nothing may
+// count on input arriving to make time pass.
 struct Activity {
-  // True when the next frame may look different even without input: a tween runs, a routine
-  // resumes at the end of every frame, a particle effect plays, a pointer button is held, a
-  // body that physics moves is in motion, or a scene load is pending. While paused, only
-  // tweens that ignore the pause, a held pointer and a pending load count.
+  // True when the next frame may differ even without input: a tween runs, a routine resumes
+  // at the end of every frame, a particle effect plays, a pointer button is held, a body that
+  // physics moves is in motion, a scene load is pending, a part asked for the next frame
+  // (KeepMoving) or another thread woke the engine (Wake). While paused, routines, bodies
+  // and particles stand still and do not count.
   bool moving = false;
-  // The frame time (Time::time) at which the earliest routine waiting for seconds resumes;
-  // none when no routine waits for time. The first frame that starts at or after it resumes
-  // the routine (so a frame as long as the wait, then one more).
-  std::optional<double> nextTimedEvent;
+  // The unscaled time (Time::unscaledTime) by which a frame must have run for the earliest
+  // change that is due on its own: a routine's wait ending (while not paused), a countdown's
+  // next figure, a service's delayed answer. None when nothing waits for time. A frame that
+  // ends at or after it brings the change, or the one after it for a routine (which resumes
+  // in the first frame that starts at or after its time).
+  std::optional<double> nextDue;
 };
 
 struct EngineConfig {
@@ -109,6 +116,19 @@ class Engine final : public SceneHost {
   // seen here: a caller that draws compares the pictures too. A body resting with no speed
   // reads as still even when it is about to fall, so a caller waits for two still frames.
   Activity activity() const;
+  // For changes the engine cannot see, such as a countdown kept in Update or a queue of
+  // answers: said during a frame, they hold for the report that follows it.
+  //   KeepMoving: the coming frame changes on its own (a spin, a growing figure);
+  //   DueAt: a change is due at this unscaled time; DueIn: this many seconds after the end
+  //   of the current frame (between frames: after now).
+  void KeepMoving() { keepMoving_ = true; }
+  void DueAt(double unscaledTime);
+  void DueIn(double seconds) { DueAt(frameEndUnscaled_ + seconds); }
+  // Safe from any thread: something arrived that the next frame must see (a service's
+  // answer). The report says moving until a frame has run, and the loop's own signal, if it
+  // set one, breaks its sleep at once.
+  void Wake();
+  void set_wakeSignal(std::function<void()> signal) { wakeSignal_ = std::move(signal); }
 
   // Scenes. Every load throws std::invalid_argument at the call for a name never registered.
   void RegisterScene(std::string name, SceneBuilder builder);
@@ -219,6 +239,12 @@ class Engine final : public SceneHost {
 
   EngineConfig config_;
   Time time_;
+  // What parts said of the coming frames during the last one (KeepMoving, DueAt).
+  bool keepMoving_ = false;
+  std::optional<double> dueAt_;
+  double frameEndUnscaled_ = 0.0;  // unscaled time at the end of the current frame
+  std::atomic<bool> woken_{false};
+  std::function<void()> wakeSignal_;
   bool paused_ = false;
   Random random_;
   Log log_;

@@ -46,6 +46,8 @@ class Input {
   void QueuePointerUp(glm::vec2 pos, int button = 0);
   void QueuePointerMove(glm::vec2 pos);
   void QueueBack() { backQueued_ = true; }
+  // Events queued for the next frame: it will differ from this one.
+  bool anyQueued() const { return !queued_.empty() || backQueued_; }
 
   // Whether the player has a keyboard at hand, so that key hints help: the last input came from
   // keys or a mouse rather than a touch screen. Before any input it is the platform's guess

@@ -142,13 +142,15 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
 }
 
 bool PhysicsWorld::anyBodyMoving() const {
-  // Below these a body only trembles on its support (bodies are never put to sleep).
-  constexpr btScalar kStill = 1e-3f;
+  constexpr btScalar kStill = kRestSpeed;
   for (const auto& entry : impl_->entries) {
     const btRigidBody* body = entry->body.get();
     if (!body || !entry->inWorld || !entry->rigidbody || entry->rigidbody->isKinematic) continue;
-    if (body->getLinearVelocity().length2() > kStill * kStill ||
-        body->getAngularVelocity().length2() > kStill * kStill) {
+    // Speed along a frozen axis moves nothing: a body held by its constraints is at rest
+    // whatever velocity it kept from before.
+    const btVector3 linear = body->getLinearVelocity() * body->getLinearFactor();
+    const btVector3 angular = body->getAngularVelocity() * body->getAngularFactor();
+    if (linear.length2() > kStill * kStill || angular.length2() > kStill * kStill) {
       return true;
     }
   }

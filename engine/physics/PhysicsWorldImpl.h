@@ -19,6 +19,13 @@
 
 namespace engine {
 
+// A body slower than this, in metres (or radians) a second, is at rest: bodies are never put
+// to sleep, and one on the ground trembles at a few millimetres a second. A falling body is
+// past it after its first step of gravity.
+constexpr float kRestSpeed = 0.02f;
+// While at rest, a body's tremble is not shown until it adds up to this many metres.
+constexpr float kRestDrift = 1e-3f;
+
 class GameObject;
 class Log;
 class Transform;

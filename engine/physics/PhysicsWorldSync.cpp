@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
+#include <cmath>
 #include "engine/base/Log.h"
+
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -325,6 +328,21 @@ void PhysicsWorld::Impl::RemoveFromWorld(MirrorEntry& e) {
   e.inWorld = false;
 }
 
+namespace {
+// A body at rest that has moved no further than a tremble since its pose was last shown: the
+// scene keeps that pose, so a still picture stays still.
+bool Trembles(const btRigidBody& body, const btTransform& shown) {
+  const btScalar rest = kRestSpeed * kRestSpeed;
+  if (body.getLinearVelocity().length2() > rest || body.getAngularVelocity().length2() > rest) {
+    return false;
+  }
+  const btTransform& pose = body.getWorldTransform();
+  const btScalar drift = (pose.getOrigin() - shown.getOrigin()).length();
+  const btScalar turn = std::abs(pose.getRotation().dot(shown.getRotation()));
+  return drift < kRestDrift && turn > 1.0f - 1e-7f;
+}
+}  // namespace
+
 void PhysicsWorld::Impl::WriteBack() {
   for (auto& entry : entries) {
     MirrorEntry& e = *entry;
@@ -333,7 +351,7 @@ void PhysicsWorld::Impl::WriteBack() {
     rb.velocity_ = ToGlm(e.body->getLinearVelocity());
     rb.angularVelocity_ = ToGlm(e.body->getAngularVelocity());
     const btTransform& pose = e.body->getWorldTransform();
-    if (pose == e.pose) continue;
+    if (pose == e.pose || Trembles(*e.body, e.pose)) continue;
     e.pose = pose;
     Transform& t = e.gameObject->transform();
     t.set_position(ToGlm(pose.getOrigin()));

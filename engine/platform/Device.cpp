@@ -82,7 +82,39 @@ std::string LanguageName(std::string_view locale) {
   return "Unknown";
 }
 
+// The locale the C library takes messages in: LC_ALL, LC_MESSAGES, then LANG, the first set.
+std::string MessagesLocale() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return value;
+  }
+  return {};
+}
+
+// The user's languages as GNU programs read them: the list in LANGUAGE ("zh_CN:zh:en") comes
+// first, its first entry being the one wanted most, unless messages are untranslated ("C" or
+// "POSIX" locale, where gettext ignores the list too); then the messages locale.
+std::string EnvironmentLocale() {
+  const std::string messages = MessagesLocale();
+  const std::string base = messages.substr(0, messages.find_first_of(".@"));
+  const bool untranslated = base == "C" || base == "POSIX";
+  if (const char* list = std::getenv("LANGUAGE"); list && !messages.empty() && !untranslated) {
+    std::string_view entries = list;
+    while (!entries.empty()) {
+      const size_t end = std::min(entries.find(':'), entries.size());
+      if (end > 0) return std::string(entries.substr(0, end));
+      entries.remove_prefix(std::min(end + 1, entries.size()));
+    }
+  }
+  return messages;
+}
+
 std::string PreferredLocale() {
+#ifndef __EMSCRIPTEN__
+  // On the desktop SDL reads the same variables but puts LANG before LANGUAGE, so a user who
+  // set LANGUAGE=zh_CN:zh with LANG=en_US.UTF-8 would be spoken to in English.
+  if (std::string locale = EnvironmentLocale(); !locale.empty()) return locale;
+#endif
   if (SDL_WasInit(0) != 0) {
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
       std::string locale;
@@ -94,12 +126,7 @@ std::string PreferredLocale() {
       if (!locale.empty()) return locale;
     }
   }
-  // The order in which the C library itself picks the language of messages.
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value) return value;
-  }
-  return {};
+  return EnvironmentLocale();
 }
 
 bool IsLeapYear(int year) {
@@ -208,7 +235,14 @@ bool Device::OpenURL(const std::string& url) {
     log_->Write("OpenURL: refused an address that is not a plain http, https or market address");
     return false;
   }
-  return urlOpener_ ? urlOpener_(url) : SpawnOpener(url);
+  if (urlOpener_) return urlOpener_(url);
+  // A store app's own scheme: a phone has the app; a desktop and a browser page have none, and
+  // their openers would accept the address and then show nothing.
+  if (StartsWithNoCase(url, "market://")) {
+    log_->Print("OpenURL: no store app here to open ", url);
+    return false;
+  }
+  return SpawnOpener(url);
 }
 
 bool Device::Share(const std::string& text) {

@@ -44,8 +44,10 @@ class Device {
   ~Device();
 
   // The user's language by name: "English", "German", "Chinese", "ChineseSimplified",
-  // "ChineseTraditional", ... or "Unknown". Taken from SDL's preferred locales once SDL is up,
-  // else from LC_ALL, LC_MESSAGES and LANG, the first one set.
+  // "ChineseTraditional", ... or "Unknown". On the desktop taken from the environment as GNU
+  // programs read it (the first entry of LANGUAGE, then LC_ALL, LC_MESSAGES and LANG, the first
+  // set; LANGUAGE is ignored under the "C" locale), in the browser from SDL's preferred
+  // locales. A region names no language: en_CN is English.
   std::string systemLanguage() const;
 
   // The wall clock; null restores the system clock.
@@ -64,7 +66,8 @@ class Device {
   std::string applicationIdentifier() const { return "com.tessaro.game"; }
 
   // Opens an http://, https:// or market:// address in the user's browser or store; any other
-  // address, or one holding spaces or control characters, is refused. False when refused or
+  // address, or one holding spaces or control characters, is refused, and so is a market://
+  // address where no store app handles it (the desktop, the browser). False when refused or
   // when the opener could not be started.
   bool OpenURL(const std::string& url);
   // Hands the text to the user's share target: on the desktop, the clipboard when SDL video is

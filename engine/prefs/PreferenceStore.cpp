@@ -154,6 +154,31 @@ struct Stored {
   std::string text;  // text and blobs
 };
 
+Stored StoredOf(int value) {
+  return Stored{.storage = SQLITE_INTEGER, .integer = value, .real = 0.0, .text = {}};
+}
+
+Stored StoredOf(float value) {
+  // SQLite keeps a NaN as NULL; the checksum is of what it keeps.
+  if (std::isnan(value)) return Stored{};
+  return Stored{.storage = SQLITE_FLOAT, .integer = 0, .real = value, .text = {}};
+}
+
+Stored StoredOf(std::string value) {
+  return Stored{.storage = SQLITE_TEXT, .text = std::move(value)};
+}
+
+template <class... Kinds>
+Stored StoredOf(const std::variant<Kinds...>& value) {
+  return std::visit([](const auto& v) { return StoredOf(v); }, value);
+}
+
+template <class... Kinds>
+int TypeOf(const std::variant<Kinds...>& value) {
+  constexpr int kTypes[] = {kInt, kFloat, kText};
+  return kTypes[value.index()];
+}
+
 int64_t ChecksumOf(uint32_t identity, std::string_view key, int64_t type, const Stored& v) {
   Checksum sum(identity);
   sum.AddText(key);
@@ -252,6 +277,98 @@ Database ReadIntoMemory(const fs::path& file, bool asItLies, std::string& error,
 
 enum class Verdict { kOk, kDamaged, kUnusable };
 
+// What a database holds, as far as the store cares.
+struct Shape {
+  bool current = false;  // our table, with checksums
+  bool first = false;    // the first version's table, without them
+  uint32_t identity = 0;
+  int64_t pages = 0;
+};
+
+// Checks a database without changing it: sound pages, exactly our one table and nothing else
+// (no index, trigger or view, no other column or constraint: a table that merely looks alike
+// may drop writes or read the oldest of many rows), and every checksum.
+Verdict CheckShape(sqlite3* handle, Shape& shape, std::string& error) {
+  const auto fail = [&](int rc) {
+    error = Describe(handle, rc);
+    return IsDamage(rc) ? Verdict::kDamaged : Verdict::kUnusable;
+  };
+  const auto damaged = [&](std::string why) {
+    error = std::move(why);
+    return Verdict::kDamaged;
+  };
+  std::string answer;
+  int rc = QueryText(handle, "PRAGMA quick_check", answer);
+  if (rc != SQLITE_OK) return fail(rc);
+  if (answer != "ok") return damaged("integrity check: " + answer);
+  {
+    Statement schema = Prepare(handle, "SELECT type, name, sql FROM sqlite_master", rc);
+    if (rc != SQLITE_OK) return fail(rc);
+    int objects = 0;
+    while ((rc = sqlite3_step(schema.get())) == SQLITE_ROW) {
+      ++objects;
+      const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 0));
+      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 1));
+      const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 2));
+      const std::string text = sql ? sql : "";
+      const bool table =
+          type && std::strcmp(type, "table") == 0 && name && std::strcmp(name, "preferences") == 0;
+      if (table && text == kCreateTable) {
+        shape.current = true;
+      } else if (table && text == kFirstTable) {
+        shape.first = true;
+      } else {
+        return damaged(std::string("the schema is not ours: ") + (type ? type : "?") + " " +
+                       (name ? name : "?") + (text.empty() ? "" : ": " + text));
+      }
+    }
+    if (rc != SQLITE_DONE) return fail(rc);
+    if (objects > 1)
+      return damaged("the schema is not ours: " + std::to_string(objects) +
+                     " objects where one table belongs");
+  }
+  rc = QueryText(handle, "PRAGMA user_version", answer);
+  if (rc != SQLITE_OK) return fail(rc);
+  shape.identity = static_cast<uint32_t>(std::strtoll(answer.c_str(), nullptr, 10));
+  rc = QueryText(handle, "PRAGMA page_count", answer);
+  if (rc != SQLITE_OK) return fail(rc);
+  shape.pages = std::strtoll(answer.c_str(), nullptr, 10);
+  if (!shape.current) return Verdict::kOk;
+  if (shape.identity == 0) return damaged("the table has checksums but the database no identity");
+  Statement all = Prepare(handle, kSelectAll, rc);
+  if (rc != SQLITE_OK) return fail(rc);
+  while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
+    const std::string key = KeyOf(all.get());
+    if (!ChecksumMatches(all.get(), 1, shape.identity, key, ReadStored(all.get(), 2))) {
+      return damaged("the checksum of \"" + key + "\" does not match its value");
+    }
+  }
+  return rc == SQLITE_DONE ? Verdict::kOk : fail(rc);
+}
+
+using Keys = std::set<std::string, std::less<>>;
+
+Keys KeysOf(sqlite3* db) {
+  Keys keys;
+  int rc = SQLITE_OK;
+  Statement all = Prepare(db, "SELECT key FROM preferences", rc);
+  while (rc == SQLITE_OK && sqlite3_step(all.get()) == SQLITE_ROW) keys.insert(KeyOf(all.get()));
+  return keys;
+}
+
+// The keys of a sound store at `file`; none when the file is missing, damaged or not ours.
+std::optional<Keys> SoundKeys(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  int rc = SQLITE_OK;
+  std::string error;
+  Database copy = ReadIntoMemory(file, true, error, rc);
+  Shape shape;
+  if (!copy || CheckShape(copy.get(), shape, error) != Verdict::kOk) return std::nullopt;
+  if (!shape.current && !shape.first) return std::nullopt;
+  return KeysOf(copy.get());
+}
+
 // Copies the database to a backup once, then moves the journal into the database whenever the
 // main thread's commits have made it long, on a connection of its own. Its findings wait in a
 // queue for the main thread, which owns the log.
@@ -272,7 +389,9 @@ class Worker {
   }
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
-  ~Worker() {
+  ~Worker() { Stop(); }
+
+  void Stop() {
     if (!thread_.joinable()) return;
     {
       std::lock_guard lock(mutex_);
@@ -367,6 +486,17 @@ class Worker {
   void Backup(sqlite3* source) {
     const fs::path backup = PreferenceStore::BackupPath(file_);
     const fs::path fresh = backup.string() + "-new";
+    // The newest backup gives way only to a store that still holds every key it holds.
+    const std::optional<Keys> kept = SoundKeys(backup);
+    if (kept) {
+      const Keys now = KeysOf(source);
+      for (const std::string& key : *kept) {
+        if (now.contains(key)) continue;
+        Say("Preferences: kept the backup " + backup.string() + " as it is: it holds \"" + key +
+            "\", which " + file_.string() + " has lost");
+        return;
+      }
+    }
     std::error_code ec;
     fs::remove(fresh, ec);
     fs::remove(fresh.string() + "-journal", ec);
@@ -396,10 +526,9 @@ class Worker {
       fs::remove(fresh, ec);
       return;
     }
-    // The backup before this one stays until the new one is whole on the disk.
-    if (fs::exists(backup, ec)) {
-      fs::rename(backup, PreferenceStore::PreviousBackupPath(file_), ec);
-    }
+    // The backup before this one stays until the new one is whole on the disk; one that is
+    // not sound is replaced and never takes the place of a sound previous one.
+    if (kept) fs::rename(backup, PreferenceStore::PreviousBackupPath(file_), ec);
     if (!SyncAndRename(fresh, backup, error)) Say("Preferences: " + error);
   }
 
@@ -429,9 +558,10 @@ struct PreferenceStore::State {
   ~State() { Close(); }
 
   void OpenFile();
-  void OpenReadOnly();
+  void OpenReadOnly(std::string_view why);
   void OpenInMemory(std::string_view reason);
-  Verdict Adopt(Database candidate, bool onDiskFile, std::string& error);
+  // `mayBeNew`: a file without a page may become a new store (the main file at its open).
+  Verdict Adopt(Database candidate, bool onDiskFile, bool mayBeNew, std::string& error);
   bool RestoreBackup(std::string_view why);
   bool LoadBackupIntoMemory();
   std::optional<fs::path> GoodBackup();
@@ -439,7 +569,10 @@ struct PreferenceStore::State {
   void StartWorker();
   void Close();
   std::optional<Stored> Lookup(std::string_view key, int64_t& type);
+  bool CanWrite(std::string_view key);
   void Write(std::string_view key, int type, const Stored& value);
+  int Upsert(std::string_view key, int type, const Stored& value);
+  bool WriteAll(const Batch& batch);
 
   Log& log;
   fs::path file;          // empty: memory only
@@ -462,6 +595,11 @@ struct PreferenceStore::State {
 
 void PreferenceStore::State::Close() {
   if (db && worker) sqlite3_wal_hook(db.get(), nullptr, nullptr);
+  if (worker) {
+    // What the worker found last is said even when nothing is read after it.
+    worker->Stop();
+    worker->PassMessages(log);
+  }
   worker.reset();
   select.reset();
   upsert.reset();
@@ -475,7 +613,8 @@ void PreferenceStore::State::StartWorker() {
   sqlite3_wal_hook(db.get(), &OnCommit, worker.get());
 }
 
-Verdict PreferenceStore::State::Adopt(Database candidate, bool onDiskFile, std::string& error) {
+Verdict PreferenceStore::State::Adopt(Database candidate, bool onDiskFile, bool mayBeNew,
+                                      std::string& error) {
   sqlite3* handle = candidate.get();
   // Another copy of the game may hold the lock for the length of one small write.
   sqlite3_busy_timeout(handle, 50);
@@ -483,62 +622,22 @@ Verdict PreferenceStore::State::Adopt(Database candidate, bool onDiskFile, std::
     error = Describe(handle, rc);
     return IsDamage(rc) ? Verdict::kDamaged : Verdict::kUnusable;
   };
-  const auto damaged = [&](std::string why) {
-    error = std::move(why);
+  Shape shape;
+  const Verdict checked = CheckShape(handle, shape, error);
+  if (checked != Verdict::kOk) return checked;
+  // A table that is gone is lost progress, not a first start: only a file without a single
+  // page (as the first launch creates it) may begin a new store.
+  if (!shape.current && !shape.first && !(mayBeNew && shape.pages == 0)) {
+    error = shape.pages == 0 ? "it is empty" : "it holds no table of preferences";
     return Verdict::kDamaged;
-  };
-
-  std::string answer;
-  int rc = QueryText(handle, "PRAGMA quick_check", answer);
-  if (rc != SQLITE_OK) return fail(rc);
-  if (answer != "ok") return damaged("integrity check: " + answer);
-
-  // Exactly our one table and nothing else: no index, trigger or view, no other column or
-  // constraint. A table that merely looks alike may drop writes or read the oldest of many rows.
-  bool current = false;
-  bool first = false;
-  {
-    Statement schema = Prepare(handle, "SELECT type, name, sql FROM sqlite_master", rc);
-    if (rc != SQLITE_OK) return fail(rc);
-    int objects = 0;
-    while ((rc = sqlite3_step(schema.get())) == SQLITE_ROW) {
-      ++objects;
-      const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 0));
-      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 1));
-      const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 2));
-      const std::string text = sql ? sql : "";
-      const bool table =
-          type && std::strcmp(type, "table") == 0 && name && std::strcmp(name, "preferences") == 0;
-      if (table && text == kCreateTable) {
-        current = true;
-      } else if (table && text == kFirstTable) {
-        first = true;
-      } else {
-        return damaged(std::string("the schema is not ours: ") + (type ? type : "?") + " " +
-                       (name ? name : "?") + (text.empty() ? "" : ": " + text));
-      }
-    }
-    if (rc != SQLITE_DONE) return fail(rc);
-    if (objects > 1)
-      return damaged("the schema is not ours: " + std::to_string(objects) +
-                     " objects where one table belongs");
   }
-  rc = QueryText(handle, "PRAGMA user_version", answer);
-  if (rc != SQLITE_OK) return fail(rc);
-  uint32_t id = static_cast<uint32_t>(std::strtoll(answer.c_str(), nullptr, 10));
+  int rc = SQLITE_OK;
+  std::string answer;
+  uint32_t id = shape.identity;
+  const bool current = shape.current;
+  const bool first = shape.first;
 
-  if (current) {
-    if (id == 0) return damaged("the table has checksums but the database no identity");
-    Statement all = Prepare(handle, kSelectAll, rc);
-    if (rc != SQLITE_OK) return fail(rc);
-    while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
-      const std::string key = KeyOf(all.get());
-      if (!ChecksumMatches(all.get(), 1, id, key, ReadStored(all.get(), 2))) {
-        return damaged("the checksum of \"" + key + "\" does not match its value");
-      }
-    }
-    if (rc != SQLITE_DONE) return fail(rc);
-  } else {
+  if (!current) {
     // A new database, or one of the first version: both get an identity, and the first
     // version's rows their checksums, in one transaction, so a kill leaves either state whole.
     while (id == 0) sqlite3_randomness(sizeof id, &id);
@@ -605,7 +704,9 @@ std::optional<fs::path> PreferenceStore::State::GoodBackup() {
     Database copy = ReadIntoMemory(candidate, true, error, rc);
     // Checked like the database itself, on a copy that nothing else will see.
     State probe(log);
-    if (copy && probe.Adopt(std::move(copy), false, error) == Verdict::kOk) return candidate;
+    if (copy && probe.Adopt(std::move(copy), false, false, error) == Verdict::kOk) {
+      return candidate;
+    }
     log.Warn("Preferences: the backup ", candidate.string(), " is not usable either (", error, ")");
   }
   return std::nullopt;
@@ -643,10 +744,17 @@ void PreferenceStore::State::OpenFile() {
   std::error_code ec;
   const bool exists = fs::exists(fs::symlink_status(file, ec));
   if (!IsWritable(file.parent_path()) || (exists && !IsWritable(file))) {
-    OpenReadOnly();
+    OpenReadOnly("it cannot be written");
     return;
   }
   if (fs::is_directory(file, ec)) SetAsideAndRestore("a folder is in its place");
+  // SQLite takes a file shorter than its header for an empty database and would start over
+  // in it; the bytes there were a store once.
+  const uintmax_t length = fs::file_size(file, ec);
+  if (!ec && length > 0 && !ReadDatabaseHeader(file)) {
+    SetAsideAndRestore("it is " + std::to_string(length) + (length == 1 ? " byte" : " bytes") +
+                       " that do not begin a database");
+  }
 
   const JournalFinding journal = InspectJournal(file);
   bool journalAside = false;
@@ -674,20 +782,28 @@ void PreferenceStore::State::OpenFile() {
   }
 
   bool restored = false;
+  bool writable = true;
   for (int round = 0; round < 4; ++round) {
-    if (!CreateOwnerOnlyFile(file, error)) break;
+    if (!CreateOwnerOnlyFile(file, error)) {
+      writable = false;
+      break;
+    }
     int rc = SQLITE_OK;
     Database candidate = Open(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc);
     if (rc != SQLITE_OK) {
       error = Describe(candidate.get(), rc);
+      writable = false;
       break;
     }
-    const Verdict verdict = Adopt(std::move(candidate), true, error);
+    const Verdict verdict = Adopt(std::move(candidate), true, true, error);
     if (verdict == Verdict::kOk) {
       StartWorker();
       return;
     }
-    if (verdict == Verdict::kUnusable) break;
+    if (verdict == Verdict::kUnusable) {
+      writable = false;
+      break;
+    }
     // The journal may be what is wrong (a page of another database): try the database alone,
     // as it was last moved in whole, before giving it up.
     if (!journalAside && fs::file_size(file.string() + "-wal", ec) > 0 && !ec) {
@@ -705,10 +821,16 @@ void PreferenceStore::State::OpenFile() {
     restored = true;
     SetAsideAndRestore(error);
   }
+  // A file that is sound but cannot be opened for writing (a full disk has no room for the
+  // journal) is still the player's progress: it is shown, not replaced by an empty store.
+  if (!writable && fs::file_size(file, ec) > 0 && !ec) {
+    OpenReadOnly("it cannot be opened for writing (" + error + ")");
+    return;
+  }
   OpenInMemory("cannot use " + file.string() + " (" + error + ")");
 }
 
-void PreferenceStore::State::OpenReadOnly() {
+void PreferenceStore::State::OpenReadOnly(std::string_view why) {
   readOnly = true;
   std::error_code ec;
   const JournalFinding journal = InspectJournal(file);
@@ -725,7 +847,7 @@ void PreferenceStore::State::OpenReadOnly() {
       // Without a journal the file is read exactly as it lies: nothing is created next to it.
       Database copy = ReadIntoMemory(file, !useJournal, error, rc);
       if (copy) {
-        verdict = Adopt(std::move(copy), false, error);
+        verdict = Adopt(std::move(copy), false, false, error);
       } else if (IsDamage(rc)) {
         verdict = Verdict::kDamaged;
       }
@@ -736,11 +858,11 @@ void PreferenceStore::State::OpenReadOnly() {
     verdict = Verdict::kDamaged;
   }
   if (verdict == Verdict::kOk) {
-    log.Warn("Preferences: ", file.string(),
-             " cannot be written; showing its values, changes are kept until the game closes");
+    log.Warn("Preferences: ", file.string(), " ", why,
+             "; showing its values, changes are kept until the game closes");
     return;
   }
-  log.Warn("Preferences: cannot use ", file.string(), " (", error, "), and it cannot be written");
+  log.Warn("Preferences: cannot use ", file.string(), " (", error, "), and ", why);
   if (LoadBackupIntoMemory()) return;
   OpenInMemory("no usable backup of " + file.string());
 }
@@ -751,7 +873,7 @@ bool PreferenceStore::State::LoadBackupIntoMemory() {
   int rc = SQLITE_OK;
   std::string error;
   Database copy = ReadIntoMemory(*backup, true, error, rc);
-  if (!copy || Adopt(std::move(copy), false, error) != Verdict::kOk) return false;
+  if (!copy || Adopt(std::move(copy), false, false, error) != Verdict::kOk) return false;
   log.Warn("Preferences: showing the values of the backup ", backup->string(),
            "; changes are kept until the game closes");
   return true;
@@ -765,7 +887,7 @@ void PreferenceStore::State::OpenInMemory(std::string_view reason) {
   int rc = SQLITE_OK;
   Database memory = Open(":memory:", SQLITE_OPEN_READWRITE, rc);
   std::string error = Describe(memory.get(), rc);
-  if (rc == SQLITE_OK && Adopt(std::move(memory), false, error) == Verdict::kOk) return;
+  if (rc == SQLITE_OK && Adopt(std::move(memory), false, true, error) == Verdict::kOk) return;
   log.Warn("Preferences: cannot keep preferences even in memory (", error,
            "); every read answers its default");
 }
@@ -810,18 +932,28 @@ std::optional<Stored> PreferenceStore::State::Lookup(std::string_view key, int64
   return std::nullopt;
 }
 
-void PreferenceStore::State::Write(std::string_view key, int type, const Stored& value) {
+bool PreferenceStore::State::CanWrite(std::string_view key) {
   ++changes;
   if (worker) worker->PassMessages(log);
   if (readOnly && !unsavedSaid) {
     unsavedSaid = true;
-    log.Warn("Preferences: cannot save \"", key, "\": ", file.string(),
-             " cannot be written; this change and later ones are kept until the game closes");
+    log.Warn("Preferences: cannot save \"", key, "\" in ", file.string(),
+             "; this change and later ones are kept until the game closes");
   }
-  if (!upsert) {
-    log.Warn("Preferences: cannot save \"", key, "\": no database");
-    return;
+  if (upsert) return true;
+  log.Warn("Preferences: cannot save \"", key, "\": no database");
+  return false;
+}
+
+void PreferenceStore::State::Write(std::string_view key, int type, const Stored& value) {
+  if (!CanWrite(key)) return;
+  const int rc = Upsert(key, type, value);
+  if (rc != SQLITE_DONE) {
+    log.Warn("Preferences: cannot save \"", key, "\": ", Describe(db.get(), rc));
   }
+}
+
+int PreferenceStore::State::Upsert(std::string_view key, int type, const Stored& value) {
   sqlite3_stmt* statement = upsert.get();
   StatementUse use(statement);
   int rc = sqlite3_bind_text64(statement, 1, TextOf(key), key.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -846,9 +978,31 @@ void PreferenceStore::State::Write(std::string_view key, int type, const Stored&
   if (rc == SQLITE_OK)
     rc = sqlite3_bind_int64(statement, 4, ChecksumOf(identity, key, type, value));
   if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-  if (rc != SQLITE_DONE) {
-    log.Warn("Preferences: cannot save \"", key, "\": ", Describe(db.get(), rc));
+  return rc;
+}
+
+bool PreferenceStore::State::WriteAll(const Batch& batch) {
+  if (batch.writes().empty()) return true;
+  if (!CanWrite(batch.writes().front().key)) return false;
+  sqlite3* handle = db.get();
+  int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  std::string_view failed = batch.writes().front().key;
+  for (size_t i = 0; rc == SQLITE_OK && i < batch.writes().size(); ++i) {
+    const PreferenceBatch::Write& write = batch.writes()[i];
+    failed = write.key;
+    rc = Upsert(write.key, TypeOf(write.value), StoredOf(write.value));
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
   }
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return true;
+    failed = "the change";
+  }
+  const std::string why = Describe(handle, rc);
+  if (!sqlite3_get_autocommit(handle)) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  log.Warn("Preferences: cannot save \"", failed, "\" with ", batch.writes().size() - 1,
+           " other values, so none of them: ", why);
+  return false;
 }
 
 PreferenceStore::PreferenceStore(const fs::path& file, Log& log)
@@ -862,10 +1016,7 @@ PreferenceStore::PreferenceStore(const fs::path& file, Log& log)
 }
 
 PreferenceStore::~PreferenceStore() {
-  if (state_->worker) {
-    sqlite3_wal_hook(state_->db.get(), nullptr, nullptr);
-    state_->worker.reset();
-  }
+  state_->Close();
 }
 
 fs::path PreferenceStore::BackupPath(const fs::path& file) {
@@ -916,22 +1067,34 @@ uint64_t PreferenceStore::changes() const {
 }
 
 void PreferenceStore::SetInt(std::string_view key, int value) {
-  state_->Write(key, kInt,
-                Stored{.storage = SQLITE_INTEGER, .integer = value, .real = 0.0, .text = {}});
+  state_->Write(key, kInt, StoredOf(value));
 }
 
 void PreferenceStore::SetFloat(std::string_view key, float value) {
-  // SQLite keeps a NaN as NULL; the checksum is of what it keeps.
-  if (std::isnan(value)) {
-    state_->Write(key, kFloat, Stored{});
-    return;
-  }
-  state_->Write(key, kFloat,
-                Stored{.storage = SQLITE_FLOAT, .integer = 0, .real = value, .text = {}});
+  state_->Write(key, kFloat, StoredOf(value));
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
-  state_->Write(key, kText, Stored{.storage = SQLITE_TEXT, .text = std::string(value)});
+  state_->Write(key, kText, StoredOf(std::string(value)));
+}
+
+PreferenceBatch& PreferenceBatch::SetInt(std::string_view key, int value) {
+  writes_.push_back({std::string(key), value});
+  return *this;
+}
+
+PreferenceBatch& PreferenceBatch::SetFloat(std::string_view key, float value) {
+  writes_.push_back({std::string(key), value});
+  return *this;
+}
+
+PreferenceBatch& PreferenceBatch::SetString(std::string_view key, std::string_view value) {
+  writes_.push_back({std::string(key), std::string(value)});
+  return *this;
+}
+
+bool PreferenceStore::Commit(const Batch& batch) {
+  return state_->WriteAll(batch);
 }
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/prefs/PreferenceBatch.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -24,10 +26,14 @@ class Log;
 // - after each open that passes the checks a worker thread copies the database to a backup
 //   (once a launch) and, from then on, moves the journal into the database (checkpoints), so
 //   the game's frames never wait for the disk;
-// - a file or folder the game may not write is read, and changes live in memory until the game
-//   closes; when no file can be used at all everything lives in memory.
+// - a file or folder the game may not write (or a full disk) is read, and changes live in memory
+//   until the game closes; when no file can be used at all everything lives in memory;
+// - nothing removes a key, so a store that lacks a key its newest backup holds has lost
+//   something: it never replaces that backup.
 // An empty path asks for memory from the start.
 class PreferenceStore {
+  struct State;
+
  public:
   PreferenceStore(const std::filesystem::path& file, Log& log);
   PreferenceStore(const PreferenceStore&) = delete;
@@ -44,6 +50,11 @@ class PreferenceStore {
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
   bool HasKey(std::string_view key) const;
+
+  using Batch = PreferenceBatch;
+  // One transaction, one commit to the journal. False when it could not be stored (logged):
+  // then none of its values is, and every key keeps what it held.
+  bool Commit(const Batch& batch);
   // Goes up with every write and every restore of a backup: a value read when the count was
   // the same is still the stored one, so a reader that asks every frame may keep it.
   uint64_t changes() const;
@@ -53,7 +64,6 @@ class PreferenceStore {
   static std::filesystem::path PreviousBackupPath(const std::filesystem::path& file);
 
  private:
-  struct State;
   std::unique_ptr<State> state_;
 };
 

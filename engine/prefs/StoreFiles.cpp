@@ -92,7 +92,9 @@ bool CreateFolder(const fs::path& folder, std::string& error) {
 }
 
 bool CreateOwnerOnlyFile(const fs::path& file, std::string& error) {
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // A link the player put in the file's place is used as it is: its target's mode is theirs.
+  if (fd < 0 && errno == ELOOP) return true;
   if (fd < 0) {
     error = std::strerror(errno);
     return false;

@@ -24,6 +24,7 @@ void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
   RefreshActivation();
+  if (scene().live()) scene().host().NoteShownOrHidden();
 }
 
 void GameObject::Append(std::unique_ptr<Component> component) {

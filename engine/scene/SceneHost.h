@@ -31,6 +31,10 @@ class SceneHost {
   // The scenes whose objects are in play: the active one, then the persistent one.
   virtual const std::vector<Scene*>& liveScenes() = 0;
 
+  // An object of a live scene was shown or hidden: whatever reads the screen (a bot, a
+  // frame loop without a picture to compare) must get the next frame to see it.
+  void NoteShownOrHidden() { shownOrHidden_ = true; }
+
   // The subsystem of type T this host offers, or none.
   template <class T>
   T* service() const {
@@ -57,6 +61,7 @@ class SceneHost {
   };
 
   int hookDepth_ = 0;
+  bool shownOrHidden_ = false;  // since the start of the current frame
 
  private:
   friend class Component;

@@ -13,7 +13,6 @@
 namespace tessaro {
 
 namespace {
-constexpr int kBlocksKept = 10;
 
 glm::vec3 ChildPosition(engine::GameObject& block, const char* name) {
   return block.transform().Find(name)->position();
@@ -154,9 +153,20 @@ void BlockSpawner::ShakeCurrentBlock() {
 }
 
 void BlockSpawner::RemoveBlock() {
-  if (blockCounter < kBlocksKept) return;
-  if (engine::Transform* oldest = transform().GetChild(0)) {
-    engine().Destroy(oldest->gameObject());
+  // The chain itself is kept to its length, not the count of blocks placed: a resumed run
+  // starts with its chain already built while that count starts again from 0, and the chain
+  // would otherwise grow by the blocks of every stay. On a fresh course the two agree (the
+  // starting block and nine placed ones, then the oldest goes at every placement).
+  engine::Transform& chain = transform();
+  size_t kept = 0;
+  for (size_t i = 0; i < chain.childCount(); ++i) {
+    if (!chain.GetChild(i)->gameObject().destroyPending()) ++kept;
+  }
+  for (size_t i = 0; i < chain.childCount() && kept > kBlocksKept; ++i) {
+    engine::GameObject& block = chain.GetChild(i)->gameObject();
+    if (block.destroyPending()) continue;
+    engine().Destroy(block);
+    --kept;
   }
 }
 

@@ -18,6 +18,9 @@ class GameHub;
 // difficulty curve, and squashes and shakes the block the character stands on.
 class BlockSpawner : public engine::Behaviour<BlockSpawner> {
  public:
+  // Blocks on the course at most: the one stood on, the one to jump to and those behind.
+  static constexpr size_t kBlocksKept = 10;
+
   float DiamondMargin = 0.0f;
   float MaxCylinderRadiusRange = 0.0f;
   float MinCylinderRadiusRange = 0.0f;

@@ -1,7 +1,10 @@
 #include "game/core/ConstantVariable.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include "engine/audio/AudioSystem.h"
@@ -44,14 +47,37 @@ engine::Engine& ConstantVariable::bound() {
   return *engine_;
 }
 
+namespace {
+
+// Each key whose stored value is beyond what the game writes is said once a process.
+void SayOnce(engine::Engine& engine, const PrefKey& key, const std::string& stored,
+             const std::string& read) {
+  static std::set<std::string_view> said;
+  if (!said.insert(key.name).second) return;
+  engine.log().Warn("Preferences: \"", key.name, "\" holds ", stored,
+                    ", which the game never stores; reading it as ", read);
+}
+
+}  // namespace
+
 int ConstantVariable::GetInt(const PrefKey& key) {
-  return bound().prefs().GetInt(key.name, key.intDefault);
+  const int stored = bound().prefs().GetInt(key.name, key.intDefault);
+  if (stored >= key.intMin && stored <= key.intMax) return stored;
+  const int read = key.choice ? key.intDefault : std::clamp(stored, key.intMin, key.intMax);
+  SayOnce(bound(), key, std::to_string(stored), std::to_string(read));
+  return read;
 }
 void ConstantVariable::SetInt(const PrefKey& key, int value) {
   bound().prefs().SetInt(key.name, value);
 }
 float ConstantVariable::GetFloat(const PrefKey& key) {
-  return bound().prefs().GetFloat(key.name, key.floatDefault);
+  const float stored = bound().prefs().GetFloat(key.name, key.floatDefault);
+  if (stored >= key.floatMin && stored <= key.floatMax) return stored;  // false for a NaN
+  // A timer of inf or NaN is no count at all: it starts again from its default.
+  const float read =
+      std::isfinite(stored) ? std::clamp(stored, key.floatMin, key.floatMax) : key.floatDefault;
+  SayOnce(bound(), key, std::to_string(stored), std::to_string(read));
+  return read;
 }
 void ConstantVariable::SetFloat(const PrefKey& key, float value) {
   bound().prefs().SetFloat(key.name, value);
@@ -61,6 +87,10 @@ std::string ConstantVariable::GetString(const PrefKey& key) {
 }
 void ConstantVariable::SetString(const PrefKey& key, const std::string& value) {
   bound().prefs().SetString(key.name, value);
+}
+
+void ConstantVariable::Commit(const engine::PreferenceBatch& change) {
+  bound().prefs().Commit(change);
 }
 
 std::string ConstantVariable::ContinueData() {

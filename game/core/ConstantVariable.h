@@ -6,6 +6,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/prefs/PreferenceBatch.h"
 #include "game/core/GameTypes.h"
 #include "game/core/PreferenceKeys.h"
 
@@ -65,6 +66,10 @@ class ConstantVariable {
   static void SetFloat(const PrefKey& key, float value);
   static std::string GetString(const PrefKey& key);
   static void SetString(const PrefKey& key, const std::string& value);
+
+  // Values of several keys that change together (coins and what they bought, the balance and
+  // the saved run), stored as one change: a kill leaves all of them or none.
+  static void Commit(const engine::PreferenceBatch& change);
 
   // True while the pointer is over any UI element that takes hits.
   static bool IsPointerOverUIObject();

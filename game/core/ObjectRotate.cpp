@@ -8,6 +8,8 @@ namespace tessaro {
 
 void ObjectRotate::Update() {
   transform().Rotate(rotationAngle * rotationSpeed * engine().time().deltaTime);
+  // A spinning pickup keeps the picture moving; under a pause it stands.
+  if (rotationSpeed != 0.0f && !engine().time().paused) engine().KeepMoving();
 }
 
 void CheckRayCat::Update() {

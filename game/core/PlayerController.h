@@ -56,6 +56,8 @@ class PlayerController : public engine::Behaviour<PlayerController> {
 
   void MoveCamera();
   void SaveGame();
+  // The snapshot SaveGame stores, for a change that stores it together with other values.
+  std::string SnapshotText() const;
 
   // True from a missed landing until the character is put back on a block.
   bool fallen() const { return fallen_; }

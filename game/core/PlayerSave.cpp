@@ -10,7 +10,11 @@
 namespace tessaro {
 
 void PlayerController::SaveGame() {
-  BlockSpawner& spawner = *blockSpawner;
+  ConstantVariable::set_ContinueData(SnapshotText());
+}
+
+std::string PlayerController::SnapshotText() const {
+  const BlockSpawner& spawner = *blockSpawner;
   const engine::Transform& chain = spawner.transform();
   ContinueData run;
   for (size_t i = 0; i < chain.childCount(); ++i) {
@@ -27,7 +31,7 @@ void PlayerController::SaveGame() {
   run.blockDir = static_cast<int>(spawner.blockDir);
   // The counters and the pickup schedule belong to the run's progress.
   if (const auto& record = gameController->playEvents.recordRun) record(run);
-  ConstantVariable::set_ContinueData(ToJsonText(run));
+  return ToJsonText(run);
 }
 
 }  // namespace tessaro

@@ -38,6 +38,8 @@ void DailyRewardHandler::ShowScore(int value, glm::vec3 targetPos) {
   engine::Transform* layer = DailyRewardScreen->transform().parent();
   engine::GameObject& label = engine().Instantiate(*tmpl, layer);
   label.transform().set_position(rewardText->transform().position());
+  // The label is the amount taking off: the amount under it would show through as it grows.
+  rewardText->gameObject().SetActive(false);
   if (auto* text = label.GetComponent<engine::Text>()) {
     text->text = Format00(value);
     text->color = flyingLabelColor;
@@ -46,8 +48,10 @@ void DailyRewardHandler::ShowScore(int value, glm::vec3 targetPos) {
   FlyLabel(engine(), label, targetPos, [self] {
     DailyRewardHandler* handler = self.get();
     if (!handler) return;
-    ConstantVariable::set_TotalCoins(
-        SaturatingAdd(ConstantVariable::TotalCoins(), handler->RewardAmount));
+    // Read and written in one change, as every other change of the balance is.
+    ConstantVariable::Commit(engine::PreferenceBatch().SetInt(
+        keys::TotalCoins.name,
+        SaturatingAdd(ConstantVariable::TotalCoins(), handler->RewardAmount)));
     if (GameController* gc = handler->gameController.get()) gc->RewardCollected();
     if (handler->DailyRewardScreen) handler->DailyRewardScreen->SetActive(false);
   });

@@ -86,6 +86,25 @@ bool CloseMenuOnTop(engine::Engine& engine) {
   return false;
 }
 
+// The screens over everything else, in the scene that survives loads (the break card, the
+// leaderboard), answer first, and while one is up no key reaches the screens under it. Esc
+// closes one that has its close control up; Enter signs in where that is offered, else closes.
+bool AnswerOverlayKey(engine::Engine& engine, DesktopKey key) {
+  bool up = false;
+  for (engine::Canvas* canvas : engine.ui().canvases()) {
+    engine::GameObject& root = canvas->gameObject();
+    if (&root.scene() != &engine.persistentScene() || !root.activeInHierarchy() ||
+        root.destroyPending()) {
+      continue;
+    }
+    up = true;
+    engine::Transform& t = root.transform();
+    if (key == DesktopKey::Main && PressAnyReachable(t, "SignIn")) return true;
+    if (PressAnyReachable(t, "Close")) return true;
+  }
+  return up;
+}
+
 void PressBack(GameController& gc) {
   if (CloseMenuOnTop(gc.engine())) return;
   if (Shown(gc.ReviewScreen)) {
@@ -145,7 +164,7 @@ void PressDesktopKey(engine::Engine& engine, DesktopKey key) {
     ToggleSound(engine);
     return;
   }
-  if (AnswerMenuKey(engine, key)) return;
+  if (AnswerOverlayKey(engine, key) || AnswerMenuKey(engine, key)) return;
   GameController* gc = engine.FindObjectOfType<GameController>();
   if (!gc) return;
   if (key == DesktopKey::Back) {

@@ -44,6 +44,9 @@ void GameController::Start() {
   if (ConstantVariable::needStartScreen) {
     Show(backBtn, false);
     Show(StartScreen, true);
+    // The start screen's veil lets the course show through, not the run's read-outs: they
+    // would stand faintly behind its title.
+    if (PlayReadOuts) PlayReadOuts->alpha = 0.0f;
   } else {
     LevelProgressManager& progress = *levelProgressManager;
     progress.set_Coins(0);
@@ -84,13 +87,7 @@ void GameController::SetData() {
   const auto& levels = progress.levelHandler->leveldatas;
   const Leveldata& level = levels.at(static_cast<size_t>(ConstantVariable::CurrentLevel()));
   if (CurrentLvlName) CurrentLvlName->text = Localised(level.LevelName);
-  if (CurrentTaskDes) {
-    CurrentTaskDes->text =
-        progress.CheckForNewAchivement()
-            ? Localised(
-                  level.Stars.at(static_cast<size_t>(ConstantVariable::CurrentStar())).DescriptionL)
-            : std::string();
-  }
+  if (CurrentTaskDes) CurrentTaskDes->text = progress.CurrentGoalText();
   if (StarsHome) progress.ArrangeStar(StarsHome->gameObject());
 }
 
@@ -112,6 +109,9 @@ void GameController::ClickToStart() {
     } else {
       screen->SetActive(false);
     }
+  }
+  if (engine::CanvasGroup* readOuts = PlayReadOuts.get()) {
+    engine::FadeGroup(engine().tweens(), *readOuts, 1.0f, kStartFadeSeconds);
   }
   StartCoroutine(waitForCanJump());
   LevelProgressManager& progress = *levelProgressManager;
@@ -162,10 +162,19 @@ void GameController::ClickToLeaderBoard() {
   LeaderBoardManager::OpenFromButton(engine());
 }
 
-void GameController::ClickToRate() {
+bool GameController::OpenStorePage() {
   engine::Device& device = engine().device();
-  device.OpenURL(FormatText(ratingLinkFormat, {device.applicationIdentifier()}));
-  Show(ReviewScreen, false);
+  return device.OpenURL(FormatText(ratingLinkFormat, {device.applicationIdentifier()})) ||
+         device.OpenURL(ConstantVariable::googleStoreUrl);
+}
+
+void GameController::ClickToRate() {
+  // The prompt closes as rated only once a page is open; otherwise it says so and stays.
+  if (OpenStorePage()) {
+    Show(ReviewScreen, false);
+  } else if (ReviewMessage) {
+    ReviewMessage->text = StoreNotOpenedText;
+  }
 }
 
 void GameController::ClickToLater() {

@@ -3,13 +3,18 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec4.hpp>
+
 #include "engine/base/Routine.h"
+#include "engine/prefs/PreferenceBatch.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/ContinueData.h"
 #include "game/core/GameHub.h"
 
 namespace engine {
 class Button;
+class CanvasGroup;
+class Image;
 class Text;
 }  // namespace engine
 
@@ -45,10 +50,20 @@ class GameController : public engine::Behaviour<GameController, GameHub> {
   engine::Ref<engine::Text> CurrentLvlName;
   engine::Ref<engine::Text> CurrentTaskDes;
   engine::Ref<engine::Text> ReviveCoinText;
+  // The revive button's face: its colour while the revive is paid for (a potion held, or
+  // enough coins), and the muted one while a tap would only say the coins fall short.
+  engine::Ref<engine::Image> ReviveButtonFace;
+  glm::vec4 ReviveColor{1.0f};
+  glm::vec4 ReviveShortColor{1.0f};
+  // The play screen's read-outs, hidden behind the start screen and shown with the run.
+  engine::Ref<engine::CanvasGroup> PlayReadOuts;
   engine::Ref<engine::Text> GameOverScoreText;
   engine::Ref<engine::Button> continueBtn;
   // The store page for rating; "{0}" takes the application identifier the device reports.
   std::string ratingLinkFormat;
+  // The review prompt's message line, and what it says when no store page could be opened.
+  engine::Ref<engine::Text> ReviewMessage;
+  std::string StoreNotOpenedText;
 
   void SetContinueBtn();
   void RewardCollected();
@@ -66,6 +81,10 @@ class GameController : public engine::Behaviour<GameController, GameHub> {
   // The review prompt's "later": the prompt closes and asks again only on a new request.
   void ClickToLater();
 
+  // Opens this game's page in the store app, or else in the web store (a desktop or a browser
+  // has no store app). False when neither could be opened.
+  bool OpenStorePage();
+
   // The revive price at the chosen difficulty; None costs nothing.
   int GetNeedCoin() const;
   // Fills the game-over panel's price label and its score beside the best.
@@ -81,7 +100,8 @@ class GameController : public engine::Behaviour<GameController, GameHub> {
  private:
   void SetData();
   engine::Routine waitForCanJump();
-  void Revive();
+  // Puts the fallen character back and stores, as one change, its price and the run.
+  void Revive(engine::PreferenceBatch price = {});
   void SetPlayerPosition();
   engine::Routine waitForContinue(ContinueData continueData);
   // A saved run that cannot be rebuilt: dropped with one log line, and a new run starts.

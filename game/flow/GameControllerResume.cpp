@@ -1,12 +1,15 @@
 // The resume of a saved run from the start screen.
+#include <algorithm>
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
+
 #include "game/core/Block.h"
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
 #include "game/core/PlayerController.h"
 #include "game/flow/GameController.h"
 #include "game/flow/SnapshotCheck.h"
+#include "game/progression/LevelHandler.h"
 #include "game/progression/LevelProgressManager.h"
 
 namespace tessaro {
@@ -29,6 +32,24 @@ engine::GameObject* TemplateWithId(const BlockSpawner& spawner, int id) {
   return nullptr;
 }
 
+// What a run of this game's data can reach.
+RunLimits LimitsOf(const LevelProgressManager& progress, const PlayerController& player) {
+  RunLimits limits;
+  int segment = progress.BlocksConstant;
+  if (const LevelHandler* levels = progress.levelHandler.get()) {
+    for (const auto& level : levels->leveldatas) {
+      for (const auto& star : level.Stars) segment = std::max(segment, star.Blocks);
+    }
+  }
+  limits.segment = std::max(segment, 0);
+  const auto most = [](std::initializer_list<int> values) { return std::max(std::max(values), 0); };
+  const long long coin = most({player.EasyCoins, player.MidiumCoins, player.HardCoins});
+  const long long diamond = most({player.EasyDiamond, player.MidiumDiamond, player.HardDiamond});
+  limits.coins = static_cast<int>(std::min<long long>(coin * limits.segment, INT32_MAX));
+  limits.diamonds = static_cast<int>(std::min<long long>(diamond * limits.segment, INT32_MAX));
+  return limits;
+}
+
 }  // namespace
 
 void GameController::ClickToPreviousGame() {
@@ -36,7 +57,8 @@ void GameController::ClickToPreviousGame() {
   engine().log().Print("clickToContinue ------->", text);
   BlockSpawner& spawner = *playerController->blockSpawner;
   // Everything is read and checked before the course on screen is touched.
-  SnapshotCheck check = CheckSnapshot(text, TemplateIds(spawner));
+  SnapshotCheck check =
+      CheckSnapshot(text, TemplateIds(spawner), LimitsOf(*levelProgressManager, *playerController));
   if (!check.run) {
     RefuseSnapshot(check.problem);
     return;
@@ -48,7 +70,12 @@ void GameController::ClickToPreviousGame() {
   engine::Transform& chain = spawner.transform();
   for (size_t i = 0; i < chain.childCount(); ++i) engine().Destroy(chain.GetChild(i)->gameObject());
   spawner.blockDir = run.record.blockDir == 0 ? BlockDir::Forward : BlockDir::Left;
-  for (size_t i = 0; i < run.blocks.size(); ++i) {
+  // A chain saved longer than the course keeps (by an older version of the game) comes back
+  // as its newest blocks only.
+  const size_t first = run.blocks.size() > BlockSpawner::kBlocksKept
+                           ? run.blocks.size() - BlockSpawner::kBlocksKept
+                           : 0;
+  for (size_t i = first; i < run.blocks.size(); ++i) {
     const BlockData& data = run.blocks[i];
     engine::GameObject& block =
         engine().Instantiate(*TemplateWithId(spawner, data.id), &spawner.transform());

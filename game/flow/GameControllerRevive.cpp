@@ -2,6 +2,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
@@ -23,11 +24,16 @@ int GameController::GetNeedCoin() const {
 }
 
 void GameController::SetGameOverTexts() {
+  const bool potion = ConstantVariable::revivePotion() > 0;
   if (ReviveCoinText) {
     ReviveCoinText->text =
-        ConstantVariable::revivePotion() > 0
-            ? Localised(RevivePotionTextL)
-            : FormatText(Localised(ReviveCoinTextL), {std::to_string(GetNeedCoin())});
+        potion ? Localised(RevivePotionTextL)
+               : FormatText(Localised(ReviveCoinTextL), {std::to_string(GetNeedCoin())});
+  }
+  // Still tappable when short, so the tap can say why; it only no longer looks like a way on.
+  if (engine::Image* face = ReviveButtonFace.get()) {
+    const bool paid = potion || ConstantVariable::TotalCoins() >= GetNeedCoin();
+    face->color = paid ? ReviveColor : ReviveShortColor;
   }
   if (GameOverScoreText) {
     GameOverScoreText->text = FormatText(
@@ -41,17 +47,15 @@ void GameController::ClickToRevive() {
   if (!GameOverPanel || !GameOverPanel->activeSelf()) return;
   const int potions = ConstantVariable::revivePotion();
   if (potions > 0) {
-    ConstantVariable::set_revivePotion(potions - 1);
     engine().log().Print("Revive with a potion, potions left ", potions - 1);
-    Revive();
+    Revive(engine::PreferenceBatch().SetInt(keys::revivePotion.name, potions - 1));
     return;
   }
   const int need = GetNeedCoin();
   const int balance = ConstantVariable::TotalCoins();
   if (balance >= need) {
-    ConstantVariable::set_TotalCoins(balance - need);
     if (CoinsTextInGame) CoinsTextInGame->text = std::to_string(balance - need);
-    Revive();
+    Revive(engine::PreferenceBatch().SetInt(keys::TotalCoins.name, balance - need));
     return;
   }
   if (engine::Text* message = MessageText.get()) {
@@ -61,10 +65,13 @@ void GameController::ClickToRevive() {
   }
 }
 
-void GameController::Revive() {
+void GameController::Revive(engine::PreferenceBatch price) {
   SetPlayerPosition();
   if (GameOverPanel) GameOverPanel->SetActive(false);
-  playerController->SaveGame();
+  // The price and the run it buys back are stored as one: a kill between them would take the
+  // price and lose the run.
+  ConstantVariable::Commit(
+      price.SetString(keys::ContinueData.name, playerController->SnapshotText()));
 }
 
 void GameController::SetPlayerPosition() {

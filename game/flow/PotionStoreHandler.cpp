@@ -16,7 +16,7 @@ void PotionStoreHandler::OnEnable() {
 
 void PotionStoreHandler::SetData() {
   if (postionText) {
-    postionText->text = FormatText(kPotionFormat, {Format00(ConstantVariable::revivePotion())});
+    postionText->text = FormatText(PotionFormat, {Format00(ConstantVariable::revivePotion())});
   }
   if (CoinText) CoinText->text = Format00(ConstantVariable::TotalCoins());
 }
@@ -24,13 +24,18 @@ void PotionStoreHandler::SetData() {
 void PotionStoreHandler::ClickToBuyPotion() {
   const int balance = ConstantVariable::TotalCoins();
   if (balance < CoinsNeed) {
-    if (MessageText) MessageText->text = kNotEnough;
+    if (MessageText) MessageText->text = NotEnoughText;
     return;
   }
-  ConstantVariable::set_TotalCoins(balance - CoinsNeed);
-  ConstantVariable::set_revivePotion(SaturatingAdd(ConstantVariable::revivePotion(), 1));
-  if (MessageText) MessageText->text = kSuccess;
+  // The coins and the potion they buy are one change: a kill between them would take the
+  // coins and give nothing.
+  ConstantVariable::Commit(
+      engine::PreferenceBatch()
+          .SetInt(keys::TotalCoins.name, balance - CoinsNeed)
+          .SetInt(keys::revivePotion.name, SaturatingAdd(ConstantVariable::revivePotion(), 1)));
+  if (MessageText) MessageText->text = SuccessText;
   SetData();
+  if (purchased) purchased();
 }
 
 }  // namespace tessaro

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -12,15 +15,17 @@ namespace tessaro {
 // It sits on the store screen and refreshes each time the screen opens.
 class PotionStoreHandler : public engine::Behaviour<PotionStoreHandler> {
  public:
-  // The store's own wording: the same in every language.
-  static constexpr const char* kPotionFormat = "Resurrection potion :- {0}";
-  static constexpr const char* kNotEnough = "Coins is not enough.";
-  static constexpr const char* kSuccess = "Success.";
-
   int CoinsNeed = 0;  // price of one potion
   engine::Ref<engine::Text> postionText;
   engine::Ref<engine::Text> CoinText;
   engine::Ref<engine::Text> MessageText;
+  // The store's wording in the player's language: the count ("{0}" = the potions held), and
+  // the outcome of a purchase.
+  std::string PotionFormat;
+  std::string SuccessText;
+  std::string NotEnoughText;
+  // Runs after each purchase, so that the balance shown behind the store follows at once.
+  std::function<void()> purchased;
 
   void ClickToBuyPotion();
 

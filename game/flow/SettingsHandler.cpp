@@ -34,12 +34,15 @@ engine::GameObject* CloseControl(const engine::Ref<engine::GameObject>& screen) 
 }  // namespace
 
 void SettingsHandler::Start() {
-  if (ConstantVariable::GetInt(keys::FirstTime) == 0) {
-    // The first launch asks for a difficulty, and the screen stays until one is chosen.
+  // The first launch asks for a difficulty, and the screen stays until one is chosen: a game
+  // left on it comes back to it, since without a difficulty no landing scores and no pickup
+  // counts. "FirstTime" is stored with the choice, not when the screen is shown, and a store
+  // that marked the question asked before the choice was made asks again.
+  if (ConstantVariable::GetInt(keys::FirstTime) == 0 ||
+      ConstantVariable::gameDifficulty() == GameDifficulty::None) {
     ConstantVariable::set_gameDifficulty(GameDifficulty::None);
     if (engine::GameObject* close = CloseControl(DifficultyScreen)) close->SetActive(false);
     Show(DifficultyScreen, true);
-    ConstantVariable::SetInt(keys::FirstTime, 1);
   }
   SetImageOfSound();
   SetDifficulty();
@@ -55,6 +58,9 @@ void SettingsHandler::ckickToSetting() {
 
 void SettingsHandler::SetDifficulty() {
   const int chosen = static_cast<int>(ConstantVariable::gameDifficulty());
+  if (DifficultyShown && chosen >= 0 && static_cast<size_t>(chosen) < DifficultyNames.size()) {
+    DifficultyShown->text = DifficultyNames[static_cast<size_t>(chosen)];
+  }
   for (size_t i = 0; i < DifficultyBtns.size(); ++i) {
     engine::Image* button = DifficultyBtns[i].get();
     engine::Transform* mark = button ? button->transform().Find("Selected") : nullptr;
@@ -64,9 +70,12 @@ void SettingsHandler::SetDifficulty() {
 
 void SettingsHandler::ClickToDifficulty(int value) {
   if (value == static_cast<int>(ConstantVariable::gameDifficulty())) return;
-  // A run saved at one difficulty cannot go on at another.
-  ConstantVariable::set_ContinueData("");
-  ConstantVariable::set_gameDifficulty(static_cast<GameDifficulty>(value));
+  // A run saved at one difficulty cannot go on at another; the choice, the dropped run and
+  // "FirstTime" (the question is answered) are one change.
+  ConstantVariable::Commit(engine::PreferenceBatch()
+                               .SetString(keys::ContinueData.name, "")
+                               .SetInt(keys::gameDifficulty.name, value)
+                               .SetInt(keys::FirstTime.name, 1));
   if (GameController* gc = engine().FindObjectOfType<GameController>()) gc->SetContinueBtn();
   SetDifficulty();
   Show(DifficultyScreen, false);
@@ -85,18 +94,20 @@ void SettingsHandler::SetImageOfSound() {
 void SettingsHandler::ClickToRate() {
   // The same store page as the review prompt's rating.
   GameController* gc = engine().FindObjectOfType<GameController>();
-  if (!gc) return;
-  engine::Device& device = engine().device();
-  device.OpenURL(FormatText(gc->ratingLinkFormat, {device.applicationIdentifier()}));
+  if (gc && !gc->OpenStorePage()) ShowNotice(StoreNotOpenedText);
 }
 
 void SettingsHandler::ClickToShare() {
   const bool copied =
       engine().device().Share(std::string(kShareSubject) + " " + ConstantVariable::googleStoreUrl);
-  if (!ShareNotice) return;
   // Saying "copied" when nothing reached the clipboard would send the player off to paste
   // nothing.
-  ShareNotice->text = copied ? LinkCopiedText : LinkNotCopiedText;
+  ShowNotice(copied ? LinkCopiedText : LinkNotCopiedText);
+}
+
+void SettingsHandler::ShowNotice(const std::string& text) {
+  if (!ShareNotice) return;
+  ShareNotice->text = text;
   ShareNotice->gameObject().SetActive(true);
   StartCoroutine(waitForNotice());
 }

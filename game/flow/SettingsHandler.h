@@ -27,13 +27,17 @@ class SettingsHandler : public engine::Behaviour<SettingsHandler> {
   engine::Ref<engine::GameObject> SettingsScreen;
   engine::Ref<engine::GameObject> DifficultyScreen;  // with its close control, the child "Close"
   engine::Ref<engine::Image> SoundBtn;
+  // On the settings' difficulty button: the difficulty set, by GameDifficulty (None first).
+  engine::Ref<engine::Text> DifficultyShown;
+  std::vector<std::string> DifficultyNames;
   std::string SoundOn;   // sprite while sound is on
   std::string SoundOff;  // sprite while sound is off
-  // The short line under the share button that says whether the link reached the clipboard;
-  // its texts are in the player's language.
+  // The short line under the share button that says whether the link reached the clipboard,
+  // or that no store page could be opened for rating; its texts are in the player's language.
   engine::Ref<engine::Text> ShareNotice;
   std::string LinkCopiedText;
   std::string LinkNotCopiedText;
+  std::string StoreNotOpenedText;
   float ShareNoticeSeconds = 2.0f;
 
   void ckickToSetting();
@@ -49,6 +53,7 @@ class SettingsHandler : public engine::Behaviour<SettingsHandler> {
  private:
   void SetDifficulty();
   void SetImageOfSound();
+  void ShowNotice(const std::string& text);
   engine::Routine waitForNotice();
 
   int noticeShown_ = 0;  // counts notices, so only the latest one hides the line

@@ -55,9 +55,39 @@ SnapshotCheck Refused(std::string problem) {
   return {std::nullopt, std::move(problem)};
 }
 
+// The first counter beyond what a run can reach, if any.
+std::optional<std::string> CounterBeyond(const ContinueData& run, const RunLimits& limits) {
+  const auto beyond = [](const char* name, long long value, long long high) {
+    return std::string("\"") + name + "\" is " + std::to_string(value) + ", outside 0 to " +
+           std::to_string(high);
+  };
+  const std::pair<const char*, std::pair<int, int>> counters[] = {
+      {"score", {run.score, limits.score}},
+      {"diamond", {run.diamond, limits.diamonds}},
+      {"coins", {run.coins, limits.coins}},
+      {"blocksCounter", {run.blocksCounter, limits.segment}}};
+  for (const auto& [name, counter] : counters) {
+    if (counter.first < 0 || counter.first > counter.second) {
+      return beyond(name, counter.first, counter.second);
+    }
+  }
+  for (const auto* list : {&run.DiamondBlockList, &run.CoinBlockList}) {
+    if (list->size() > static_cast<size_t>(limits.segment)) {
+      return std::string("a pickup schedule lists ") + std::to_string(list->size()) +
+             " blocks, more than a segment holds";
+    }
+    for (int at : *list) {
+      if (at < 0 || at > limits.segment)
+        return beyond("a pickup schedule's block", at, limits.segment);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-SnapshotCheck CheckSnapshot(std::string_view text, const std::vector<int>& templateIds) {
+SnapshotCheck CheckSnapshot(std::string_view text, const std::vector<int>& templateIds,
+                            const RunLimits& limits) {
   const engine::Json j = engine::Json::parse(text, nullptr, false);
   if (j.is_discarded()) return Refused("the text is not readable JSON");
   if (!j.is_object()) return Refused("the text is not a JSON object");
@@ -71,6 +101,13 @@ SnapshotCheck CheckSnapshot(std::string_view text, const std::vector<int>& templ
     return Refused("it holds " + std::to_string(record->blockData.size()) +
                    " blocks, fewer than the two a run stands on");
   }
+  // Refused before a block is read: a course of thousands of blocks would hang the resume.
+  if (record->blockData.size() > limits.blocks) {
+    return Refused("it holds " + std::to_string(record->blockData.size()) +
+                   " blocks, more than the " + std::to_string(limits.blocks) +
+                   " a course can hold");
+  }
+  if (auto beyond = CounterBeyond(*record, limits)) return Refused(*beyond);
   ResumableRun run;
   for (size_t i = 0; i < record->blockData.size(); ++i) {
     const std::string at = "block " + std::to_string(i);

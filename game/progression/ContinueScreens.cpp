@@ -15,6 +15,7 @@
 #include "game/core/GameHub.h"
 #include "game/core/PlayerController.h"
 #include "game/core/Saturating.h"
+#include "game/core/TextFormat.h"
 #include "game/progression/LevelHandler.h"
 #include "game/progression/LevelProgressManager.h"
 
@@ -75,6 +76,7 @@ void LevelProgressManager::ContinueScreenWithStar() {
   const float wait = SpawnCongratulationEffect();
   LevelName->gameObject().SetActive(true);
   Emoji->SetActive(false);
+  if (StarReason) StarReason->gameObject().SetActive(false);
   StartsCong->SetActive(true);
   StartCoroutine(waitForContinuEnable(wait, slotSize, slotPos));
 }
@@ -134,6 +136,10 @@ void LevelProgressManager::ContinueScreenWithoutStar() {
 engine::Routine LevelProgressManager::waitForContnueWS(float wait) {
   co_await engine::WaitForSeconds{wait};
   CongratulationText->text = Localised(CongratulationsReachDes);
+  if (engine::Text* reason = StarReason.get()) {
+    reason->text = NoStarReason();
+    reason->gameObject().SetActive(!reason->text.empty());
+  }
   auto& group = *ContinueScreen->GetComponent<engine::CanvasGroup>();
   group.blocksRaycasts = true;
   const engine::Ref<LevelProgressManager> self(this);
@@ -158,11 +164,13 @@ void LevelProgressManager::IncrementLevel() {
   const int s = ConstantVariable::CurrentStar();
   const int stars = static_cast<int>(levels[static_cast<size_t>(l)].Stars.size());
   if (l < count - 1 && s == stars - 1) {
-    ConstantVariable::set_CurrentLevel(l + 1);
+    // The new level and its first star are one step up the ladder: stored apart, a kill
+    // between them would put the new level at the old level's last star.
+    ConstantVariable::Commit(
+        engine::PreferenceBatch().SetInt(keys::Level.name, l + 1).SetInt(keys::Star.name, 0));
     CongratulationText->text = FormatWithName(
         Localised(CongratulationsLevelUp), Localised(levels[static_cast<size_t>(l + 1)].LevelName));
     if (l + 1 == LevelForReviewPopup - 1) StartTimerForReviewScreen();
-    ConstantVariable::set_CurrentStar(0);
     nextAchive = true;
   } else if (l < count - 1 || s < stars) {
     CongratulationText->text = FormatWithName(Localised(CongratulationsGotStar), "");
@@ -171,6 +179,17 @@ void LevelProgressManager::IncrementLevel() {
   }
   LevelName->text =
       Localised(levels[static_cast<size_t>(ConstantVariable::CurrentLevel())].LevelName);
+}
+
+std::string LevelProgressManager::NoStarReason() const {
+  const StarAchivement* goal = CurrentGoal();
+  if (!goal) return {};
+  const std::string need = DifficultyNeededFor(gameDifficulty);
+  if (!need.empty() &&
+      static_cast<int>(ConstantVariable::gameDifficulty()) < static_cast<int>(gameDifficulty)) {
+    return FormatText(NoStarDifficultyText, {need});
+  }
+  return FormatText(NoStarGoalText, {Localised(goal->DescriptionL)});
 }
 
 void LevelProgressManager::ActiveContinueBtn() {
@@ -239,8 +258,11 @@ engine::Routine LevelProgressManager::wait() {
 
 void LevelProgressManager::StartTimerForReviewScreen() {
   reviewTimeCalculate = ConstantVariable::GetFloat(keys::ReviewTimer);
+  // A count left exactly at the limit (the game closed within the last step) has not raised
+  // the prompt yet: it goes on, and its next step passes the limit and raises it. Only a
+  // count past the limit is one that raised it already.
   if (ConstantVariable::CurrentLevel() >= LevelForReviewPopup - 1 &&
-      reviewTimeCalculate / 60.0f < static_cast<float>(TimeForReviewScreen)) {
+      reviewTimeCalculate / 60.0f <= static_cast<float>(TimeForReviewScreen)) {
     StartCoroutine(ReviewTimer());
   }
 }

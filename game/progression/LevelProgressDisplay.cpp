@@ -82,18 +82,20 @@ void LevelProgressManager::ShowCoins(int value, glm::vec3 targetPos) {
     LevelProgressManager* progress = self.get();
     if (!progress) return;
     // The coins counted now, so coins credited while the label flew are banked with it.
-    ConstantVariable::set_TotalCoins(
-        SaturatingAdd(ConstantVariable::TotalCoins(), progress->Coins()));
+    const int balance = SaturatingAdd(ConstantVariable::TotalCoins(), progress->Coins());
     progress->set_Coins(0);
-    if (engine::Text* balance = progress->gameController->CoinsTextInGame.get()) {
-      balance->text = std::to_string(ConstantVariable::TotalCoins());
-    }
-    // The stored run must agree with the balance: a snapshot still holding the banked coins
-    // would bank them again when resumed.
-    if (!progress->RunHasFallen()) {
-      if (PlayerController* player = progress->gameController->playerController.get()) {
-        player->SaveGame();
-      }
+    // The stored run must agree with the balance, in the same change: a snapshot still
+    // holding the banked coins would bank them again when resumed.
+    engine::PreferenceBatch change;
+    change.SetInt(keys::TotalCoins.name, balance);
+    // A fallen run keeps its snapshot until the game over clears it, and that one must not
+    // hold the coins either; a cleared one is not stored again.
+    const bool stored = !progress->RunHasFallen() || !ConstantVariable::ContinueData().empty();
+    PlayerController* player = progress->gameController->playerController.get();
+    if (stored && player) change.SetString(keys::ContinueData.name, player->SnapshotText());
+    ConstantVariable::Commit(change);
+    if (engine::Text* shown = progress->gameController->CoinsTextInGame.get()) {
+      shown->text = std::to_string(ConstantVariable::TotalCoins());
     }
   });
 }

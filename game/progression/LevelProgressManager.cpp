@@ -10,6 +10,7 @@
 #include "game/core/GameHub.h"
 #include "game/core/PlayerController.h"
 #include "game/core/Saturating.h"
+#include "game/core/TextFormat.h"
 #include "game/progression/LevelHandler.h"
 #include "game/progression/PickupSchedule.h"
 
@@ -35,8 +36,9 @@ void LevelProgressManager::RepairPlace() {
   engine().log().Print("stored level ", level, " star ", star,
                        " lies outside the catalogue; using level ", fixedLevel, " star ",
                        fixedStar);
-  ConstantVariable::set_CurrentLevel(fixedLevel);
-  ConstantVariable::set_CurrentStar(fixedStar);
+  ConstantVariable::Commit(engine::PreferenceBatch()
+                               .SetInt(keys::Level.name, fixedLevel)
+                               .SetInt(keys::Star.name, fixedStar));
 }
 
 const std::string& LevelProgressManager::Localised(const std::vector<std::string>& list) const {
@@ -52,6 +54,29 @@ bool LevelProgressManager::CheckForNewAchivement() const {
   const int level = ConstantVariable::CurrentLevel();
   if (level < count - 1) return true;
   return ConstantVariable::CurrentStar() < static_cast<int>(levels.back().Stars.size());
+}
+
+const StarAchivement* LevelProgressManager::CurrentGoal() const {
+  if (!CheckForNewAchivement()) return nullptr;
+  const Leveldata& level =
+      levelHandler->leveldatas.at(static_cast<size_t>(ConstantVariable::CurrentLevel()));
+  return &level.Stars.at(static_cast<size_t>(ConstantVariable::CurrentStar()));
+}
+
+std::string LevelProgressManager::DifficultyNeededFor(GameDifficulty goal) const {
+  const auto index = static_cast<size_t>(goal);
+  return index < DifficultyNeeded.size() ? DifficultyNeeded[index] : std::string();
+}
+
+std::string LevelProgressManager::CurrentGoalText() const {
+  const StarAchivement* goal = CurrentGoal();
+  if (!goal) return {};
+  std::string text = Localised(goal->DescriptionL);
+  // A player on easy would otherwise end every segment without the star and never learn why.
+  if (const std::string need = DifficultyNeededFor(goal->gameDifficulty); !need.empty()) {
+    text += "\n" + FormatText(GoalNeedsText, {need});
+  }
+  return text;
 }
 
 void LevelProgressManager::SetNewAchivements() {

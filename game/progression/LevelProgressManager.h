@@ -25,6 +25,7 @@ namespace tessaro {
 
 class GameHub;
 class LevelHandler;
+struct StarAchivement;
 
 // The run's counters and their read-outs, the current star goal with its segment of blocks
 // and pickup schedule, the goal test, and the continue screens that follow a segment.
@@ -33,6 +34,15 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager> {
   std::vector<std::string> CongratulationsLevelUp;  // per language; {0} = the new level's name
   std::vector<std::string> CongratulationsReachDes;
   std::vector<std::string> CongratulationsGotStar;
+  // The goal's wording beyond its description, in the player's language: what a star that
+  // counts only on a harder difficulty needs ("{0}" = `DifficultyNeeded` of its difficulty),
+  // and why the no-star card gave none: the difficulty ("{0}" the same), or the goal itself
+  // ("{0}" = its description). `DifficultyNeeded` is by GameDifficulty; empty up to EASY.
+  std::string GoalNeedsText;
+  std::string NoStarDifficultyText;
+  std::string NoStarGoalText;
+  std::vector<std::string> DifficultyNeeded;
+  engine::Ref<engine::Text> StarReason;  // on the no-star card, under the level's place
   engine::Ref<engine::AudioSource> levelCompleteAudioSource;
   std::shared_ptr<const engine::AudioClip> levelCompleteAudioClip;
   engine::Ref<engine::GameObject> ContinueScreen;
@@ -94,6 +104,9 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager> {
 
   // Goals.
   bool CheckForNewAchivement() const;
+  // The current goal as the start screen shows it: its description and, when it counts only
+  // on a harder difficulty than easy, which one. Empty once every star is earned.
+  std::string CurrentGoalText() const;
   void SetNewAchivements();
   void SetDiamondAndBlockList();
   // The goal test; `_score` includes the points of a landing whose label is still flying.
@@ -128,6 +141,10 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager> {
   void ContinueScreenWithStar();
   void ContinueScreenWithoutStar();
   void IncrementLevel();
+  // Why the no-star card gave no star; empty once every star is earned.
+  std::string NoStarReason() const;
+  const StarAchivement* CurrentGoal() const;
+  std::string DifficultyNeededFor(GameDifficulty goal) const;
   engine::Routine waitForContinuEnable(float wait, glm::vec2 _currentStarSize,
                                        glm::vec2 currentStarPos);
   engine::Routine waitForContnueWS(float wait);

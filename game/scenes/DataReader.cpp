@@ -1,9 +1,12 @@
 #include "game/scenes/DataReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "engine/data/DataError.h"
 
@@ -40,11 +43,31 @@ bool Within(double value, NumberRange range) {
 }  // namespace
 
 engine::Json ReadDataFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw engine::DataError(path.string(), "", "a readable file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return engine::ParseJson(text.str(), path.string());
+  // Opened without waiting (a FIFO would block the start until a writer came) and read only
+  // when it is a regular file of a size that data can have (/dev/zero never ends).
+  constexpr off_t kMaxBytes = 16 << 20;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw engine::DataError(path.string(), "", "a readable file");
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw engine::DataError(path.string(), "", "a regular file, not a pipe, device or folder");
+  }
+  if (info.st_size > kMaxBytes) {
+    ::close(fd);
+    throw engine::DataError(path.string(), "", "a file of at most 16 MB");
+  }
+  std::string text(static_cast<size_t>(info.st_size), '\0');
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (done != text.size()) throw engine::DataError(path.string(), "", "a readable file");
+  return engine::ParseJson(text, path.string());
 }
 
 DataReader::DataReader(const engine::Json& root, std::string file)

@@ -175,6 +175,9 @@ void BuildGameOverPanel(Scene& scene, Transform& canvas, GameController& gc, con
       ui::PushButton(scene, "ReviveButton", card, {.offset = {0, -10}, .size = {600, 130}}, "",
                      palette::kGoldButton, Call(gc, &GameController::ClickToRevive));
   gc.ReviveCoinText = Caption(revive);
+  gc.ReviveButtonFace = *revive.GetComponent<engine::Image>();
+  gc.ReviveColor = palette::kGoldButton;
+  gc.ReviveShortColor = palette::kMutedButton;
   ui::PushButton(scene, "RestartButton", card, {.offset = {0, -180}, .size = {600, 124}},
                  text("PlayAgain"), palette::kAccent, Call(gc, &GameController::ClickToRestart));
   ui::PushButton(scene, "ExitButton", card, {.offset = {0, -330}, .size = {600, 110}}, text("Exit"),
@@ -189,8 +192,9 @@ void BuildReviewScreen(Scene& scene, Transform& canvas, GameController& gc, cons
   ui::Label(scene, "Title", card, {.offset = {0, 210}, .size = {760, 100}}, text("ReviewTitle"), 66,
             palette::kInk)
       .bold = true;
-  ui::Label(scene, "Body", card, {.offset = {0, 80}, .size = {760, 140}}, text("ReviewBody"), 38,
-            palette::kSoftInk);
+  gc.ReviewMessage = ui::Label(scene, "Body", card, {.offset = {0, 80}, .size = {760, 140}},
+                               text("ReviewBody"), 38, palette::kSoftInk);
+  gc.StoreNotOpenedText = text("StoreNotOpened");
   ui::PushButton(scene, "RateButton", card, {.offset = {0, -80}, .size = {480, 124}}, text("Rate"),
                  palette::kAccent, Call(gc, &GameController::ClickToRate));
   ui::PushButton(scene, "LaterButton", card, {.offset = {0, -230}, .size = {480, 110}},

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/ConstantVariable.h"
 #include "game/flow/DailyRewardHandler.h"
@@ -137,6 +138,10 @@ void BuildPotionStore(Scene& scene, const TextTable& texts, Transform& canvas, G
   Potion(scene, card, 260);
   auto& store = panel->AddComponent<PotionStoreHandler>();
   store.CoinsNeed = data.potionStore.CoinsNeed;
+  const TextsIn text{texts, ConstantVariable::getLanguage};
+  store.PotionFormat = text("PotionCount");
+  store.SuccessText = text("PotionBought");
+  store.NotEnoughText = text("PotionNotEnoughCoins");
   engine::Text& count = Line(scene, texts, card, "postionText", 80, {780, 80}, 46, palette::kInk);
   count.bold = true;
   store.postionText = count;
@@ -151,13 +156,13 @@ void BuildPotionStore(Scene& scene, const TextTable& texts, Transform& canvas, G
   store.MessageText =
       Line(scene, texts, card, "MessageText", -345, {760, 60}, 40, palette::kAccent);
   Line(scene, texts, card, "Help", -445, {760, 80}, 32, palette::kSoftInk, "PotionHelp");
-  // Back on the start screen the balance shows what the purchases left.
-  GameObject& close = CloseControl(scene, *panel, card);
-  close.GetComponent<engine::Button>()->AddListener([hub = engine::Ref<GameController>(gc)] {
+  // The start screen's balance, seen round the store's card, shows what each purchase left.
+  store.purchased = [hub = engine::Ref<GameController>(gc)] {
     if (GameController* g = hub.get(); g && g->CointText) {
       g->CointText->text = std::to_string(ConstantVariable::TotalCoins());
     }
-  });
+  };
+  CloseControl(scene, *panel, card);
   panel->SetActive(false);
   gc.PotionStoreScreen = *panel;
 }
@@ -171,7 +176,21 @@ void BuildSettings(Scene& scene, const TextTable& texts, Transform& canvas,
   Title(scene, texts, card, 425, "Settings");
   constexpr glm::vec2 kRow{620, 124};
   // Opens the difficulty screen, which is built next so that it is drawn on top.
-  Button(scene, texts, card, "DifficultyButton", 265, kRow, "Difficulty", palette::kAccent, {});
+  GameObject& difficulty =
+      Button(scene, texts, card, "DifficultyButton", 265, kRow, "Difficulty", palette::kAccent, {});
+  // The difficulty set, at the button's right end like the sound switch's picture; the caption
+  // moves left to make room.
+  Caption(difficulty)
+      .gameObject()
+      .GetComponent<engine::RectTransform>()
+      ->set_anchoredPosition({-90, 0});
+  engine::Text& shown = ui::Label(scene, "DifficultyShown", difficulty.transform(),
+                                  {.anchor = kRightMiddle, .offset = {-120, 0}, .size = {200, 70}},
+                                  "", 36, palette::kCard);
+  shown.raycastTarget = false;
+  settings.DifficultyShown = shown;
+  const TextsIn text{texts, ConstantVariable::getLanguage};
+  settings.DifficultyNames = {text("DifficultyNone"), text("Easy"), text("Medium"), text("Hard")};
   GameObject& sound =
       Button(scene, texts, card, "SoundButton", 105, kRow, "Sound", palette::kSoftAccent,
              Call(settings, &SettingsHandler::ClickToSoundOnOff));
@@ -192,6 +211,7 @@ void BuildSettings(Scene& scene, const TextTable& texts, Transform& canvas,
   settings.ShareNotice = notice;
   settings.LinkCopiedText = texts.Get("LinkCopied", ConstantVariable::getLanguage);
   settings.LinkNotCopiedText = texts.Get("LinkNotCopied", ConstantVariable::getLanguage);
+  settings.StoreNotOpenedText = texts.Get("StoreNotOpened", ConstantVariable::getLanguage);
   Button(scene, texts, card, "TutorialButton", -410, kRow, "HowToPlay", palette::kSoftAccent,
          Call(settings, &SettingsHandler::ClickToTutorial));
   CloseControl(scene, *panel, card);
@@ -200,12 +220,14 @@ void BuildSettings(Scene& scene, const TextTable& texts, Transform& canvas,
 
 void BuildDifficulty(Scene& scene, const TextTable& texts, Transform& canvas,
                      SettingsHandler& settings) {
-  constexpr glm::vec2 kCard{860, 900};
+  // The settings' size, so that opened from the settings it covers their card whole, close
+  // control included: one close control shows, not two one above the other.
+  constexpr glm::vec2 kCard{860, 1060};
   GameObject* panel = nullptr;
   Transform& card = Panel(scene, canvas, "DifficultyScreen", kCard, panel);
   settings.DifficultyScreen = *panel;
-  Title(scene, texts, card, 345, "ChooseDifficulty");
-  Line(scene, texts, card, "Help", 215, {760, 130}, 34, palette::kSoftInk, "DifficultyHelp");
+  Title(scene, texts, card, 425, "ChooseDifficulty");
+  Line(scene, texts, card, "Help", 290, {760, 130}, 34, palette::kSoftInk, "DifficultyHelp");
   struct Choice {
     const char* name;
     const char* key;
@@ -214,7 +236,7 @@ void BuildDifficulty(Scene& scene, const TextTable& texts, Transform& canvas,
   constexpr Choice kChoices[] = {{"EasyButton", "Easy", palette::kAccent},
                                  {"MediumButton", "Medium", palette::kGoldButton},
                                  {"HardButton", "Hard", palette::kWarm}};
-  float y = 45;
+  float y = 110;
   for (int i = 0; i < 3; ++i) {
     const Choice& c = kChoices[i];
     const int value = i + 1;
@@ -233,7 +255,7 @@ void BuildDifficulty(Scene& scene, const TextTable& texts, Transform& canvas,
     tick.raycastTarget = false;
     mark.SetActive(false);
     settings.DifficultyBtns.emplace_back(*button.GetComponent<engine::Image>());
-    y -= 175;
+    y -= 195;
   }
   CloseControl(scene, *panel, card);
   panel->SetActive(false);

@@ -160,6 +160,15 @@ void BuildContinueScreen(Scene& scene, Transform& canvas, LevelProgressManager& 
   progress.CongratulationText =
       ui::Label(scene, "CongratulationText", c, {.offset = {0, 195}, .size = {780, 110}}, "", 44,
                 palette::kSoftInk);
+  // Where the level's name stands on the star card: the no-star card says there why.
+  engine::Text& reason = ui::Label(scene, "StarReason", c, {.offset = {0, 305}, .size = {780, 110}},
+                                   "", 36, palette::kWarm);
+  reason.gameObject().SetActive(false);
+  progress.StarReason = reason;
+  progress.GoalNeedsText = text("GoalNeeds");
+  progress.NoStarDifficultyText = text("NoStarDifficulty");
+  progress.NoStarGoalText = text("NoStarGoal");
+  progress.DifficultyNeeded = {"", "", text("MediumOrHarder"), text("Hard")};
   GameObject& row = ui::Element(scene, "StartsCong", c, {.offset = {0, 40}, .size = {720, 140}});
   auto& layout = row.AddComponent<engine::HorizontalLayoutGroup>();
   layout.spacing = 26.0f;
@@ -203,6 +212,7 @@ void BuildPlayScreen(Scene& scene, GameController& gc, LevelProgressManager& pro
   GameObject& root = scene.CreateObject("Canvas");
   root.AddComponent<engine::Canvas>().PlaceRoot();
   gc.Canvas = root.transform();
+  gc.PlayReadOuts = root.AddComponent<engine::CanvasGroup>();
 
   BuildReadOuts(scene, root.transform(), gc, progress, text);
   BuildContinueScreen(scene, root.transform(), progress, text);

@@ -13,6 +13,7 @@
 #include "game/scenes/ServiceSetup.h"
 #include "game/scenes/Texts.h"
 #include "game/scenes/TutorialScene.h"
+#include "game/scenes/World.h"
 
 namespace tessaro {
 
@@ -25,6 +26,7 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
   // Read and checked once, at start-up: a broken file stops the game before its first frame,
   // and neither a reload nor a pickup reads the files again.
   auto data = std::make_shared<const GameSceneData>(LoadGameSceneData(dataFolder));
+  RequireCourseInView(data->camera, data->blockTemplates, (dataFolder / "game.json").string());
   auto texts = std::make_shared<const TextTable>(LoadTexts(dataFolder / "texts.json"));
   DefineGameResources(engine, *data);
   ConstantVariable::googleStoreUrl = data->storeLinks.googleStoreUrl;

@@ -13,6 +13,7 @@
 #include "game/core/ConstantVariable.h"
 #include "game/scenes/Palette.h"
 #include "game/scenes/UiBuild.h"
+#include "game/services/LeaderBoardManager.h"
 
 namespace tessaro {
 
@@ -82,6 +83,9 @@ void BreakCard::Update() {
     left_ -= engine().time().unscaledDeltaTime;
     Refresh();
   }
+  // The figure drops at every whole second, and the close control comes at zero: a still
+  // card must wake for each.
+  if (left_ > 0.0f) engine().DueIn(left_ - (std::ceil(left_) - 1.0f));
 }
 
 void BreakCard::GiveTimeBack() {
@@ -122,6 +126,12 @@ void BreakCard::ClickToClose() {
 
 void LeaderboardScreen::ClickToClose() {
   engine().Destroy(gameObject());
+}
+
+void LeaderboardScreen::ClickToSignIn() {
+  // Closed first: a successful sign-in opens the board again, with the player signed in.
+  ClickToClose();
+  if (LeaderBoardManager* board = LeaderBoardManager::Instance.get()) board->LogIn();
 }
 
 void OpenBreakCard(engine::Engine& engine, float seconds, const TextTable& texts,
@@ -166,8 +176,8 @@ void OpenBreakCard(engine::Engine& engine, float seconds, const TextTable& texts
                                   "", 42, palette::kSoftInk);
   const engine::Ref<BreakCard> self(breakCard);
   breakCard.closeButton =
-      ui::PushButton(scene, "CloseButton", c, {.offset = {0, -290}, .size = {420, 124}},
-                     text("Close"), palette::kAccent, [self] {
+      ui::PushButton(scene, "Close", c, {.offset = {0, -290}, .size = {420, 124}}, text("Close"),
+                     palette::kAccent, [self] {
                        if (self) self->ClickToClose();
                      });
   breakCard.Begin();
@@ -188,9 +198,15 @@ void OpenLeaderboardScreen(engine::Engine& engine, const TextTable& texts,
   ui::Label(scene, "Title", c, {.offset = {0, 610}, .size = {860, 100}}, text("LeaderboardTitle"),
             60, palette::kInk)
       .bold = true;
+  // Scores are posted only while signed in: an empty board says so rather than ask for a
+  // continue screen that would post nothing, and a signed-out one offers the sign-in.
   if (view.rows.empty()) {
-    ui::Label(scene, "Empty", c, {.offset = {0, 100}, .size = {760, 200}}, text("LeaderboardEmpty"),
-              44, palette::kSoftInk);
+    ui::Label(scene, "Empty", c, {.offset = {0, 100}, .size = {760, 200}},
+              text(view.signedIn ? "LeaderboardEmpty" : "LeaderboardSignedOut"), 44,
+              palette::kSoftInk);
+  } else if (!view.signedIn) {
+    ui::Label(scene, "SignedOut", c, {.offset = {0, -470}, .size = {860, 70}},
+              text("LeaderboardSignedOut"), 38, palette::kSoftInk);
   }
   const engine::Device& device = engine.device();
   for (size_t i = 0; i < view.rows.size(); ++i) {
@@ -217,7 +233,7 @@ void OpenLeaderboardScreen(engine::Engine& engine, const TextTable& texts,
          engine::TextAlign::MiddleCenter);
     cell("Date", 290, 260, when.substr(0, 10), engine::TextAlign::MiddleCenter);
   }
-  if (view.rank > 0) {
+  if (view.rank > 0 && view.signedIn) {
     ui::Label(
         scene, "Rank", c, {.offset = {0, -470}, .size = {860, 70}},
         Fill(text("LeaderboardRank"), {std::to_string(view.rank), std::to_string(view.total)}), 42,
@@ -225,11 +241,20 @@ void OpenLeaderboardScreen(engine::Engine& engine, const TextTable& texts,
   }
   auto& screen = root.AddComponent<LeaderboardScreen>();
   const engine::Ref<LeaderboardScreen> self(screen);
-  screen.closeButton =
-      ui::PushButton(scene, "CloseButton", c, {.offset = {0, -590}, .size = {420, 124}},
-                     text("Close"), palette::kAccent, [self] {
-                       if (self) self->ClickToClose();
-                     });
+  // Named "Close" like every closable screen's control, so Esc and the back key find it.
+  const float closeX = view.signedIn ? 0.0f : 220.0f;
+  screen.closeButton = ui::PushButton(
+      scene, "Close", c, {.offset = {closeX, -590}, .size = {400, 124}}, text("Close"),
+      view.signedIn ? palette::kAccent : palette::kSoftAccent, [self] {
+        if (self) self->ClickToClose();
+      });
+  if (!view.signedIn) {
+    screen.signInButton =
+        ui::PushButton(scene, "SignIn", c, {.offset = {-220, -590}, .size = {400, 124}},
+                       text("SignIn"), palette::kAccent, [self] {
+                         if (self) self->ClickToSignIn();
+                       });
+  }
 }
 
 }  // namespace tessaro

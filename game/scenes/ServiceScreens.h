@@ -48,11 +48,14 @@ class BreakCard : public engine::Behaviour<BreakCard> {
   bool wasPaused_ = false;  // a pause that was on before the card came keeps on after it
 };
 
-// The device's leaderboard drawn by the game; its close button removes it.
+// The device's leaderboard drawn by the game; its close button removes it. Opened while the
+// player is signed out, it offers the sign-in, which opens it again once signed in.
 class LeaderboardScreen : public engine::Behaviour<LeaderboardScreen> {
  public:
   engine::Ref<engine::GameObject> closeButton;
+  engine::Ref<engine::GameObject> signInButton;  // only while signed out
   void ClickToClose();
+  void ClickToSignIn();
 };
 
 // The level names the break card announces: per level, one text per language.

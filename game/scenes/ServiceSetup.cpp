@@ -29,8 +29,9 @@ LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
   auto& host = engine.persistentScene().CreateObject("Services").AddComponent<LocalServiceHost>();
   LocalServices& s = host.services;
   s.queue = std::make_shared<ServiceQueue>();
-  host.queue = s.queue;
   engine::Engine* e = &engine;
+  s.queue->set_onPost([e] { e->Wake(); });
+  host.queue = s.queue;
   const OpenBreak openBreak = [e, seconds = data->breakSeconds, texts,
                                levels](std::function<void()> closed) {
     OpenBreakCard(*e, seconds, *texts, *levels, std::move(closed));

@@ -5,6 +5,95 @@
 
 namespace tessaro {
 
+namespace {
+
+constexpr std::string_view kScreenTexts[] = {
+    "GameOver",
+    "PlayAgain",
+    "Continue",
+    "NewBest",
+    "NotEnoughCoinsToRevive",
+    "Title",
+    "Best",
+    "Play",
+    "Potions",
+    "Help",
+    "Paused",
+    "Exit",
+    "ReviveCoins",
+    "RevivePotion",
+    "ScoreBesideBest",
+    "ReviewTitle",
+    "ReviewBody",
+    "Rate",
+    "Later",
+    "DailyReward",
+    "RewardBody",
+    "Collect",
+    "PotionStore",
+    "PotionHelp",
+    "PotionPrice",
+    "Buy",
+    "PotionCount",
+    "PotionBought",
+    "PotionNotEnoughCoins",
+    "Settings",
+    "Difficulty",
+    "Sound",
+    "RateGame",
+    "Share",
+    "HowToPlay",
+    "LinkCopied",
+    "LinkNotCopied",
+    "ChooseDifficulty",
+    "DifficultyHelp",
+    "Easy",
+    "Medium",
+    "Hard",
+    "TutorialCaption",
+    "TutorialStart",
+    "TutorialReleaseFinger",
+    "TutorialFingerEarly",
+    "TutorialWellDone",
+    "TutorialReady",
+    "TutorialSkip",
+    "BreakTitle",
+    "BreakUpNext",
+    "BreakTipTitle",
+    "BreakCountdown",
+    "Close",
+    "LeaderboardTitle",
+    "LeaderboardRank",
+    "LeaderboardEmpty",
+    "DifficultyNone",
+    "HudScoreBest",
+    "HudBlocksLeft",
+    "HudThisRun",
+    "HudBalance",
+    "StoreNotOpened",
+    "LeaderboardSignedOut",
+    "SignIn",
+    "MediumOrHarder",
+    "GoalNeeds",
+    "NoStarDifficulty",
+    "NoStarGoal",
+};
+
+}  // namespace
+
+std::span<const std::string_view> ScreenTextKeys() {
+  return kScreenTexts;
+}
+
+void RequireScreenTexts(const TextTable& table, const std::string& file) {
+  for (std::string_view key : kScreenTexts) {
+    if (!table.Has(key)) {
+      throw engine::DataError(file, std::string(key),
+                              "a text the screens show, in \"en\" and \"zh\"");
+    }
+  }
+}
+
 std::string TextTable::Get(std::string_view key, int language) const {
   const auto it = entries_.find(key);
   if (it == entries_.end()) return std::string(key);
@@ -34,7 +123,9 @@ TextTable ReadTexts(const engine::Json& root, const std::string& file) {
 
 TextTable LoadTexts(const std::filesystem::path& path) {
   try {
-    return ReadTexts(ReadDataFile(path), path.string());
+    TextTable table = ReadTexts(ReadDataFile(path), path.string());
+    RequireScreenTexts(table, path.string());
+    return table;
   } catch (const engine::Json::exception& error) {
     throw engine::DataError(path.string(), "",
                             std::string("readable texts (") + error.what() + ")");

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,11 +49,19 @@ struct TextsIn {
   std::string operator()(std::string_view key) const { return table.Get(key, language); }
 };
 
+// Every key a screen asks for, so a texts file that lacks one is refused at start-up instead of
+// showing the key's name. The tips of the day are not among them: there are as many as the
+// file holds.
+std::span<const std::string_view> ScreenTextKeys();
+// Throws engine::DataError naming `file` and the first screen text `table` lacks.
+void RequireScreenTexts(const TextTable& table, const std::string& file);
+
 // The texts file: an object whose members are the keys, each an object with one non-empty text
 // per language ({"en": "Game Over", "zh": "游戏结束"}). Members whose names begin with '_' are
 // notes for whoever edits the file. Throws engine::DataError naming the file, the key and the
 // language that is missing or empty.
 TextTable ReadTexts(const engine::Json& root, const std::string& file);
+// Reads the file and checks that it holds every screen text.
 TextTable LoadTexts(const std::filesystem::path& path);
 
 }  // namespace tessaro

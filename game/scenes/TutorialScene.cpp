@@ -35,8 +35,9 @@ constexpr glm::vec2 kTopRight{1.0f, 1.0f};
 constexpr glm::vec2 kBottom{0.5f, 0.0f};
 constexpr glm::vec4 kSkin{0.99f, 0.95f, 0.90f, 1.0f};
 constexpr glm::vec4 kPanel{0.99f, 0.98f, 0.96f, 0.94f};
-// Where the finger touches, from the canvas centre: below the character, clear of the panel.
-constexpr glm::vec2 kTouchPoint{150.0f, -300.0f};
+// Where the finger touches, from the canvas centre: down to the left, clear of the character
+// (which stands right of the centre), of both blocks and of the panel.
+constexpr glm::vec2 kTouchPoint{-380.0f, -300.0f};
 constexpr float kHandScale = 0.8f;
 
 struct Screen {

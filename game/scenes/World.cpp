@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/data/DataError.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -14,6 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/core/Block.h"
 #include "game/core/CourseMotion.h"
+#include "game/core/DifficultyCalculator.h"
 #include "game/scenes/Art.h"
 #include "game/scenes/Layout.h"
 #include "game/scenes/Palette.h"
@@ -159,6 +164,56 @@ void AddPickupTargets(Scene& scene, GameObject& camera, float fieldOfView) {
 }
 
 }  // namespace
+
+void RequireCourseInView(const CameraTuning& tuning,
+                         const std::vector<BlockTemplateData>& templates, const std::string& file) {
+  if (templates.empty()) return;  // the templates' own check refuses that
+  const glm::quat rotation = engine::EulerToQuat(tuning.rotation);
+  const glm::vec3 forward = rotation * glm::vec3(0.0f, 0.0f, -1.0f);
+  // A camera that looks level or up sees the sky, whatever its height and lens.
+  if (forward.y > -0.05f) {
+    throw engine::DataError(file, "Camera.rotation", "a rotation that looks down on the course");
+  }
+  // The starting block is a copy of the first template on the origin; the far side of the next
+  // one lies at most the course's widest gap and a template's width beyond its edge.
+  const glm::vec3 first = templates.front().scale;
+  float largest = 0.0f;
+  for (const BlockTemplateData& t : templates) largest = std::max({largest, t.scale.x, t.scale.z});
+  const float top = first.y;
+  const glm::vec3 character(0.0f, top + 0.5f * kCharacterHeight, 0.0f);
+  const float reach =
+      0.5f * std::max(first.x, first.z) + DifficultyCalculator::maxDistEnd + largest;
+  engine::Camera lens;
+  lens.fieldOfView = tuning.fieldOfView;
+  lens.fitAspect = kFramedAspect;
+  const glm::vec3 standBack = rotation * glm::vec3(0.0f, 0.0f, tuning.distance);
+  for (BlockDir dir : {BlockDir::Forward, BlockDir::Left}) {
+    const glm::vec3 eye = CameraPlace(character, dir, tuning.height, standBack);
+    const glm::mat4 view =
+        glm::mat4_cast(glm::conjugate(rotation)) * glm::translate(glm::mat4(1.0f), -eye);
+    const glm::vec3 ahead = dir == BlockDir::Forward ? glm::vec3(0, 0, 1) : glm::vec3(-1, 0, 0);
+    const glm::vec3 points[] = {glm::vec3(0.0f, top, 0.0f), glm::vec3(0.0f, 0.0f, 0.0f),
+                                glm::vec3(0.0f, top, 0.0f) + ahead * reach};
+    for (const glm::ivec2 screen : {glm::ivec2(9, 16), glm::ivec2(16, 9)}) {
+      const float aspect = static_cast<float>(screen.x) / static_cast<float>(screen.y);
+      const glm::mat4 projection = glm::perspective(glm::radians(lens.FieldOfViewFor(aspect)),
+                                                    aspect, lens.nearClip, lens.farClip);
+      for (const glm::vec3& point : points) {
+        const glm::vec4 clip = projection * view * glm::vec4(point, 1.0f);
+        const bool inside = clip.w > lens.nearClip && std::abs(clip.x) < clip.w &&
+                            std::abs(clip.y) < clip.w && std::abs(clip.z) < clip.w;
+        if (inside) continue;
+        // A camera no higher than the character is the likeliest fault; else the whole set.
+        throw engine::DataError(
+            file, tuning.height <= 0.0f ? "Camera.height" : "Camera",
+            std::string("a height, rotation, distance and fieldOfView that show the starting "
+                        "block and the next one of a fresh course on a ") +
+                (screen.x < screen.y ? "9:16" : "16:9") + " screen, the next block " +
+                (dir == BlockDir::Forward ? "ahead" : "to the left") + " (this camera does not)");
+      }
+    }
+  }
+}
 
 glm::vec3 CameraStandBack(const engine::GameObject& camera, float distance) {
   return camera.transform().rotation() * glm::vec3(0.0f, 0.0f, distance);

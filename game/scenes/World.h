@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -45,6 +46,12 @@ Character BuildCharacter(engine::Scene& scene, engine::GameObject& block);
 // flying pickups end on.
 engine::GameObject& BuildCamera(engine::Scene& scene, const CameraTuning& tuning,
                                 const engine::Transform& character, BlockDir next);
+// Refuses camera tuning that would not show a fresh course: the starting block and the farthest
+// block the first placement can put beside it, either way, must project inside the view of a
+// 9:16 portrait and of a 16:9 landscape screen. Throws engine::DataError naming `file` and the
+// camera field at fault.
+void RequireCourseInView(const CameraTuning& tuning,
+                         const std::vector<BlockTemplateData>& templates, const std::string& file);
 // How far the camera stands back from its place for the course, `distance` along its view.
 glm::vec3 CameraStandBack(const engine::GameObject& camera, float distance);
 engine::GameObject& BuildLight(engine::Scene& scene, const LightTuning& tuning);

@@ -80,6 +80,7 @@ LeaderboardView LocalGameServices::View() const {
   view.total = book_->Count();
   view.highlight = runRow_ ? runRow_ : book_->Latest();
   if (view.highlight) view.rank = book_->RankOf(*view.highlight);
+  view.signedIn = signedIn_;
   return view;
 }
 

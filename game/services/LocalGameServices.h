@@ -23,6 +23,7 @@ struct LeaderboardView {
   std::optional<int64_t> highlight;  // the current run, else the last one played
   int rank = 0;                      // of the highlighted run; 0 when there is none
   int total = 0;                     // runs on the board
+  bool signedIn = true;              // scores are posted only while the player is signed in
 };
 
 using OpenLeaderboard = std::function<void(const LeaderboardView& view)>;

@@ -23,9 +23,12 @@ struct ScoreRow {
 };
 
 // The local leaderboard: a table of dated scores in its own SQLite file, apart from the
-// preferences. Every value goes in through bound parameters. A file that is not a database,
-// is damaged or holds another table is set aside under a new name and a fresh one is made; when
-// no file can be used the book lives in memory for this launch. Both are logged.
+// preferences, kept as safely: every value goes in through bound parameters; the book has an
+// identity, so another book's journal is set aside rather than replayed into it; a file that
+// is not a database, is damaged, holds anything but our one table (a trigger, a view) or a row
+// no run can have written is set aside under a new name and its backup (made at each open,
+// never replaced by a book of fewer scores) restored, else a fresh one made; when no file can
+// be used the book lives in memory for this launch. Each of these is logged.
 class ScoreBook {
  public:
   ScoreBook(const std::filesystem::path& file, engine::Log& log);
@@ -47,6 +50,8 @@ class ScoreBook {
 
   // Where a damaged file was put by the last open, for the log and the tests.
   const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
+  // Where the backup of the book at `file` is kept.
+  static std::filesystem::path BackupPath(const std::filesystem::path& file);
 
  private:
   struct CloseDatabase {
@@ -55,6 +60,9 @@ class ScoreBook {
   using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 
   bool OpenAt(const std::filesystem::path& file, std::string& error, bool& damaged);
+  bool PrepareFile(const std::filesystem::path& file, std::string& error, bool& damaged);
+  bool RestoreBackup(const std::filesystem::path& file);
+  void MakeBackup(const std::filesystem::path& file);
 
   engine::Log& log_;
   Database db_;

@@ -12,8 +12,11 @@ void ServiceQueue::Post(Task task) {
 }
 
 void ServiceQueue::PostAt(double due, Task task) {
-  const std::lock_guard lock(mutex_);
-  entries_.push_back({due, std::move(task)});
+  {
+    const std::lock_guard lock(mutex_);
+    entries_.push_back({due, std::move(task)});
+  }
+  if (onPost_) onPost_();
 }
 
 void ServiceQueue::Drain(double now) {
@@ -46,8 +49,19 @@ size_t ServiceQueue::pending() const {
   return entries_.size();
 }
 
+std::optional<double> ServiceQueue::nextDue() const {
+  const std::lock_guard lock(mutex_);
+  std::optional<double> earliest;
+  for (const Entry& e : entries_) {
+    if (!earliest || e.due < *earliest) earliest = e.due;
+  }
+  return earliest;
+}
+
 void ServiceQueuePump::Update() {
-  if (queue) queue->Drain(engine().time().unscaledTime);
+  if (!queue) return;
+  queue->Drain(engine().time().unscaledTime);
+  if (const std::optional<double> due = queue->nextDue()) engine().DueAt(*due);
 }
 
 }  // namespace tessaro

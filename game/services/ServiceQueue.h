@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -26,6 +27,11 @@ class ServiceQueue {
   // draining wait for the next drain, so a task that posts again never loops in one frame.
   void Drain(double now);
   size_t pending() const;
+  // When the earliest waiting task falls due; none when nothing waits.
+  std::optional<double> nextDue() const;
+  // Called after every post, from the posting thread: how the frame loop learns that a task
+  // came (the engine's Wake). Set before any service posts.
+  void set_onPost(std::function<void()> onPost) { onPost_ = std::move(onPost); }
 
  private:
   struct Entry {
@@ -35,10 +41,12 @@ class ServiceQueue {
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;
   std::vector<Task> spare_;  // the list of due tasks, kept between drains
+  std::function<void()> onPost_;
 };
 
-// Drains the service queue once per frame, paused or not. It sits on an object that survives
-// scene loads.
+// Drains the service queue once per frame, paused or not, and tells the engine when the next
+// task falls due, so a still screen wakes for it. It sits on an object that survives scene
+// loads.
 class ServiceQueuePump : public engine::Behaviour<ServiceQueuePump> {
  public:
   std::shared_ptr<ServiceQueue> queue;

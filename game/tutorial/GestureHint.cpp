@@ -36,6 +36,7 @@ void GestureHint::Update() {
   if (!shown) return;
   clock_ = std::fmod(clock_ + engine().time().deltaTime, kCycleSeconds);
   Pose(clock_);
+  if (!engine().time().paused) engine().KeepMoving();  // the hand goes on showing the press
 }
 
 void GestureHint::Pose(float t) {

@@ -1,5 +1,6 @@
 // The bot that plays like a person: how well it plays, and whether its counts tell the truth.
 #include "app/Autoplay.h"
+#include "app/HeadlessLoop.h"
 
 #include <array>
 #include <cstdio>
@@ -49,16 +50,17 @@ class AutoplayTest : public ::testing::Test {
   void Play(float skill, int frames, GameDifficulty difficulty = GameDifficulty::MEDIUM) {
     bot_ = app::StartAutoplay(*engine_, skill, 5, difficulty);
     engine::Ref<GameController> heard;
-    for (int i = 0; i < frames; ++i) {
-      engine_->Tick(1.0f / 60.0f);
-      GameController* hub = engine_->FindObjectOfType<GameController>();
-      if (!hub || heard == hub) continue;
+    // The loop of the headless command, so both play the same game.
+    app::RunHeadlessLoop(*engine_, static_cast<uint64_t>(frames), [&](engine::Engine& e) {
+      GameController* hub = e.FindObjectOfType<GameController>();
+      if (!hub || heard == hub) return true;
       heard = hub;
       PlayEvents& events = hub->playEvents;
       events.landedOnNewBlock.Connect([this](int, bool) { ++game_.newBlock; });
       events.landedOnSameBlock.Connect([this] { ++game_.sameBlock; });
       events.fell.Connect([this] { ++game_.falls; });
-    }
+      return true;
+    });
   }
 
   // The balance the bot's counts explain: coins banked from runs, the day's rewards, less the
@@ -113,12 +115,12 @@ TEST_F(AutoplayTest, TheBotClosesEveryBreakAndItsFiguresRepeatWithTheSeed) {
     bot_ = app::StartAutoplay(*engine_, 0.45f, 5);
     uint64_t cardsSeen = 0;
     engine::Ref<BreakCard> card;
-    for (int i = 0; i < 8000; ++i) {
-      engine_->Tick(1.0f / 60.0f);
-      BreakCard* now = engine_->FindObjectOfType<BreakCard>();
+    app::RunHeadlessLoop(*engine_, 8000, [&](engine::Engine& e) {
+      BreakCard* now = e.FindObjectOfType<BreakCard>();
       if (now && card != now) ++cardsSeen;
       card = now;
-    }
+      return true;
+    });
     return std::pair(bot_->stats(), cardsSeen);
   };
   const auto [first, cards] = playUngated();

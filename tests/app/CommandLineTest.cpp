@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -138,6 +140,35 @@ TEST(CommandLineTest, DataOptionReadsTheNamedFolderAndStopsClearlyOnABrokenOne) 
   const Result empty = RunTessaro("--data " + player.path().string() + tail);
   EXPECT_EQ(empty.status, 2);
   EXPECT_THAT(empty.err, HasSubstr("game.json"));
+}
+
+// A data file that never ends or waits for a writer stops the start at once, naming the file
+// (a hang here runs into the test's time limit).
+TEST(CommandLineTest, DataFilesThatAreNoRegularFilesAreRefused) {
+  TempDir copy, player;
+  const auto data = copy.path() / "data";
+  std::filesystem::copy(std::filesystem::path(TESSARO_BINARY).parent_path() / "data", data,
+                        std::filesystem::copy_options::recursive);
+  const std::string tail = " --headless --frames 10 --data-dir " + player.path().string();
+  std::filesystem::remove(data / "levels.json");
+  ASSERT_EQ(::mkfifo((data / "levels.json").c_str(), 0600), 0);
+  const Result fifo = RunTessaro("--data " + data.string() + tail);
+  EXPECT_EQ(fifo.status, 2);
+  EXPECT_THAT(fifo.err, HasSubstr("levels.json"));
+  std::filesystem::remove(data / "levels.json");
+  std::filesystem::create_symlink("/dev/zero", data / "levels.json");
+  const Result endless = RunTessaro("--data " + data.string() + tail);
+  EXPECT_EQ(endless.status, 2);
+  EXPECT_THAT(endless.err, HasSubstr("levels.json"));
+}
+
+TEST(CommandLineTest, ADataFolderThatIsAFileSaysWhatIsWrong) {
+  TempDir player;
+  std::ofstream(player.path() / "file") << "x";
+  const Result r =
+      RunTessaro("--headless --frames 1 --data-dir " + (player.path() / "file").string());
+  EXPECT_THAT(r.err, HasSubstr("Not a directory"));
+  EXPECT_THAT(r.err, Not(HasSubstr("Success")));
 }
 
 }  // namespace

@@ -40,12 +40,13 @@ struct LanguageCase {
   const char* lcMessages;
   const char* lang;
   const char* want;
+  const char* language = nullptr;  // LANGUAGE, the GNU list of languages
 };
 
 void PrintTo(const LanguageCase& c, std::ostream* out) {
   const auto show = [](const char* v) { return v ? std::string("\"") + v + "\"" : "unset"; };
   *out << "LC_ALL=" << show(c.lcAll) << " LC_MESSAGES=" << show(c.lcMessages)
-       << " LANG=" << show(c.lang);
+       << " LANG=" << show(c.lang) << " LANGUAGE=" << show(c.language);
 }
 
 class DeviceLanguageTest : public ::testing::TestWithParam<LanguageCase> {};
@@ -55,6 +56,7 @@ TEST_P(DeviceLanguageTest, NamesTheLanguageOfTheLocale) {
   env.Set("LC_ALL", GetParam().lcAll);
   env.Set("LC_MESSAGES", GetParam().lcMessages);
   env.Set("LANG", GetParam().lang);
+  env.Set("LANGUAGE", GetParam().language);
   EXPECT_EQ(Device().systemLanguage(), GetParam().want);
 }
 
@@ -83,7 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
         // LC_ALL overrides LC_MESSAGES, which overrides LANG; an empty one counts as unset.
         LanguageCase{"zh_TW", "de_DE", "en_US", "ChineseTraditional"},
         LanguageCase{nullptr, "de_DE", "en_US", "German"},
-        LanguageCase{"", "", "zh_CN", "ChineseSimplified"}));
+        LanguageCase{"", "", "zh_CN", "ChineseSimplified"},
+        // A region without the language is the language's: English spoken in China.
+        LanguageCase{nullptr, nullptr, "en_CN.UTF-8", "English"},
+        LanguageCase{nullptr, nullptr, "en_TW", "English"},
+        // The GNU list in LANGUAGE comes first, its first entry most wanted.
+        LanguageCase{nullptr, nullptr, "en_US.UTF-8", "ChineseSimplified", "zh_CN:zh"},
+        LanguageCase{"de_DE", nullptr, "en_US.UTF-8", "ChineseTraditional", "zh_TW"},
+        LanguageCase{nullptr, nullptr, "zh_CN.UTF-8", "English", "en_GB:en:zh"},
+        LanguageCase{nullptr, nullptr, "en_US.UTF-8", "English", "en_CN:zh"},
+        LanguageCase{nullptr, nullptr, "en_US.UTF-8", "ChineseSimplified", ":zh_CN"},
+        LanguageCase{nullptr, nullptr, "zh_CN.UTF-8", "ChineseSimplified", ""},
+        // As in gettext, the list means nothing where messages are untranslated.
+        LanguageCase{nullptr, nullptr, "C.UTF-8", "Unknown", "zh_CN"},
+        LanguageCase{nullptr, nullptr, nullptr, "Unknown", "zh_CN"}));
 
 struct DateCase {
   const char* zone;

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/PrivateFolder.h"
@@ -144,6 +146,45 @@ TEST(LogTest, FoldersMadeOnTheWayAreTheOwnersAloneAndOldOnesKeepTheirRights) {
   std::ofstream(dir.path() / "file") << "not a folder";
   EXPECT_FALSE(engine::CreatePrivateFolders(dir.path() / "file" / "below", ec));
   EXPECT_TRUE(ec);
+  // The folder named is itself a file: the answer says so, never "Success".
+  EXPECT_FALSE(engine::CreatePrivateFolders(dir.path() / "file", ec));
+  EXPECT_EQ(ec, std::errc::not_a_directory) << ec.message();
+}
+
+TEST(LogTest, EachRecordIsOneBoundedLine) {
+  TempDir dir;
+  Log log;
+  log.set_echo(false);
+  log.OpenFile(dir.path() / "tessaro.log");
+  log.Warn("first\nsecond\r\nthird");
+  log.Print("clickToContinue ------->", std::string(5 * 1024 * 1024, 'x'));
+  // A cut never splits a character: 3-byte characters from just before the bound on.
+  log.Print(std::string(Log::kMaxLine - 2, 'y'), "\u4e2d\u4e2d");
+  const std::string text = Read(dir.path() / "tessaro.log");
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << text.substr(0, 200);
+  EXPECT_EQ(lines[0], "warning: first\\nsecond\\r\\nthird");
+  EXPECT_LE(lines[1].size(), Log::kMaxLine + 40);
+  EXPECT_THAT(lines[1], HasSubstr("more bytes)"));
+  EXPECT_THAT(lines[2], HasSubstr(std::string(Log::kMaxLine - 2, 'y') + " ... (6 more bytes)"));
+}
+
+TEST(LogTest, ALinkInTheLogsPlaceIsNotFollowed) {
+  TempDir dir;
+  const auto other = dir.path() / "bashrc";
+  std::ofstream(other) << "export PATH\n";
+  std::filesystem::permissions(other, std::filesystem::perms(0644));
+  std::filesystem::create_symlink(other, dir.path() / "tessaro.log");
+  {
+    Log log;
+    log.set_echo(false);
+    log.OpenFile(dir.path() / "tessaro.log");
+    log.Warn("Preferences: something");
+  }
+  EXPECT_EQ(Read(other), "export PATH\n");
+  EXPECT_EQ(Mode(other), 0644u);
 }
 
 TEST(LogTest, EngineKeepsItsDataFolderAndLogPrivate) {

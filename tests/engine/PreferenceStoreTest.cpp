@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -454,6 +455,27 @@ const MutantCase kMutants[] = {
      true},
     {"ZeroLength", [](auto& f, auto&) { WriteFile(f, ""); }, Outcome::kBackup, Outcome::kDefaults,
      false},
+    {"OneByte", [](auto& f, auto&) { fs::resize_file(f, 1); }, Outcome::kBackup, Outcome::kDefaults,
+     true},
+    {"TableDropped", [](auto& f, auto&) { Raw(f).Exec("DROP TABLE preferences"); },
+     Outcome::kBackup, Outcome::kDefaults, true},
+    {"EditedFloatFraction", [](auto& f, auto&) { FlipByteAfter(f, "ReviewTimer", 7); },
+     Outcome::kBackup, Outcome::kDefaults, true},
+    {"EmptyNewestBackup",
+     [](auto& f, auto&) {
+       WriteGarbage(f);
+       if (fs::exists(PreferenceStore::BackupPath(f)))
+         WriteFile(PreferenceStore::BackupPath(f), "");
+     },
+     Outcome::kPrevious, Outcome::kDefaults, true},
+    {"EditedNewestBackup",
+     [](auto& f, auto&) {
+       WriteGarbage(f);
+       if (fs::exists(PreferenceStore::BackupPath(f))) {
+         FlipByteAfter(PreferenceStore::BackupPath(f), "TotalCoins", 10);
+       }
+     },
+     Outcome::kPrevious, Outcome::kDefaults, true},
     {"Missing", [](auto& f, auto&) { fs::remove(f); }, Outcome::kBackup, Outcome::kDefaults, false},
     {"FolderInItsPlace",
      [](auto& f, auto&) {
@@ -544,6 +566,7 @@ class PreferenceStoreMutantTest
       store.SetInt("TotalCoins", coins);
       store.SetInt("HighScore", coins / 10);
       store.SetString("ContinueData", "{\"blockData\":[],\"score\":" + std::to_string(coins) + "}");
+      store.SetFloat("ReviewTimer", 1.0f / static_cast<float>(coins));
     }
     ASSERT_EQ(MainFileValue(PreferenceStore::BackupPath(file_), "TotalCoins"), "200");
     ASSERT_EQ(MainFileValue(PreferenceStore::PreviousBackupPath(file_), "TotalCoins"), "100");
@@ -561,7 +584,10 @@ TEST_P(PreferenceStoreMutantTest, OpensRestoresTheNewestGoodCopyAndSaysSo) {
   mutant.damage(file_, dir_.path() / "scratch");
 
   const Outcome outcome = haveBackup ? mutant.withBackup : mutant.withoutBackup;
-  const int want = outcome == Outcome::kNewest ? 300 : outcome == Outcome::kBackup ? 200 : -1;
+  const int want = outcome == Outcome::kNewest     ? 300
+                   : outcome == Outcome::kBackup   ? 200
+                   : outcome == Outcome::kPrevious ? 100
+                                                   : -1;
   {
     PreferenceStore store(file_, log_);
     EXPECT_EQ(store.GetInt("TotalCoins", -1), want);
@@ -575,7 +601,7 @@ TEST_P(PreferenceStoreMutantTest, OpensRestoresTheNewestGoodCopyAndSaysSo) {
   }
   EXPECT_EQ(said.find("in memory"), std::string::npos) << said;
   EXPECT_EQ(SetAsideFiles(dir_.path()).size(), mutant.setsAside ? 1u : 0u) << said;
-  if (outcome == Outcome::kBackup) {
+  if (outcome == Outcome::kBackup || outcome == Outcome::kPrevious) {
     EXPECT_NE(said.find("restored the backup"), std::string::npos) << said;
   }
 
@@ -585,6 +611,13 @@ TEST_P(PreferenceStoreMutantTest, OpensRestoresTheNewestGoodCopyAndSaysSo) {
   EXPECT_EQ(reopened.GetInt("TotalCoins", -1), want);
   EXPECT_EQ(LogText().find("Preferences: ", before.size() + said.size()), std::string::npos)
       << LogText().substr(before.size() + said.size());
+
+  // Two more launches, each with its backup, still leave the values in a backup.
+  for (int launch = 0; launch < 2; ++launch) PreferenceStore(file_, log_).SetInt("FirstTime", 1);
+  if (want != -1) {
+    EXPECT_EQ(MainFileValue(PreferenceStore::BackupPath(file_), "TotalCoins"),
+              std::to_string(want));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Mutants, PreferenceStoreMutantTest,
@@ -612,6 +645,81 @@ TEST_F(PreferenceStoreTest, KeepsOneBackupALaunchAndTheOneBeforeIt) {
   EXPECT_EQ(MainFileValue(PreferenceStore::PreviousBackupPath(file_), "TotalCoins"), "1");
   EXPECT_EQ(ModeOf(PreferenceStore::BackupPath(file_)), 0600u);
   EXPECT_EQ(LogText(), "");
+}
+
+// The file size limit makes every file stop growing where it is: a full disk for SQLite.
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  ~FullDisk() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_ = SIG_DFL;
+};
+
+TEST_F(PreferenceStoreTest, ABatchIsStoredWholeOrNotAtAll) {
+  PreferenceStore store(file_, log_);
+  EXPECT_TRUE(store.Commit(PreferenceStore::Batch()
+                               .SetInt("TotalCoins", 100)
+                               .SetFloat("ReviewTimer", 2.5f)
+                               .SetString("ContinueData", "run")));
+  EXPECT_EQ(store.GetInt("TotalCoins"), 100);
+  EXPECT_EQ(store.GetFloat("ReviewTimer"), 2.5f);
+  EXPECT_EQ(store.GetString("ContinueData"), "run");
+  {
+    // The coins fit, the run does not: neither is stored.
+    FullDisk full(fs::file_size(file_.string() + "-wal") + 4096);
+    EXPECT_FALSE(store.Commit(PreferenceStore::Batch()
+                                  .SetInt("TotalCoins", 80)
+                                  .SetString("ContinueData", std::string(200000, 'r'))));
+  }
+  EXPECT_EQ(store.GetInt("TotalCoins"), 100);
+  EXPECT_EQ(store.GetString("ContinueData"), "run");
+  EXPECT_NE(LogText().find("so none of them"), std::string::npos) << LogText();
+  EXPECT_TRUE(store.Commit(PreferenceStore::Batch().SetInt("TotalCoins", 80)));
+  EXPECT_EQ(store.GetInt("TotalCoins"), 80);
+}
+
+TEST_F(PreferenceStoreTest, AFullDiskAtOpenShowsTheSoundFile) {
+  for (int coins : {100, 200}) PreferenceStore(file_, log_).SetInt("TotalCoins", coins);
+  {
+    // No room for the journal's index next to the file, which is whole.
+    FullDisk full(16384);
+    PreferenceStore store(file_, log_);
+    EXPECT_EQ(store.GetInt("TotalCoins", -1), 200);
+    EXPECT_NE(LogText().find("cannot be opened for writing"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("in memory"), std::string::npos) << LogText();
+  }
+  EXPECT_EQ(PreferenceStore(file_, log_).GetInt("TotalCoins", -1), 200);
+  EXPECT_TRUE(SetAsideFiles(dir_.path()).empty());
+}
+
+TEST_F(PreferenceStoreTest, ABackupIsNotTakenOfAStoreThatLostKeys) {
+  {
+    PreferenceStore store(file_, log_);
+    store.SetInt("TotalCoins", 100);
+    store.SetInt("Level", 3);
+  }
+  { PreferenceStore(file_, log_).SetInt("TotalCoins", 110); }
+  // Something took "Level" away, checksums and all; the backup of 110 and level 3 must stay.
+  Raw(file_).Exec("DELETE FROM preferences WHERE key = 'Level'");
+  for (int launch = 0; launch < 2; ++launch) PreferenceStore(file_, log_).SetInt("Sound", 1);
+  EXPECT_EQ(MainFileValue(PreferenceStore::BackupPath(file_), "Level"), "3");
+  EXPECT_EQ(MainFileValue(PreferenceStore::BackupPath(file_), "TotalCoins"), "100");
+  EXPECT_NE(LogText().find("which " + file_.string() + " has lost"), std::string::npos)
+      << LogText();
 }
 
 TEST_F(PreferenceStoreTest, DamageFoundWhilePlayingRestoresTheBackup) {

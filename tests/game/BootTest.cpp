@@ -61,6 +61,7 @@ class BootTest : public ::testing::TestWithParam<BootCase> {
 
 TEST_P(BootTest, DecidesOncePerLaunchAndHandsOverToTheGame) {
   const BootCase& c = GetParam();
+  env_.Set("LANGUAGE", nullptr);
   env_.Set("LC_ALL", c.locale);
   SetNow(c.now);
   if (c.storedDate) ConstantVariable::SetString(keys::PlayDate, *c.storedDate);
@@ -163,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BootCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BootTest, TheCommandLineLanguageOverridesTheSystemOne) {
+  env_.Set("LANGUAGE", nullptr);
   env_.Set("LC_ALL", "zh_CN.UTF-8");
   ConstantVariable::Unbind(*engine_);
   engine_ = std::make_unique<engine::Engine>(

@@ -1,7 +1,11 @@
 // The game's shared state: preference-backed properties, the sound gate and the vector text.
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,6 +63,47 @@ TEST_F(ConstantVariableTest, PropertiesLiveInThePreferenceStoreUnderTheirKeys) {
   // Nothing is cached: a value written behind the property's back is what it reads.
   prefs.SetInt("TotalCoins", 42);
   EXPECT_EQ(ConstantVariable::TotalCoins(), 42);
+}
+
+// Values whose checksums are sound but which the game never stores read as the nearest value
+// it can have stored, or the default, and each key says so once in the log.
+TEST_F(ConstantVariableTest, StoredValuesBeyondTheirRangeReadAsTheNearestValidOne) {
+  engine::PreferenceStore& prefs = engine_->prefs();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const struct {
+    PrefKey key;
+    int storedInt;
+    float storedFloat;
+    double read;
+  } cases[] = {
+      {keys::TotalCoins, -5, 0, 0},      {keys::revivePotion, -1, 0, 0},
+      {keys::gameDifficulty, 99, 0, 1},  {keys::gameDifficulty, -3, 0, 1},
+      {keys::Level, -2, 0, 0},           {keys::HighScore, INT_MIN, 0, 0},
+      {keys::ReviewTimer, 0, kInf, 0},   {keys::FirstAdTime, 0, std::nanf(""), 0},
+      {keys::FirstAdTime, 0, -kInf, 0},  {keys::ReviewTimer, 0, -30.0f, 0},
+      {keys::TotalCoins, 1234, 0, 1234}, {keys::ReviewTimer, 0, 45.0f, 45},
+  };
+  for (const auto& c : cases) {
+    if (c.key.type == PrefType::Int) {
+      prefs.SetInt(c.key.name, c.storedInt);
+      EXPECT_EQ(ConstantVariable::GetInt(c.key), c.read) << c.key.name << " " << c.storedInt;
+    } else {
+      prefs.SetFloat(c.key.name, c.storedFloat);
+      EXPECT_EQ(ConstantVariable::GetFloat(c.key), c.read) << c.key.name << " " << c.storedFloat;
+    }
+  }
+  EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::EASY);
+  const std::string log = [&] {
+    std::ifstream in(dir_.path() / "tessaro.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  size_t said = 0;
+  for (size_t at = log.find("never stores"); at != std::string::npos;
+       at = log.find("never stores", at + 1)) {
+    ++said;
+  }
+  EXPECT_EQ(said, 7u) << log;  // once for each of the seven keys read out of range
+  EXPECT_NE(log.find("\"gameDifficulty\" holds 99"), std::string::npos) << log;
 }
 
 TEST_F(ConstantVariableTest, PlaySoundPlaysOnlyWhileTheSoundSettingIsZero) {

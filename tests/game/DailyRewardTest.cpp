@@ -56,6 +56,8 @@ TEST_F(DailyRewardTest, TheCoinsLandWithTheLabelAndOnlyOnce) {
   TapCollect();
   EXPECT_FALSE(reward().CollectBtn->interactable);
   ASSERT_NE(FlyingLabel("05"), nullptr);
+  EXPECT_FALSE(reward().rewardText->gameObject().activeSelf())
+      << "the label grows out of the amount, not over it";
   TapCollect();  // a second press during the flight
   Seconds(1.0f);
   EXPECT_EQ(ConstantVariable::TotalCoins(), 30) << "nothing is credited before the label lands";

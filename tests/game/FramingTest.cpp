@@ -2,12 +2,18 @@
 // window shape from a tall narrow phone to a wide monitor, and a fall until the run ends.
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "engine/data/DataError.h"
+#include "engine/data/Json.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "game/core/DifficultyCalculator.h"
+#include "game/scenes/SceneData.h"
 #include "tests/game/GameFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace tessaro::test {
 namespace {
@@ -121,6 +127,47 @@ TEST_F(FramingTest, AnOvershootStaysInViewUntilTheGameOverCardShows) {
     }
   }
   EXPECT_TRUE(hub().GameOverPanel->activeSelf());
+}
+
+// Camera tuning that would show a fresh course off screen stops the game at start-up, naming
+// the file and the camera's field; the shipped tuning starts.
+TEST(CameraDataTest, TuningThatHidesTheCourseIsRefusedAtStartUp) {
+  struct Case {
+    const char* what;
+    const char* member;
+    engine::Json value;
+    const char* field;  // "" when the data is accepted
+  };
+  const Case cases[] = {
+      {"the shipped tuning", "height", 12.0, ""},
+      {"no height", "height", 0.0, "Camera.height"},
+      {"looking level", "rotation", engine::Json::array({0.0, 0.0, 0.0}), "Camera.rotation"},
+      {"looking nearly level", "rotation", engine::Json::array({-1.0, -1.0, -1.0}),
+       "Camera.rotation"},
+      {"looking away from the course", "rotation", engine::Json::array({-58.0, -52.0, 0.0}),
+       "Camera"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir folder;
+    for (const char* name : {"game.json", "levels.json", "texts.json", "services.json"}) {
+      std::filesystem::copy_file(DataDir() / name, folder.path() / name);
+    }
+    engine::Json game = engine::Json::parse(std::ifstream(DataDir() / "game.json"));
+    game["Camera"][c.member] = c.value;
+    std::ofstream(folder.path() / "game.json") << game.dump();
+    TempDir store;
+    engine::Engine engine(
+        engine::EngineConfig{.dataDir = store.path(), .seed = 7, .logToStderr = false});
+    try {
+      RegisterScenes(engine, {.dataFolder = folder.path()});
+      EXPECT_STREQ(c.field, "") << "accepted";
+    } catch (const engine::DataError& e) {
+      EXPECT_EQ(e.file(), (folder.path() / "game.json").string());
+      EXPECT_EQ(e.field(), c.field) << e.what();
+    }
+    ConstantVariable::Unbind(engine);
+  }
 }
 
 }  // namespace

@@ -51,6 +51,16 @@ class GameFixture : public ::testing::Test {
     Frames(1);
   }
 
+  // Builds the scene to play on `difficulty`. A stored None (held only until the first choice)
+  // makes the scene ask for a difficulty first, so it is set once the scene is up: its rules
+  // are those of a run played before the choice.
+  void LoadGameOn(GameDifficulty difficulty) {
+    ConstantVariable::set_gameDifficulty(difficulty == GameDifficulty::None ? GameDifficulty::EASY
+                                                                            : difficulty);
+    LoadGame();
+    ConstantVariable::set_gameDifficulty(difficulty);
+  }
+
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine_->Tick(kDt);
   }

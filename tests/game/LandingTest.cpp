@@ -113,8 +113,7 @@ TEST_F(LandingTest, PointsFollowTheChosenDifficulty) {
     SCOPED_TRACE(static_cast<int>(c.difficulty));
     TearDown();
     SetUp();
-    ConstantVariable::set_gameDifficulty(c.difficulty);
-    LoadGame();
+    LoadGameOn(c.difficulty);
     JumpToNext();
     ASSERT_FALSE(player().fallen());
     engine::Text* label = nullptr;

@@ -39,8 +39,7 @@ TEST_F(PickupTest, ATouchedPickupFliesToItsCounterAndIsCreditedByDifficulty) {
     SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(static_cast<int>(c.difficulty)));
     TearDown();
     SetUp();
-    ConstantVariable::set_gameDifficulty(c.difficulty);
-    LoadGame();
+    LoadGameOn(c.difficulty);
     JumpOntoPickup(c.kind, 0.0f, 0.0f);
     WaitForLanding();
     ASSERT_FALSE(player().fallen());

@@ -98,9 +98,11 @@ TEST_F(PotionStoreTest, EachOpeningShowsTheStoredValuesAndNoOldMessage) {
   EXPECT_EQ(store().MessageText->text, "");
   Buy();
   ASSERT_EQ(store().MessageText->text, "Success.");
+  EXPECT_EQ(hub().CointText->text, "100")
+      << "the balance seen round the store follows the purchase at once";
   Tap(*hub().PotionStoreScreen, "Close");
   EXPECT_FALSE(Open());
-  EXPECT_EQ(hub().CointText->text, "100") << "the start screen shows what the purchase left";
+  EXPECT_EQ(hub().CointText->text, "100");
   OpenStore();
   EXPECT_EQ(store().MessageText->text, "");
   EXPECT_EQ(store().postionText->text, "Resurrection potion :- 04");
@@ -119,16 +121,36 @@ TEST_F(PotionStoreTest, APurchaseOutlivesTheProcess) {
   EXPECT_EQ(ConstantVariable::revivePotion(), 1);
 }
 
-TEST_F(PotionStoreTest, TheFixedTextsStayEnglishWhileTheRestFollowsTheLanguage) {
-  ConstantVariable::getLanguage = 1;
-  ConstantVariable::set_TotalCoins(kPrice - 1);
-  Load();
-  OpenStore();
-  EXPECT_EQ(store().postionText->text, "Resurrection potion :- 00");
-  Buy();
-  EXPECT_EQ(store().MessageText->text, "Coins is not enough.");
-  const engine::Transform& card = *hub().PotionStoreScreen->transform().Find("Card");
-  EXPECT_EQ(card.Find("Title")->gameObject().GetComponent<engine::Text>()->text, "药水商店");
+// Every text of the store in the player's language: the count, both outcomes and the card.
+TEST_F(PotionStoreTest, EveryTextOfTheStoreFollowsTheLanguage) {
+  struct Case {
+    int language;
+    const char* count;
+    const char* notEnough;
+    const char* success;
+    const char* title;
+  };
+  for (const Case& c :
+       {Case{0, "Resurrection potion :- ", "Coins is not enough.", "Success.", "Potion store"},
+        Case{1, "复活药水：", "金币不足。", "购买成功。", "药水商店"}}) {
+    SCOPED_TRACE(c.language);
+    TearDown();
+    SetUp();
+    ConstantVariable::getLanguage = c.language;
+    ConstantVariable::set_TotalCoins(kPrice - 1);
+    ConstantVariable::set_revivePotion(0);
+    Load();
+    OpenStore();
+    EXPECT_EQ(store().postionText->text, std::string(c.count) + "00");
+    Buy();
+    EXPECT_EQ(store().MessageText->text, c.notEnough);
+    ConstantVariable::set_TotalCoins(kPrice);
+    Buy();
+    EXPECT_EQ(store().MessageText->text, c.success);
+    EXPECT_EQ(store().postionText->text, std::string(c.count) + "01");
+    const engine::Transform& card = *hub().PotionStoreScreen->transform().Find("Card");
+    EXPECT_EQ(card.Find("Title")->gameObject().GetComponent<engine::Text>()->text, c.title);
+  }
 }
 
 TEST_F(PotionStoreTest, EscClosesTheStore) {

@@ -140,6 +140,54 @@ TEST_F(ResumeTest, ARunLeftByBackAndExitIsResumedWhereItWas) {
   EXPECT_FALSE(player().fallen()) << "the resumed run plays on";
 }
 
+// Every launch that resumes a run starts the spawner's count of placed blocks again from 0,
+// while the chain comes back whole: the chain, the scene and the stored snapshot must still
+// hold no more blocks than a fresh course does.
+TEST_F(ResumeTest, ARunResumedADozenTimesKeepsTheChainOfAFreshCourse) {
+  const auto playSome = [&](int jumps) {
+    // No goal is met and no segment ends in between.
+    progress().ConstScore = 1000000;
+    progress().ConstCoins = 1000000;
+    progress().set_blocksCounter(1000);
+    for (int i = 0; i < jumps; ++i) JumpToNext();
+    Seconds(1.3f);  // the last label has landed and the run is stored
+  };
+  LoadGame();
+  playSome(12);
+  const size_t fresh = spawner().transform().childCount();
+  ASSERT_EQ(fresh, BlockSpawner::kBlocksKept);
+  for (int launch = 1; launch <= 12; ++launch) {
+    SCOPED_TRACE(launch);
+    hub().ClickToBack();
+    hub().ClickToExit();
+    Frames(2);
+    ASSERT_TRUE(hub().continueBtn->gameObject().activeSelf());
+    pointer_->Tap(hub().continueBtn->gameObject());
+    Frames(2);
+    EXPECT_EQ(spawner().transform().childCount(), fresh);
+    playSome(3);
+    ASSERT_FALSE(player().fallen());
+    EXPECT_EQ(spawner().transform().childCount(), fresh);
+    const auto stored = ParseContinueData(ConstantVariable::ContinueData());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->blockData.size(), fresh);
+  }
+}
+
+// A snapshot written before the chain was kept to its length comes back as its newest blocks.
+TEST_F(ResumeTest, ALongerSavedChainComesBackAsItsNewestBlocks) {
+  ContinueData run = ThreeBlocks();
+  run.blockData.clear();
+  for (int i = 0; i < 30; ++i)
+    run.blockData.push_back(BlockText(0, "0,0," + std::to_string(2 * i)));
+  ResumeFrom(ToJsonText(run));
+  const std::vector<glm::vec3> chain = ChainPositions();
+  ASSERT_EQ(chain.size(), BlockSpawner::kBlocksKept);
+  EXPECT_FLOAT_EQ(chain.front().z, 40.0f);
+  EXPECT_FLOAT_EQ(chain.back().z, 58.0f);
+  EXPECT_FLOAT_EQ(player().transform().position().z, 56.0f);
+}
+
 struct DamagedCase {
   const char* name;
   std::string text;
@@ -214,7 +262,28 @@ INSTANTIATE_TEST_SUITE_P(
                       engine::Json j = engine::Json::parse(ToJsonText(ThreeBlocks()));
                       j["blocksCounter"] = 1e12;
                       return j.dump();
-                    }()}),
+                    }()},
+        DamagedCase{"InfiniteX",
+                    With([](ContinueData& r) { r.blockData[1] = BlockText(3, "inf,0,2.5"); })},
+        DamagedCase{"NaNZ",
+                    With([](ContinueData& r) { r.blockData[2] = BlockText(2, "1,0,NaN"); })},
+        DamagedCase{"CounterOfTwoToThe64Minus1",
+                    [] {
+                      engine::Json j = engine::Json::parse(ToJsonText(ThreeBlocks()));
+                      j["score"] = 18446744073709551615ull;
+                      return j.dump();
+                    }()},
+        DamagedCase{"TenThousandBlocks",
+                    With([](ContinueData& r) {
+                      r.blockData.assign(10000, BlockText(0, "0,0,0"));
+                    })},
+        DamagedCase{"ScoreAboveARun", With([](ContinueData& r) { r.score = 2147483647; })},
+        DamagedCase{"CoinsBeyondASegment", With([](ContinueData& r) { r.coins = 1000000; })},
+        DamagedCase{"NegativeDiamonds", With([](ContinueData& r) { r.diamond = -1; })},
+        DamagedCase{"CounterBeyondEverySegment",
+                    With([](ContinueData& r) { r.blocksCounter = 50000; })},
+        DamagedCase{"ScheduleBeyondEverySegment",
+                    With([](ContinueData& r) { r.CoinBlockList = {3, 90000}; })}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST(SnapshotCheckTest, SaysWhyASnapshotIsRefused) {

@@ -45,21 +45,35 @@ TEST_F(ReviewTimerTest, TheCountRunsThroughTheLimitItselfAndRaisesThePromptOnce)
   EXPECT_FLOAT_EQ(Stored(), 63.0f);  // and then ends
 }
 
-TEST_F(ReviewTimerTest, NoCountBeginsAtTheLimitOrBelowTheReviewLevel) {
+// A launch finds the stored count below, at or past the limit of one minute. A count at the
+// limit was left in the last step before it passed (the game closed within those 3 s): it
+// still raises the prompt once. Past the limit it has raised it already.
+TEST_F(ReviewTimerTest, AStoredCountBelowOrAtTheLimitRaisesThePromptOncePastItNever) {
   struct Case {
     const char* what;
     float stored;
     int reviewLevel;
+    float after;  // stored once the count has ended, or not begun
+    int raised;
   };
-  for (const Case& c : {Case{"stored time exactly at the limit", 60.0f, 1},
-                        Case{"a level below the review level", 0.0f, 3}}) {
+  for (const Case& c : {Case{"just below the limit", 54.0f, 1, 63.0f, 1},
+                        Case{"one step below the limit", 57.0f, 1, 63.0f, 1},
+                        Case{"exactly at the limit", 60.0f, 1, 63.0f, 1},
+                        Case{"past the limit, raised before", 63.0f, 1, 63.0f, 0},
+                        Case{"a level below the review level", 0.0f, 3, 0.0f, 0}}) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
     ConstantVariable::SetInt(keys::ShowReview, 0);
     LoadWithStoredTime(c.stored, c.reviewLevel);
-    Seconds(6.5f);
-    EXPECT_FLOAT_EQ(Stored(), c.stored);
+    Seconds(12.5f);
+    EXPECT_FLOAT_EQ(Stored(), c.after);
+    EXPECT_EQ(Raised(), c.raised);
+    // Raised once: after the panel has cleared the flag, a later launch does not raise it again.
+    ConstantVariable::SetInt(keys::ShowReview, 0);
+    LoadWithStoredTime(Stored(), c.reviewLevel);
+    Seconds(12.5f);
+    EXPECT_FLOAT_EQ(Stored(), c.after);
     EXPECT_EQ(Raised(), 0);
   }
 }

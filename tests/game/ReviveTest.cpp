@@ -45,14 +45,15 @@ class ReviveByPriceTest : public ReviveTest, public ::testing::WithParamInterfac
 
 TEST_P(ReviveByPriceTest, PaysWithAPotionFirstThenCoinsAndNeverGoesBelowZero) {
   const PriceCase& c = GetParam();
-  ConstantVariable::set_gameDifficulty(c.difficulty);
-  LoadGame();
+  LoadGameOn(c.difficulty);
   progress().ConstScore = 1000;  // no continue screen in between
   FallAfterOneLanding();
   const int price = hub().GetNeedCoin();
   ConstantVariable::set_TotalCoins(price + c.coinsOverPrice);
   ConstantVariable::set_revivePotion(c.potions);
   hub().SetGameOverTexts();
+  EXPECT_EQ(hub().ReviveButtonFace->color, c.revived ? hub().ReviveColor : hub().ReviveShortColor)
+      << "a revive the coins do not cover does not look like one";
   const int scoreBefore = progress().Score();
   const glm::vec3 messageAt = hub().MessageText->transform().localPosition();
   TapRevive();
@@ -95,8 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         PriceCase{"NoneCostsNothing", GameDifficulty::None, 0, 0, true, true, 0},
         PriceCase{"APotionGoesBeforeCoins", GameDifficulty::MEDIUM, 5, 2, true, false, 1},
         PriceCase{"TheLastPotionLeavesZero", GameDifficulty::EASY, -1, 1, true, false, 0},
+        // A count below zero, which the game never stores, reads as none at all.
         PriceCase{"ANegativePotionCountIsNoPotion", GameDifficulty::EASY, -1, -2, false, false,
-                  -2}),
+                  0}),
     [](const ::testing::TestParamInfo<PriceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReviveTest, TheGameOverPanelShowsTheRunsScoreBesideTheBestItSet) {

@@ -167,8 +167,7 @@ TEST_F(RunEndTest, BestScoreAtTheContinueScreenTiesAndTheSecondCall) {
     SCOPED_TRACE(std::to_string(c.score) + " against " + std::to_string(c.best));
     TearDown();
     GameFixture::SetUp();
-    ConstantVariable::set_gameDifficulty(GameDifficulty::None);
-    LoadGame();
+    LoadGameOn(GameDifficulty::None);
     progress().reportScore = [this](int score) { reported_.push_back(score); };
     ConstantVariable::SetInt(keys::HighScore, c.best);
     progress().set_Score(c.score);

@@ -7,6 +7,8 @@
 #include "engine/platform/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/core/TextFormat.h"
 #include "game/flow/DesktopKeys.h"
 #include "game/flow/SettingsHandler.h"
@@ -42,6 +44,18 @@ class SettingsTest : public GameFixture {
     Tap(*settings().SettingsScreen, "DifficultyButton");
     ASSERT_TRUE(Shown(settings().DifficultyScreen));
   }
+  // A new process on the same store, opening on the start screen.
+  void Relaunch() {
+    pointer_.reset();
+    ConstantVariable::Unbind(*engine_);
+    engine_.reset();
+    ConstantVariable::ResetFlags();
+    ConstantVariable::needStartScreen = true;
+    engine_ = std::make_unique<engine::Engine>(
+        engine::EngineConfig{.dataDir = dir_.path(), .seed = 7, .logToStderr = false});
+    RegisterScenes(*engine_);
+    pointer_ = std::make_unique<engine::ScriptedPointer>(*engine_);
+  }
   // Which difficulty buttons carry the mark, easy first.
   std::vector<bool> Marks() const {
     std::vector<bool> marks;
@@ -59,7 +73,7 @@ TEST_F(SettingsTest, TheFirstLaunchAsksForADifficultyAndCannotBeLeftWithoutOne) 
   EXPECT_FALSE(Close().activeSelf());
   EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false}));
   EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::None);
-  EXPECT_EQ(ConstantVariable::GetInt(keys::FirstTime), 1);
+  EXPECT_EQ(ConstantVariable::GetInt(keys::FirstTime), 0) << "asked, not yet answered";
 
   // Neither Esc nor a tap beside the buttons leaves it; the start screen below takes nothing.
   pointer_->Back();
@@ -75,10 +89,45 @@ TEST_F(SettingsTest, TheFirstLaunchAsksForADifficultyAndCannotBeLeftWithoutOne) 
   EXPECT_FALSE(Shown(settings().DifficultyScreen));
   EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::MEDIUM);
   EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(ConstantVariable::GetInt(keys::FirstTime), 1);
 
   engine_->ReloadActiveScene();
   Frames(2);
   EXPECT_FALSE(Shown(settings().DifficultyScreen)) << "asked once per installation";
+}
+
+// A player who quits on the first launch's difficulty screen is asked again at the next
+// launch, and so is one whose store was marked as asked before any choice was made (the game
+// once marked it when the screen opened): without a difficulty nothing would ever score.
+TEST_F(SettingsTest, TheFirstLaunchQuestionComesBackUntilADifficultyIsChosen) {
+  struct Case {
+    const char* what;
+    int firstTime;
+    bool storeNone;
+  };
+  for (const Case& c :
+       {Case{"a fresh install", 0, false}, Case{"marked as asked, difficulty None", 1, true}}) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ConstantVariable::SetInt(keys::FirstTime, c.firstTime);
+    if (c.storeNone) ConstantVariable::set_gameDifficulty(GameDifficulty::None);
+    for (int launch = 1; launch <= 2; ++launch) {
+      SCOPED_TRACE(launch);
+      LoadGame();
+      ASSERT_TRUE(Shown(settings().DifficultyScreen));
+      EXPECT_FALSE(Close().activeSelf());
+      EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::None);
+      Relaunch();  // quit without a choice
+    }
+    LoadGame();
+    Tap(*settings().DifficultyScreen, "HardButton");
+    EXPECT_EQ(ConstantVariable::GetInt(keys::FirstTime), 1);
+    Relaunch();
+    LoadGame();
+    EXPECT_FALSE(Shown(settings().DifficultyScreen));
+    EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::HARD);
+  }
 }
 
 // Enter makes the choice a player would most likely make: the difficulty already set, else
@@ -100,6 +149,36 @@ TEST_F(SettingsTest, EnterOnTheDifficultyScreenTakesTheHighlightedChoice) {
   EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::HARD);
   EXPECT_TRUE(Shown(settings().DifficultyScreen)) << "the same difficulty changes nothing";
   EXPECT_EQ(ConstantVariable::GetString(keys::ContinueData), "{\"kept\":1}");
+}
+
+// The settings say which difficulty is set; the difficulty screen opened over them covers
+// their card whole, so only its own close control shows.
+TEST_F(SettingsTest, TheSettingsShowTheDifficultyAndOneCloseControl) {
+  struct Case {
+    int language;
+    const char* easy;
+    const char* hard;
+  };
+  for (const Case& c : {Case{0, "Easy", "Hard"}, Case{1, "简单", "困难"}}) {
+    SCOPED_TRACE(c.language);
+    TearDown();
+    SetUp();
+    ConstantVariable::getLanguage = c.language;
+    ConstantVariable::set_gameDifficulty(GameDifficulty::EASY);
+    LoadGame();
+    OpenDifficultyFromSettings();
+    EXPECT_EQ(settings().DifficultyShown->text, c.easy);
+    const auto corners = [](engine::GameObject& object) {
+      glm::vec2 min, max;
+      object.GetComponent<engine::RectTransform>()->GetWorldCorners(min, max);
+      return std::pair{min, max};
+    };
+    engine::GameObject& settingsClose =
+        FindButton(settings().SettingsScreen->transform(), "Close")->gameObject();
+    EXPECT_EQ(corners(Close()), corners(settingsClose));
+    Tap(*settings().DifficultyScreen, "HardButton");
+    EXPECT_EQ(settings().DifficultyShown->text, c.hard);
+  }
 }
 
 TEST_F(SettingsTest, AChangeOfDifficultyEndsTheSavedRun) {
@@ -196,6 +275,22 @@ TEST_F(SettingsTest, RatingOpensTheStorePageAndKeepsTheSettingsOpen) {
   EXPECT_EQ(opened[0],
             FormatText(hub().ratingLinkFormat, {engine_->device().applicationIdentifier()}));
   EXPECT_TRUE(Shown(settings().SettingsScreen));
+  EXPECT_FALSE(settings().ShareNotice->gameObject().activeSelf());
+}
+
+TEST_F(SettingsTest, RatingSaysSoWhenNoStorePageOpens) {
+  std::vector<std::string> tried;
+  engine_->device().set_urlOpener([&](const std::string& url) {
+    tried.push_back(url);
+    return false;
+  });
+  LoadGame();
+  Tap(*hub().StartScreen, "SettingsButton");
+  Tap(*settings().SettingsScreen, "RateButton");
+  EXPECT_EQ(tried.size(), 2u) << "the store app's page, then the web store's";
+  ASSERT_TRUE(settings().ShareNotice->gameObject().activeSelf());
+  EXPECT_EQ(settings().ShareNotice->text, settings().StoreNotOpenedText);
+  EXPECT_FALSE(settings().StoreNotOpenedText.empty());
 }
 
 struct ShareCase {

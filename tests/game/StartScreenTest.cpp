@@ -1,5 +1,6 @@
 // The start screen, restart and exit, and the review prompt, through the real scene.
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -150,17 +151,62 @@ TEST_F(StartScreenTest, AReviewRequestShowsThePromptOnceAndLaterClosesIt) {
   EXPECT_FALSE(Shown(hub().ReviewScreen)) << "one request, one prompt";
 }
 
-TEST_F(StartScreenTest, RateOpensTheStorePageForThisGame) {
-  std::string opened;
-  engine_->device().set_urlOpener([&](const std::string& url) {
-    opened = url;
-    return true;
-  });
-  ConstantVariable::needToShowReview = true;
+// Rate opens the store app's page, else the web store's (no desktop or browser opens a
+// market:// address), and says so when neither opens instead of closing as if rated.
+TEST_F(StartScreenTest, RateOpensTheStoreAppElseTheWebStoreElseSaysItCouldNot) {
+  struct Case {
+    const char* what;
+    bool storeApp;
+    bool browser;
+    bool closes;
+  };
+  for (const Case& c :
+       {Case{"a phone's store app", true, true, true}, Case{"a desktop", false, true, true},
+        Case{"nothing opens", false, false, false}}) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::vector<std::string> tried;
+    engine_->device().set_urlOpener([&](const std::string& url) {
+      tried.push_back(url);
+      return url.starts_with("market://") ? c.storeApp : c.browser;
+    });
+    ConstantVariable::needToShowReview = true;
+    LoadWithStartScreen();
+    const std::string body = hub().ReviewMessage->text;
+    Tap(*hub().ReviewScreen, "RateButton");
+    ASSERT_FALSE(tried.empty());
+    EXPECT_EQ(tried.front(), "market://details?id=" + engine_->device().applicationIdentifier());
+    if (!c.storeApp) {
+      ASSERT_EQ(tried.size(), 2u);
+      EXPECT_EQ(tried.back(), ConstantVariable::googleStoreUrl);
+    }
+    EXPECT_EQ(Shown(hub().ReviewScreen), !c.closes);
+    if (!c.closes) {
+      EXPECT_NE(hub().ReviewMessage->text, body);
+      EXPECT_EQ(hub().ReviewMessage->text, hub().StoreNotOpenedText);
+    }
+  }
+}
+
+// With no opener of its own the desktop refuses a store app's address, so the web page is
+// the one that opens.
+TEST(DeviceStoreTest, ADesktopHasNoStoreAppToOpen) {
+  engine::Device device;
+  EXPECT_FALSE(device.OpenURL("market://details?id=com.tessaro.game"));
+}
+
+// The run's read-outs stay out of sight behind the start screen and come with the run.
+TEST_F(StartScreenTest, ThePlayReadOutsShowOnlyOnceTheRunStarts) {
   LoadWithStartScreen();
-  Tap(*hub().ReviewScreen, "RateButton");
-  EXPECT_EQ(opened, "market://details?id=" + engine_->device().applicationIdentifier());
-  EXPECT_FALSE(Shown(hub().ReviewScreen));
+  ASSERT_TRUE(hub().PlayReadOuts);
+  EXPECT_EQ(hub().PlayReadOuts->alpha, 0.0f);
+  Tap(*hub().StartScreen, "PlayButton");
+  Seconds(0.5f);
+  EXPECT_EQ(hub().PlayReadOuts->alpha, 1.0f);
+  hub().ClickToRestart();
+  Frames(2);
+  EXPECT_EQ(hub().PlayReadOuts->alpha, 1.0f) << "a restart plays at once";
 }
 
 TEST_F(StartScreenTest, AKeyDoesNotReachAButtonAnotherScreenCovers) {

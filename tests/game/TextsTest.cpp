@@ -1,10 +1,14 @@
 // The texts file: every text in both languages, checked at start-up, shown in the boot's language.
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "engine/data/DataError.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/Texts.h"
 #include "tests/game/GameFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace tessaro::test {
 namespace {
@@ -65,6 +69,35 @@ TEST(TextsTest, TheShippedTextsHoldEveryScreenText) {
        {"GameOver", "PlayAgain", "Continue", "NewBest", "NotEnoughCoinsToRevive"}) {
     EXPECT_TRUE(table.Has(key)) << key;
     EXPECT_NE(table.Get(key, 0), table.Get(key, 1)) << key;
+  }
+}
+
+// A texts file without a text that a screen shows would show the key's name instead: it is
+// refused when the game starts, naming the file and the key.
+TEST(TextsTest, AFileWithoutAScreenTextIsRefusedAtStartUp) {
+  const engine::Json shipped = engine::Json::parse(std::ifstream(DataDir() / "texts.json"));
+  for (const char* key : {"Title", "PotionBought", "LeaderboardEmpty", "HudBalance"}) {
+    SCOPED_TRACE(key);
+    TempDir folder;
+    for (const char* name : {"game.json", "levels.json", "services.json"}) {
+      std::filesystem::copy_file(DataDir() / name, folder.path() / name);
+    }
+    engine::Json texts = shipped;
+    ASSERT_EQ(texts.erase(key), 1u);
+    const std::filesystem::path file = folder.path() / "texts.json";
+    std::ofstream(file) << texts.dump();
+    TempDir store;
+    engine::Engine engine(
+        engine::EngineConfig{.dataDir = store.path(), .seed = 7, .logToStderr = false});
+    try {
+      RegisterScenes(engine, {.dataFolder = folder.path()});
+      ADD_FAILURE() << "accepted";
+    } catch (const engine::DataError& e) {
+      EXPECT_EQ(e.file(), file.string());
+      EXPECT_EQ(e.field(), key);
+      EXPECT_NE(e.expected().find("\"en\" and \"zh\""), std::string::npos) << e.what();
+    }
+    ConstantVariable::Unbind(engine);
   }
 }
 

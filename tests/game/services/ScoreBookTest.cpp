@@ -1,6 +1,8 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -108,6 +110,92 @@ TEST_F(ScoreBookTest, ADamagedFileIsSetAsideAndANewOneMade) {
     text << in.rdbuf();
     EXPECT_NE(text.str().find("was damaged"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find(book.setAside()->string()), std::string::npos);
+  }
+}
+
+void Exec(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << sql << ": " << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// Another book's journal, still holding a commit of one score.
+std::string ForeignJournal(const fs::path& folder) {
+  fs::create_directories(folder);
+  const fs::path other = folder / "leaderboard.db";
+  engine::Log quiet;
+  quiet.set_echo(false);
+  { ScoreBook(other, quiet).Add(999, 3, 1); }
+  ScoreBook book(other, quiet);
+  book.Add(998, 3, 2);
+  std::ifstream in(other.string() + "-wal", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Each starting file: the verdict in the log and the scores shown; two more launches after it
+// still leave a backup with the three scores played.
+TEST_F(ScoreBookTest, EachDamagedStartingFileGivesBackThePlayedScores) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"emptied", [](const fs::path& f) { std::ofstream(f, std::ios::trunc); }, "is empty"},
+      {"cut to a byte", [](const fs::path& f) { fs::resize_file(f, 1); }, "do not begin"},
+      {"another book's journal",
+       [](const fs::path& f) {
+         std::ofstream(f.string() + "-wal", std::ios::binary)
+             << ForeignJournal(f.parent_path() / "other");
+       },
+       "written for another database"},
+      {"a trigger that drops inserts",
+       [](const fs::path& f) {
+         Exec(f,
+              "CREATE TRIGGER drop_scores BEFORE INSERT ON scores BEGIN SELECT RAISE(IGNORE); "
+              "END");
+       },
+       "the schema is not ours"},
+      {"a view", [](const fs::path& f) { Exec(f, "CREATE VIEW best AS SELECT * FROM scores"); },
+       "the schema is not ours"},
+      {"a score as text", [](const fs::path& f) { Exec(f, "UPDATE scores SET score = 'lots'"); },
+       "no run can have"},
+      {"a date of 2^62",
+       [](const fs::path& f) { Exec(f, "UPDATE scores SET played_at = 4611686018427387904"); },
+       "no run can have"},
+      {"a difficulty of 99",
+       [](const fs::path& f) { Exec(f, "UPDATE scores SET difficulty = 99"); }, "no run can have"},
+      {"no table", [](const fs::path& f) { Exec(f, "DROP TABLE scores"); }, "no table of scores"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    engine::Log log;
+    log.set_echo(false);
+    log.OpenFile(dir.path() / "log.txt");
+    const fs::path f = dir.path() / "leaderboard.db";
+    {
+      ScoreBook book(f, log);
+      for (int64_t score : {30, 20, 10}) book.Add(score, 2, 1700000000 + score);
+    }
+    { ScoreBook(f, log).Count(); }  // this launch's backup holds the three
+    c.damage(f);
+    {
+      ScoreBook book(f, log);
+      ASSERT_EQ(book.Count(), 3);
+      EXPECT_EQ(book.Best(1).front().score, 30);
+    }
+    for (int launch = 0; launch < 2; ++launch) ScoreBook(f, log).Count();
+    std::ifstream in(dir.path() / "log.txt");
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    engine::Log quiet;
+    quiet.set_echo(false);
+    EXPECT_EQ(ScoreBook(ScoreBook::BackupPath(f), quiet).Count(), 3);
   }
 }
 
