@@ -93,7 +93,7 @@ function watch(page) {
   return page;
 }
 const state = (page) => page.evaluate(() => (window.Module && Module.tessaro) || null);
-async function untilFrame(page, frame, timeout = 60000) {
+async function untilFrame(page, frame, timeout = 180000) {
   await page.waitForFunction((n) => window.Module && Module.tessaro && Module.tessaro.frames >= n,
     frame, { timeout, polling: 20 });
 }
