@@ -78,6 +78,8 @@ bool Autoplay::NextBlockSettled() {
 
 bool Autoplay::HandleServiceScreens() {
   if (auto* card = engine_.FindObjectOfType<BreakCard>()) {
+    if (breakSeen_ != card) ++stats_.breaksOpened;
+    breakSeen_ = *card;
     // A person closes the break as soon as it lets them.
     if (card->closable() && TapIfShown(card->closeButton.get())) ++stats_.breaksClosed;
     return true;

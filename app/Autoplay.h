@@ -25,6 +25,7 @@ class GameController;
 class LevelProgressManager;
 class PlayerController;
 class SettingsHandler;
+class BreakCard;
 }  // namespace tessaro
 
 namespace tessaro::app {
@@ -48,6 +49,7 @@ struct AutoplayStats {
   uint64_t videosShown = 0;
   uint64_t interstitialsShown = 0;
   uint64_t breaksSkippedByGates = 0;
+  uint64_t breaksOpened = 0;  // break cards the bot saw come up
   uint64_t breaksClosed = 0;
   uint64_t scoresReported = 0;
 };
@@ -102,6 +104,7 @@ class Autoplay {
 
   Phase phase_ = Phase::Waiting;
   bool leaderboardOpened_ = false;
+  engine::Ref<BreakCard> breakSeen_;
   double holdUntil_ = 0.0;
   BotWait pause_;     // a short look at the next block before each press
   BotWait cooldown_;  // after a tap, while it takes effect

@@ -71,8 +71,14 @@ void PrintSummary(uint64_t frames, const Autoplay& bot, const std::vector<double
   std::printf("rewards collected %llu\n", static_cast<unsigned long long>(s.rewardsCollected));
   std::printf("potions bought %llu\n", static_cast<unsigned long long>(s.potionsBought));
   std::printf("ads requested %llu\n", static_cast<unsigned long long>(s.adsRequested));
-  std::printf("videos shown %llu\n", static_cast<unsigned long long>(s.videosShown));
-  std::printf("interstitials shown %llu\n", static_cast<unsigned long long>(s.interstitialsShown));
+  // What was asked of the advert services, apart from what the player really saw.
+  std::printf("videos asked for %llu\n", static_cast<unsigned long long>(s.videosShown));
+  std::printf("interstitials asked for %llu\n",
+              static_cast<unsigned long long>(s.interstitialsShown));
+  std::printf("breaks opened %llu\n", static_cast<unsigned long long>(s.breaksOpened));
+  const uint64_t asked = s.videosShown + s.interstitialsShown;
+  std::printf("shows that failed %llu\n",
+              static_cast<unsigned long long>(asked > s.breaksOpened ? asked - s.breaksOpened : 0));
   std::printf("breaks skipped by the gates %llu\n",
               static_cast<unsigned long long>(s.breaksSkippedByGates));
   std::printf("breaks closed %llu\n", static_cast<unsigned long long>(s.breaksClosed));

@@ -21,6 +21,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FramePacer.h"
 #include "engine/input/Input.h"
 #include "engine/platform/PointerRouter.h"
 #include "engine/platform/Window.h"
@@ -36,9 +37,6 @@
 namespace tessaro::app {
 
 namespace {
-
-constexpr float kLongestFrame = 1.0f / 20.0f;  // a stall (a hidden tab) must not fling anyone
-constexpr float kFixedFrameTime = 1.0f / 60.0f;
 
 // The world keeps at least this many pixels per screen unit (CSS pixel) when frames are slow:
 // as sharp as a phone of pixel ratio 0.75 would draw it, smoothed; the text stays at full
@@ -214,18 +212,36 @@ struct WebLoop {
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+      inputSeen = true;
       HandleGameKeys(event, engine);
       if (!window.HandleEvent(event)) pointer.Handle(event, engine.input(), engine.ui(), size);
     }
-    const double now = emscripten_get_now();
-    if (last >= 0)
-      renderer.set_worldScale(scale.Observe(static_cast<float>((now - last) / 1000.0)));
-    const float dt = last < 0 || fixedStep
-                         ? kFixedFrameTime
-                         : std::min(static_cast<float>((now - last) / 1000.0), kLongestFrame);
-    last = now;
-    engine.Tick(dt);
-    ++frames;
+    // The page calls every refresh; the game moves in the same whole steps as on the desktop,
+    // and a still screen skips its refreshes until what is due (the browser keeps the picture).
+    const double now = emscripten_get_now() / 1000.0;
+    // The world's scale follows the time from a drawn frame to the next call: the drawing's
+    // cost as the page shows it. Refreshes skipped on a still screen cost nothing and say
+    // nothing of it.
+    if (drewLast) renderer.set_worldScale(scale.Observe(static_cast<float>(now - lastCall)));
+    lastCall = now;
+    drewLast = false;
+    int due = 1;
+    if (!fixedStep) {
+      if (pacer.still()) {
+        const bool input = inputSeen;
+        if (!input && (!pacer.wakeAt() || now < *pacer.wakeAt())) return;
+        due = pacer.StepsAfterSleep(now);
+      } else {
+        due = pacer.StepsDue(now);
+        if (due == 0) return;
+      }
+    }
+    inputSeen = false;
+    engine.Tick(static_cast<float>(due * engine::FramePacer::kStep));
+    pacer.Ticked(due, now, engine.activity(), engine.time().unscaledTime,
+                 renderer.lastFrame().pictureChanged);
+    frames += static_cast<uint64_t>(due);
+    drewLast = true;
 
     double pixel = -1;
     if (const double wanted = tessaro_wanted_pixel(); wanted >= 0) {
@@ -275,9 +291,12 @@ struct WebLoop {
   engine::PointerRouter pointer;
   FolderWatch watch;
   const bool fixedStep = tessaro_fixed_step() != 0;
+  engine::FramePacer pacer{emscripten_get_now() / 1000.0};
+  bool inputSeen = false;  // since the last tick
   float pixelRatio = 0.0f;
   engine::ResolutionScale scale{1.0f, 1.0f};
-  double last = -1;
+  double lastCall = 0.0;  // seconds, the last call from the page
+  bool drewLast = false;  // whether that call ticked and drew
   uint64_t frames = 0;
   std::string savedText;
   int savedScore = -1;

@@ -126,6 +126,7 @@ TEST_F(AutoplayTest, TheBotClosesEveryBreakAndItsFiguresRepeatWithTheSeed) {
   const auto [first, cards] = playUngated();
   ASSERT_GT(cards, 1u);
   EXPECT_EQ(first.videosShown + first.interstitialsShown, cards);
+  EXPECT_EQ(first.breaksOpened, cards) << "the bot counts the cards it saw";
   // Each card is closed as soon as it lets the bot, so at most the last is still up.
   EXPECT_GE(first.breaksClosed + 1, cards);
   EXPECT_LE(first.breaksClosed, cards);
@@ -214,6 +215,28 @@ TEST_F(AutoplayTest, ThePrintedSummaryAgreesWithTheGamesOwnCounts) {
     EXPECT_EQ(Balance(bot), store.GetInt("TotalCoins")) << out;
     EXPECT_EQ(store.GetInt("TotalCoins"), ConstantVariable::TotalCoins()) << out;
   }
+}
+
+// With adverts that fail half their shows, the figures tell the breaks a player saw from the
+// shows the services were asked for.
+TEST(AutoplayCommandTest, FailedShowsAreCountedApartFromTheBreaksThatOpened) {
+  TempDir data;
+  const std::string command = std::string(TESSARO_BINARY) +
+                              " --headless --autoplay --ads fail --frames 36000 --seed 1"
+                              " --autoplay-skip-tutorial --data-dir " +
+                              data.path().string() + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  std::array<char, 4096> buffer{};
+  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  ASSERT_EQ(pclose(pipe), 0) << out;
+  auto s = Summary(out);
+  const long long asked = s["videos asked for"] + s["interstitials asked for"];
+  ASSERT_GT(asked, 0) << out;
+  EXPECT_GT(s["shows that failed"], 0) << out;
+  EXPECT_EQ(s["breaks opened"] + s["shows that failed"], asked) << out;
+  EXPECT_LE(s["breaks closed"], s["breaks opened"]) << out;
 }
 
 }  // namespace

@@ -173,11 +173,13 @@ TEST_F(PlayerLoopTest, StillScreensLetTheMachineSleep) {
     TearDown();
     SetUp();
     double upAt = -1.0;
-    uint64_t ticksStill = 0;  // from two seconds after the screen came up, for two seconds
+    // Counted from four seconds after the screen came up (a fallen character has rolled to a
+    // stop by then), for two seconds.
+    uint64_t ticksStill = 0;
     double pressedAt = -1.0;
     bool played = false;
     bool counted = false;
-    Run(14.0, [&](double now) {
+    Run(18.0, [&](double now) {
       GameController* gc = hub();
       if (!gc) return true;
       const auto up = [](const engine::Ref<engine::GameObject>& o) {
@@ -188,8 +190,8 @@ TEST_F(PlayerLoopTest, StillScreensLetTheMachineSleep) {
                                                                                 : gc->GameOverPanel;
       if (up(target)) {
         if (upAt < 0.0) upAt = now;
-        if (now >= upAt + 2.0 && now < upAt + 4.0) ++ticksStill;
-        counted = now >= upAt + 4.0;
+        if (now >= upAt + 4.0 && now < upAt + 6.0) ++ticksStill;
+        counted = now >= upAt + 6.0;
         return !counted;
       }
       if (!played && up(gc->StartScreen)) {
