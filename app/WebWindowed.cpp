@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <GLES3/gl3.h>
@@ -186,7 +187,8 @@ bool KeptAtOnce(const std::string& file) {
 }
 
 struct WebLoop {
-  WebLoop(const Options& o, engine::Engine& e) : options(o), engine(e), watch(o.dataDir) {
+  WebLoop(const Options& o, engine::Engine& e, TickWatch w)
+      : options(o), engine(e), tickWatch(std::move(w)), watch(o.dataDir) {
     engine.set_drawer(&renderer);
     engine.input().set_keyboardLikely(tessaro_fine_pointer() != 0);
     try {
@@ -238,6 +240,8 @@ struct WebLoop {
     }
     inputSeen = false;
     engine.Tick(static_cast<float>(due * engine::FramePacer::kStep));
+    // What the watch does counts as part of the tick, as in the desktop's window.
+    const bool goOn = !tickWatch || tickWatch(engine);
     pacer.Ticked(due, now, engine.activity(), engine.time().unscaledTime,
                  renderer.lastFrame().pictureChanged);
     frames += static_cast<uint64_t>(due);
@@ -270,7 +274,7 @@ struct WebLoop {
       if (KeptAtOnce(file)) tessaro_forget_file(file.c_str());
     }
     if (changes.any()) tessaro_sync_store();
-    if (options.frames && frames >= *options.frames) emscripten_cancel_main_loop();
+    if (!goOn || (options.frames && frames >= *options.frames)) emscripten_cancel_main_loop();
   }
 
   // The score of the stored run, -1 when none is stored: what a tab closed now would resume.
@@ -286,6 +290,7 @@ struct WebLoop {
 
   const Options options;
   engine::Engine& engine;
+  const TickWatch tickWatch;
   engine::Window window{engine::WindowDesc{.minWidth = 0, .minHeight = 0}};
   engine::Renderer renderer;
   engine::PointerRouter pointer;
@@ -304,7 +309,7 @@ struct WebLoop {
 
 }  // namespace
 
-int RunWindowed(const Options& options, engine::Engine& engine) {
+int RunWindowed(const Options& options, engine::Engine& engine, const TickWatch& watch) {
   if (!options.screenshot.empty()) {
     std::fprintf(stderr, "tessaro: the browser build draws no screenshots\n");
     return 2;
@@ -312,7 +317,7 @@ int RunWindowed(const Options& options, engine::Engine& engine) {
   // Lives as long as the page: the browser calls each frame after this function has returned,
   // so `engine` must too (app/WebMain.cpp keeps it on the heap; the caller's stack is reused).
   static std::unique_ptr<WebLoop> loop;
-  loop = std::make_unique<WebLoop>(options, engine);
+  loop = std::make_unique<WebLoop>(options, engine, watch);
   emscripten_set_main_loop([] { loop->Frame(); }, 0, 1);
   return 0;
 }
