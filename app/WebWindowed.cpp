@@ -61,8 +61,10 @@ EM_JS(int, tessaro_fine_pointer, (), {
 
 // What the page and its smoke test can read of the game, published after every frame.
 // clang-format off
-EM_JS(void, tessaro_publish, (double frames, int score, int best, int saved, double pixel), {
+EM_JS(void, tessaro_publish,
+      (double frames, double draws, int score, int best, int saved, double pixel), {
   const s = Module.tessaro || (Module.tessaro = {});
+  s.draws = draws;
   s.saved = saved;
   if (s.firstFrameMs === undefined) s.firstFrameMs = performance.now();
   s.frames = frames;
@@ -258,8 +260,9 @@ struct WebLoop {
                                   (static_cast<uint32_t>(rgba[2]) << 8) | rgba[3]);
     }
     const auto* progress = engine.FindObjectOfType<LevelProgressManager>();
-    tessaro_publish(static_cast<double>(frames), progress ? progress->Score() : -1,
-                    engine.prefs().GetInt(keys::HighScore.name), SavedScore(), pixel);
+    tessaro_publish(static_cast<double>(frames), static_cast<double>(++draws),
+                    progress ? progress->Score() : -1, engine.prefs().GetInt(keys::HighScore.name),
+                    SavedScore(), pixel);
     if (tessaro_buttons_wanted()) PublishButtons(engine.ui());
     const glm::ivec2 world = renderer.worldSize();
     tessaro_publish_screen(size.x, size.y, pixels.x, pixels.y, world.x, world.y,
@@ -302,7 +305,8 @@ struct WebLoop {
   engine::ResolutionScale scale{1.0f, 1.0f};
   double lastCall = 0.0;  // seconds, the last call from the page
   bool drewLast = false;  // whether that call ticked and drew
-  uint64_t frames = 0;
+  uint64_t frames = 0;    // steps of 1/60 s
+  uint64_t draws = 0;     // ticks drawn, one a call at most
   std::string savedText;
   int savedScore = -1;
 };

@@ -34,20 +34,9 @@ try {
   for (const { width, height, dpr } of shapes) {
     const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: dpr,
       isMobile: dpr > 1, hasTouch: dpr > 1 });
-    const page = await context.newPage();
-    await page.goto(`${base}?seed=1&autoplay&autoplay-skip-tutorial`);
-    await page.waitForFunction(() => window.Module && Module.tessaro && Module.tessaro.frames > 0,
-      null, { timeout: 60000 });
-    // Through the first screens to the play itself (a score to show), then the scale settles.
-    await page.waitForFunction(() => Module.tessaro.score > 0, null, { timeout: 240000 });
-    await page.waitForTimeout(4000);
-    const sample = () => page.evaluate(() => ({ frames: Module.tessaro.frames, at: performance.now(),
-      world: Module.tessaro.world, pixels: Module.tessaro.pixels }));
-    const a = await sample();
-    await page.waitForTimeout(8000);
-    const b = await sample();
-    const fps = (b.frames - a.frames) / ((b.at - a.at) / 1000);
-    await page.setContent(`<canvas id=c style="position:fixed;inset:0;width:100%;height:100%">
+    // First the plain page, alone in its context.
+    const plain = await context.newPage();
+    await plain.setContent(`<canvas id=c style="position:fixed;inset:0;width:100%;height:100%">
       </canvas><script>
       const c = document.getElementById("c");
       c.width = innerWidth * devicePixelRatio; c.height = innerHeight * devicePixelRatio;
@@ -57,11 +46,25 @@ try {
         gl.clearColor((t % 1000) / 1000, 0.5, 0.5, 1); gl.clear(gl.COLOR_BUFFER_BIT);
         cleared++; requestAnimationFrame(f);
       })(0);</script>`);
-    await page.waitForTimeout(2000);
-    const c0 = await page.evaluate(() => [cleared, performance.now()]);
-    await page.waitForTimeout(5000);
-    const c1 = await page.evaluate(() => [cleared, performance.now()]);
+    await plain.waitForTimeout(2000);
+    const c0 = await plain.evaluate(() => [cleared, performance.now()]);
+    await plain.waitForTimeout(5000);
+    const c1 = await plain.evaluate(() => [cleared, performance.now()]);
     const ceiling = (c1[0] - c0[0]) / ((c1[1] - c0[1]) / 1000);
+    await plain.close();
+    const page = await context.newPage();
+    await page.goto(`${base}?seed=1&autoplay&autoplay-skip-tutorial`);
+    await page.waitForFunction(() => window.Module && Module.tessaro && Module.tessaro.frames > 0,
+      null, { timeout: 60000 });
+    // Through the first screens to the play itself (a score to show), then the scale settles.
+    await page.waitForFunction(() => Module.tessaro.score > 0, null, { timeout: 240000 });
+    await page.waitForTimeout(4000);
+    const sample = () => page.evaluate(() => ({ draws: Module.tessaro.draws, at: performance.now(),
+      world: Module.tessaro.world, pixels: Module.tessaro.pixels }));
+    const a = await sample();
+    await page.waitForTimeout(8000);
+    const b = await sample();
+    const fps = (b.draws - a.draws) / ((b.at - a.at) / 1000);
     console.log(`${width}x${height}@${dpr}: ${fps.toFixed(1)} frames a second, buffer ` +
       `${b.pixels.join("x")}, world ${b.world.join("x")}; a page that only clears it: ` +
       `${ceiling.toFixed(1)}`);

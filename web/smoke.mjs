@@ -314,11 +314,11 @@ async function touchPhone(browser) {
     // The frame rate at the phone's full density, the world at the scale the frame time chose.
     await page.evaluate(() => { Module.tessaro.pixel = null; });
     await page.waitForTimeout(1000);
-    const a = await page.evaluate(() => ({ frames: Module.tessaro.frames, at: performance.now() }));
+    const a = await page.evaluate(() => ({ draws: Module.tessaro.draws, at: performance.now() }));
     await page.waitForTimeout(4000);
-    const b = await page.evaluate(() => ({ frames: Module.tessaro.frames, at: performance.now(),
+    const b = await page.evaluate(() => ({ draws: Module.tessaro.draws, at: performance.now(),
       world: Module.tessaro.world, pixels: Module.tessaro.pixels }));
-    const fps = (b.frames - a.frames) / ((b.at - a.at) / 1000);
+    const fps = (b.draws - a.draws) / ((b.at - a.at) / 1000);
     say(`393x852 at 3x: ${fps.toFixed(1)} frames a second, the world drawn at ` +
       `${b.world.join("x")} of ${b.pixels.join("x")} (target 25)`);
 
