@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/HeadlessLoop.h"
 #include "app/Windowed.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FramePacer.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/Scenes.h"
 
@@ -83,7 +85,8 @@ void PrintSummary(uint64_t frames, const Autoplay& bot, const std::vector<double
               static_cast<unsigned long long>(s.breaksSkippedByGates));
   std::printf("breaks closed %llu\n", static_cast<unsigned long long>(s.breaksClosed));
   std::printf("scores reported %llu\n", static_cast<unsigned long long>(s.scoresReported));
-  const double max = micros.empty() ? 0.0 : *std::max_element(micros.begin(), micros.end());
+  if (micros.empty()) return;  // a window's frames are measured by the frame benchmarks
+  const double max = *std::max_element(micros.begin(), micros.end());
   std::printf("frame time median %.1f us, p99 %.1f us, max %.1f us\n", Percentile(micros, 0.5),
               Percentile(micros, 0.99), max);
 }
@@ -126,11 +129,18 @@ int Run(const Options& options) {
   RegisterScenes(engine, SceneOptionsFor(options));
   engine.LoadScene(kBootScene);
   if (options.headless) return RunHeadless(options, engine, seed);
+  std::shared_ptr<Autoplay> bot;
   if (options.autoplay) {
-    StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty,
-                  options.autoplaySkipTutorial);
+    bot = StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty,
+                        options.autoplaySkipTutorial);
   }
-  return RunWindowed(options, engine);
+  const int status = RunWindowed(options, engine);
+  // The same figures as a headless run's; the frames are the steps the game covered.
+  if (bot && options.screenshot.empty()) {
+    const double steps = engine.time().unscaledTime / engine::FramePacer::kStep;
+    PrintSummary(static_cast<uint64_t>(std::llround(steps)), *bot, {});
+  }
+  return status;
 }
 
 }  // namespace tessaro::app

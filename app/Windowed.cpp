@@ -201,8 +201,7 @@ int RunInWindow(const Options& options, engine::Engine& engine, const TickWatch&
           : std::nullopt;
   uint64_t steps = 0;
   double lastTick = start;
-  // Time a stall dropped is not made up at the end: the clock ends the run too.
-  while (!options.frames || (steps < *options.frames && lastTick < *endAt)) {
+  while (!options.frames || steps < *options.frames) {
     if (pacer.still()) WaitForEventUntil(Earlier(pacer.wakeAt(), endAt));
     FollowWindowSize(engine, window, renderer);
     SDL_Event event;
@@ -217,6 +216,9 @@ int RunInWindow(const Options& options, engine::Engine& engine, const TickWatch&
     if (window.closeRequested()) break;
     double now = ClockSeconds();
     int due = pacer.still() ? pacer.StepsAfterSleep(now) : pacer.StepsDue(now);
+    // Asleep at the end of a run of set length: what is left (a stall's dropped time too) is
+    // covered at once, so the run is as long as a headless one.
+    if (pacer.still() && endAt && now >= *endAt) due = static_cast<int>(*options.frames - steps);
     if (due == 0 || now < lastTick + cap) {
       // The next step is not due yet (a display faster than the steps, or the player's cap).
       const double next = std::max(pacer.nextStepAt(), lastTick + cap);

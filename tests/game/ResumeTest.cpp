@@ -145,10 +145,12 @@ TEST_F(ResumeTest, ARunLeftByBackAndExitIsResumedWhereItWas) {
 // hold no more blocks than a fresh course does.
 TEST_F(ResumeTest, ARunResumedADozenTimesKeepsTheChainOfAFreshCourse) {
   const auto playSome = [&](int jumps) {
-    // No goal is met and no segment ends in between.
+    // No goal is met and no segment ends in between. The segment's counter stays one past
+    // the jumps, within what the game's data sets: a saved counter beyond its longest segment
+    // is no run the game wrote, and its resume is refused.
     progress().ConstScore = 1000000;
     progress().ConstCoins = 1000000;
-    progress().set_blocksCounter(1000);
+    progress().set_blocksCounter(jumps + 1);
     for (int i = 0; i < jumps; ++i) JumpToNext();
     Seconds(1.3f);  // the last label has landed and the run is stored
   };
