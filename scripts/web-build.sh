@@ -69,7 +69,8 @@ total_br=0 total_gz=0
 for f in "${FILES[@]}" sw.js; do
   if [[ ! "$OUT/$f.br" -nt "$OUT/$f" || ! "$OUT/$f.gz" -nt "$OUT/$f" ]]; then
     gzip -9 -n -c "$OUT/$f" >"$OUT/$f.gz"
-    brotli -q 11 -f -o "$OUT/$f.br" "$OUT/$f"
+    # brotli gives its output the input's time, cut to the second: made now, it is dated now.
+    brotli -q 11 -f -o "$OUT/$f.br" "$OUT/$f" && touch "$OUT/$f.br"
   fi
   br=$(stat -c %s "$OUT/$f.br") gz=$(stat -c %s "$OUT/$f.gz")
   total_br=$((total_br + br)) total_gz=$((total_gz + gz))
