@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/AppIdentity.h"
 #include "app/Autoplay.h"
 #include "app/HeadlessLoop.h"
 #include "app/Windowed.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FramePacer.h"
+#include "engine/render/ShaderProgram.h"
 #include "game/scenes/SceneData.h"
 #include "game/scenes/Scenes.h"
 
@@ -125,10 +127,15 @@ SceneOptions SceneOptionsFor(const Options& options) {
 
 int Run(const Options& options) {
   const uint32_t seed = SeedFrom(options);
-  engine::Engine engine({.dataDir = options.dataDir, .seed = seed, .verbose = options.verbose});
+  engine::Engine engine({.dataDir = options.dataDir,
+                         .seed = seed,
+                         .verbose = options.verbose,
+                         .applicationIdentifier = kApplicationIdentifier});
   RegisterScenes(engine, SceneOptionsFor(options));
   engine.LoadScene(kBootScene);
   if (options.headless) return RunHeadless(options, engine, seed);
+  // Linked shader programs are kept with the player's data: later launches load them.
+  engine::ShaderProgram::set_binaryFolder(options.dataDir / "programs");
   std::shared_ptr<Autoplay> bot;
   if (options.autoplay) {
     bot = StartAutoplay(engine, options.autoplaySkill, seed, options.autoplayDifficulty,

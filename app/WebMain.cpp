@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AppIdentity.h"
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/Options.h"
@@ -69,7 +70,9 @@ int main(int argc, char** argv) {
             : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     static std::unique_ptr<engine::Engine> engine;
     engine = std::make_unique<engine::Engine>(
-        engine::EngineConfig{.dataDir = options.dataDir, .seed = seed});
+        engine::EngineConfig{.dataDir = options.dataDir,
+                             .seed = seed,
+                             .applicationIdentifier = tessaro::app::kApplicationIdentifier});
     tessaro::RegisterScenes(*engine, SceneOptionsFor(options));
     engine->LoadScene(tessaro::kBootScene);
     if (options.autoplay) {

@@ -17,6 +17,7 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include "app/AppIdentity.h"
 #include "app/GameKeys.h"
 #include "app/Windowed.h"
 #include "engine/audio/AudioSystem.h"
@@ -294,7 +295,7 @@ struct WebLoop {
   const Options options;
   engine::Engine& engine;
   const TickWatch tickWatch;
-  engine::Window window{engine::WindowDesc{.minWidth = 0, .minHeight = 0}};
+  engine::Window window{engine::WindowDesc{.title = kWindowTitle, .minWidth = 0, .minHeight = 0}};
   engine::Renderer renderer;
   engine::PointerRouter pointer;
   FolderWatch watch;

@@ -18,6 +18,7 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include "app/AppIdentity.h"
 #include "app/GameKeys.h"
 #include "app/StartupProbe.h"
 #include "engine/audio/AudioSystem.h"
@@ -174,8 +175,23 @@ struct WakeScope {
   engine::Engine& engine;
 };
 
+// Hands the window's events to the game; false once the window is to close.
+bool HandleEvents(engine::Engine& engine, engine::Window& window, engine::Renderer& renderer,
+                  engine::PointerRouter& pointer) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+      renderer.Invalidate();
+    }
+    HandleGameKeys(event, engine);
+    if (!window.HandleEvent(event))
+      pointer.Handle(event, engine.input(), engine.ui(), window.size());
+  }
+  return !window.closeRequested();
+}
+
 int RunInWindow(const Options& options, engine::Engine& engine, const TickWatch& watch) {
-  engine::Window window;
+  engine::Window window({.title = kWindowTitle});
   engine::Renderer renderer;
   // The window keeps showing its last picture: a frame that would draw it again draws nothing.
   renderer.set_drawOnlyChanges(true);
@@ -204,16 +220,7 @@ int RunInWindow(const Options& options, engine::Engine& engine, const TickWatch&
   while (!options.frames || steps < *options.frames) {
     if (pacer.still()) WaitForEventUntil(Earlier(pacer.wakeAt(), endAt));
     FollowWindowSize(engine, window, renderer);
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        renderer.Invalidate();
-      }
-      HandleGameKeys(event, engine);
-      if (!window.HandleEvent(event))
-        pointer.Handle(event, engine.input(), engine.ui(), window.size());
-    }
-    if (window.closeRequested()) break;
+    if (!HandleEvents(engine, window, renderer, pointer)) break;
     double now = ClockSeconds();
     int due = pacer.still() ? pacer.StepsAfterSleep(now) : pacer.StepsDue(now);
     // Asleep at the end of a run of set length: what is left (a stall's dropped time too) is

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, playing and testing Tessaro needs.
 # Idempotent: when everything is present it only checks, and finishes in well under two seconds.
+# `scripts/setup.sh --bench` also installs what comparing the frame with the general-engine peer
+# needs (bench/peer_run.sh): Debian's Godot 3, which runs the peer's scene, and GNU time.
 set -euo pipefail
 
 PACKAGES=(
@@ -15,6 +17,10 @@ PACKAGES=(
   # cpack -G DEB: dpkg-shlibdeps works out the package's library dependencies
   dpkg-dev file
 )
+
+if [[ "${1:-}" == "--bench" ]]; then
+  PACKAGES+=(godot3 time)
+fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

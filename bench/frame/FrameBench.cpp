@@ -33,6 +33,7 @@
 #include "app/Autoplay.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Window.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 #include "game/scenes/Scenes.h"
@@ -201,12 +202,21 @@ int Run(const Args& args) {
 
     std::vector<double> wall, cpu, mainThread;
     std::vector<int> draws;
-    size_t shadowRedraws = 0;
+    size_t shadowRedraws = 0, wholeShadowRedraws = 0;
+    double shadowShare = 0.0;
     std::vector<uint64_t> allocations;
+    // What each frame over a refresh did besides drawing, so every stutter has a name.
+    enum Cause { kSceneLoad, kStoreWrite, kWholeShadowMap, kDrawingAlone, kCauseCount };
+    constexpr const char* kCauseNames[kCauseCount] = {"a scene load", "a store write",
+                                                      "the whole shadow map drawn again",
+                                                      "none of these: the drawing itself"};
+    size_t lateBy[kCauseCount] = {};
     double firstFrame = 0.0;
     const auto runStart = std::chrono::steady_clock::now();
     for (uint64_t i = 0; i < args.frames; ++i) {
       const uint64_t allocBefore = gAllocations.load();
+      const engine::Scene* sceneBefore = &engine.activeScene();
+      const uint64_t writesBefore = engine.prefs().changes();
       const double cpuBefore = ProcessCpu();
       const auto start = std::chrono::steady_clock::now();
       gTrace = args.traceAlloc && i >= kWarmUp;
@@ -219,10 +229,21 @@ int Run(const Args& args) {
       if (i == 0) firstFrame = SecondsSinceProcessStart();
       if (i < kWarmUp) continue;
       wall.push_back(std::chrono::duration<double>(end - start).count());
+      if (wall.back() > kFrameTime) {
+        const bool load = &engine.activeScene() != sceneBefore;
+        const bool write = engine.prefs().changes() != writesBefore;
+        const bool shadow = renderer.lastFrame().shadowShare >= 1.0;
+        if (load) ++lateBy[kSceneLoad];
+        if (write) ++lateBy[kStoreWrite];
+        if (shadow) ++lateBy[kWholeShadowMap];
+        if (!load && !write && !shadow) ++lateBy[kDrawingAlone];
+      }
       cpu.push_back(cpuAfter - cpuBefore);
       mainThread.push_back(renderer.lastFrame().mainThreadSeconds);
       draws.push_back(renderer.lastFrame().drawCalls);
       shadowRedraws += static_cast<size_t>(renderer.lastFrame().shadowPasses);
+      shadowShare += renderer.lastFrame().shadowShare;
+      wholeShadowRedraws += renderer.lastFrame().shadowShare >= 1.0 ? 1 : 0;
       allocations.push_back(gAllocations.load() - allocBefore);
       for (int p = 0; p < engine::RenderStats::kPassCount; ++p)
         passes[p].push_back(renderer.lastFrame().passSeconds[p]);
@@ -251,6 +272,11 @@ int Run(const Args& args) {
     const long late =
         std::count_if(wall.begin(), wall.end(), [](double w) { return w > kFrameTime; });
     std::printf("frames over %.1f ms: %ld of %zu\n", kFrameTime * 1e3, late, wall.size());
+    if (late > 0) {
+      std::printf("  of which, with (a frame may have several):\n");
+      for (int c = 0; c < kCauseCount; ++c)
+        std::printf("    %-36s %zu\n", kCauseNames[c], lateBy[c]);
+    }
     std::printf("frames per second, unpaced: %.1f\n", static_cast<double>(args.frames) / total);
     std::printf("process CPU per frame, all threads: median %.1f ms, mean %.1f ms\n",
                 Percentile(cpu, 0.5) * 1e3, cpuSum / static_cast<double>(measured) * 1e3);
@@ -258,7 +284,13 @@ int Run(const Args& args) {
                 Percentile(mainThread, 0.5) * 1e3);
     std::printf("draw calls per frame: median %d, max %d\n", Percentile(draws, 0.5),
                 *std::max_element(draws.begin(), draws.end()));
-    std::printf("shadow map drawn again in %zu of %zu frames\n", shadowRedraws, measured);
+    // Redrawn only when a caster moved by more than a texel, and then only around it unless the
+    // light's view changed.
+    std::printf(
+        "shadow map drawn again in %zu of %zu frames (whole in %zu), %.1f %% of its texels a "
+        "frame\n",
+        shadowRedraws, measured, wholeShadowRedraws,
+        shadowShare / static_cast<double>(measured) * 100.0);
     std::printf("heap allocations per frame: median %llu, mean %.1f, frames with any %llu\n",
                 static_cast<unsigned long long>(Percentile(allocations, 0.5)),
                 static_cast<double>(allocSum) / static_cast<double>(measured),

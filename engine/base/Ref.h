@@ -1,13 +1,24 @@
 #pragma once
 
 #include <memory>
+#include <source_location>
 #include <type_traits>
 
 namespace engine {
 
+// How an object ended, noted for the handles that outlive it.
+enum class ObjectEnd : unsigned char {
+  None,           // not noted: freed with the store that held it (a template store, say)
+  Destroyed,      // Engine::Destroy, on the object or on one above it
+  SceneUnloaded,  // a scene load replaced the scene it was in
+  EngineClosed,   // the engine that owned it was destroyed
+};
+
 // Shared by an object and every handle to it; flipped once when the object is removed.
 struct Liveness {
   bool alive = true;
+  ObjectEnd end = ObjectEnd::None;
+  std::source_location where{};  // where the end was asked for; empty when no code asked
 };
 
 // Base of everything a handle can point at. Copying an object (templates are deep-copied)
@@ -20,17 +31,33 @@ class Object {
   virtual ~Object() { life_->alive = false; }
 
   const std::shared_ptr<Liveness>& lifeToken() const { return life_; }
+  // Notes how the object is to end; the first note stands (destroyed, then unloaded in the
+  // same frame, still reads as destroyed).
+  void NoteEnd(ObjectEnd end, std::source_location where = {}) const {
+    if (life_->end != ObjectEnd::None) return;
+    life_->end = end;
+    life_->where = where;
+  }
 
  private:
   std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
 };
 
+// Stops the process: a handle of the type named in `handleFunction` was dereferenced while it
+// read as none. Says what the handle was and how its object ended (`life`: none for a handle
+// never set).
+[[noreturn]] void DeadHandle(const char* handleFunction, const Liveness* life);
+
 // A weak handle to a scene object, component or transform (a transform shares its object's
 // identity). It reads as none when:
 //   - it was never set, or was reset;
-//   - its object was destroyed: from the end of the frame in which destruction was requested;
-//   - its scene was unloaded (the components and objects of the old scene are gone);
+//   - its object was destroyed: from the end of the frame in which destruction was requested
+//     (on the object or on one above it);
+//   - its scene was unloaded (the components and objects of the old scene are gone, and the
+//     scene's templates with them);
 //   - the engine that owned the object was destroyed.
+// get() and bool test for that; -> and * on a handle that reads as none stop the process with
+// the handle's type and how its object ended, never an empty crash.
 // Never keep the raw pointer from get() across frames.
 template <class T>
 class Ref {
@@ -50,14 +77,22 @@ class Ref {
 
   T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  T* operator->() const { return Alive(); }
+  T& operator*() const { return *Alive(); }
   void reset() { *this = Ref(); }
 
   friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
   friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
  private:
+  T* Alive() const {
+    T* target = get();
+    // The function's own name carries T, so the message can name the handle's type.
+    if (!target) [[unlikely]]
+      DeadHandle(std::source_location::current().function_name(), life_.get());
+    return target;
+  }
+
   T* ptr_ = nullptr;
   std::shared_ptr<Liveness> life_;
 };

@@ -16,6 +16,16 @@
 
 namespace engine {
 
+namespace {
+
+// Notes how an object and its components end, for the handles that outlive them.
+void NoteEnd(const GameObject& object, ObjectEnd end, std::source_location where) {
+  object.NoteEnd(end, where);
+  for (const auto& c : object.components()) c->NoteEnd(end, where);
+}
+
+}  // namespace
+
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
   log_.set_echo(config_.logToStderr);
   log_.set_verbose(config_.verbose);
@@ -29,7 +39,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   // Without a data folder the preferences live in memory, not in the working directory.
   prefs_ = std::make_unique<PreferenceStore>(
       config_.dataDir.empty() ? std::filesystem::path() : config_.dataDir / "preferences.db", log_);
-  device_ = std::make_unique<Device>(log_);
+  device_ = std::make_unique<Device>(log_, config_.applicationIdentifier);
   input_ = std::make_unique<Input>();
   physics_ = std::make_unique<PhysicsWorld>(log_);
   tweens_ = std::make_unique<TweenSystem>(random_);
@@ -48,13 +58,14 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 Engine::~Engine() {
   // Hooks run below may still ask for scene loads: none is taken any more.
   HookScope closing(*this);
-  UnloadActive();
+  UnloadActive(ObjectEnd::EngineClosed);
   persistent_->live_ = false;
   for (auto roots = persistent_->rootObjects(); !roots.empty();
        roots = persistent_->rootObjects()) {
-    for (GameObject* root : roots) Teardown(*root);
+    for (GameObject* root : roots) Teardown(*root, ObjectEnd::EngineClosed);
   }
   FlushDestroyed();
+  for (const auto& o : resources_->objects()) NoteEnd(*o, ObjectEnd::EngineClosed, {});
   // Tweens may hold callbacks into components: drop them before the other modules.
   tweens_.reset();
 }
@@ -177,8 +188,9 @@ void Engine::RequireScene(const std::string& name) const {
   if (!builders_.count(name)) throw std::invalid_argument("no scene named \"" + name + "\"");
 }
 
-void Engine::LoadScene(const std::string& name) {
+void Engine::LoadScene(const std::string& name, std::source_location asked) {
   RequireScene(name);
+  loadAsked_ = asked;
   if (hookDepth_ > 0) {
     pendingSwap_ = name;
     return;
@@ -187,21 +199,23 @@ void Engine::LoadScene(const std::string& name) {
   SwapScene(name);
 }
 
-void Engine::LoadSceneAsync(const std::string& name) {
+void Engine::LoadSceneAsync(const std::string& name, std::source_location asked) {
   RequireScene(name);
+  loadAsked_ = asked;
   pendingLoad_ = name;
 }
 
-void Engine::ReloadActiveScene() {
+void Engine::ReloadActiveScene(std::source_location asked) {
   if (!active_->live() || !HasScene(active_->name())) {
     log_.Warn("engine: no scene is loaded, so there is nothing to reload");
     return;
   }
+  loadAsked_ = asked;
   pendingSwap_ = active_->name();
 }
 
 void Engine::SwapScene(const std::string& name) {
-  UnloadActive();
+  UnloadActive(ObjectEnd::SceneUnloaded);
   BuildActive(name);
 }
 
@@ -222,13 +236,18 @@ void Engine::BuildActive(const std::string& name) {
   for (GameObject* root : persistent_->rootObjects()) root->RefreshActivation();
 }
 
-void Engine::UnloadActive() {
+void Engine::UnloadActive(ObjectEnd end) {
   // Objects that the hooks below create in the old scene stay out of play and go with it.
   active_->live_ = false;
+  const std::source_location asked =
+      end == ObjectEnd::SceneUnloaded ? loadAsked_ : std::source_location();
   for (auto roots = active_->rootObjects(); !roots.empty(); roots = active_->rootObjects()) {
-    for (GameObject* root : roots) Teardown(*root);
+    for (GameObject* root : roots) Teardown(*root, end);
   }
   FlushDestroyed();
+  if (active_->templates_) {
+    for (const auto& o : active_->templates_->objects()) NoteEnd(*o, end, asked);
+  }
   active_ = std::make_unique<Scene>(*this, "", false);
 }
 
@@ -299,13 +318,22 @@ GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
   return copy;
 }
 
-void Engine::Destroy(GameObject& object) {
+void Engine::Destroy(GameObject& object, std::source_location asked) {
+  object.NoteEnd(ObjectEnd::Destroyed, asked);
   MarkDoomed(object);
 }
 
 void Engine::MarkDoomed(GameObject& top) {
+  // An object put under a destroyed parent ends as the parent does.
+  const Transform* parent = top.transform().parent();
+  const Liveness& note = top.lifeToken()->end == ObjectEnd::None && parent
+                             ? *parent->gameObject().lifeToken()
+                             : *top.lifeToken();
+  const ObjectEnd end = note.end;
+  const std::source_location where = note.where;
   // Each object is queued on its own, so one taken out from under a destroyed parent still goes.
   for (GameObject* o : top.SelfAndDescendants()) {
+    if (end != ObjectEnd::None) NoteEnd(*o, end, where);
     if (o->destroyPending_) continue;
     o->destroyPending_ = true;
     destroyQueue_.emplace_back(*o);
@@ -313,7 +341,7 @@ void Engine::MarkDoomed(GameObject& top) {
   }
 }
 
-void Engine::Teardown(GameObject& root) {
+void Engine::Teardown(GameObject& root, ObjectEnd end) {
   HookScope hooks(*this);
   // Hooks of the whole subtree first, then removal, so OnDestroy may still look at relatives.
   // Objects a hook puts under the subtree are torn down too.
@@ -329,6 +357,7 @@ void Engine::Teardown(GameObject& root) {
   gather(root);
   for (size_t i = 0; i < doomed.size(); ++i) {
     GameObject& o = *doomed[i];
+    NoteEnd(o, end, end == ObjectEnd::SceneUnloaded ? loadAsked_ : std::source_location());
     for (size_t k = 0; k < o.components_.size(); ++k) {
       Component& c = *o.components_[k];
       scheduler_.StopOwner(&c);
@@ -364,7 +393,7 @@ void Engine::FlushDestroyed() {
     std::vector<Ref<GameObject>> queue;
     queue.swap(destroyQueue_);
     for (const Ref<GameObject>& ref : queue) {
-      if (GameObject* o = ref.get()) Teardown(*o);
+      if (GameObject* o = ref.get()) Teardown(*o, ObjectEnd::Destroyed);
     }
   }
   if (componentsHaveGaps_) {

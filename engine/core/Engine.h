@@ -55,6 +55,9 @@ struct EngineConfig {
   uint32_t seed = 1;
   bool logToStderr = true;  // warnings and errors on the console
   bool verbose = false;     // debug lines on the console too
+  // What the stores know the application by (Device::applicationIdentifier); the application
+  // says, the engine has no name of its own.
+  std::string applicationIdentifier{};
 };
 
 // Drawing of a frame, plugged in by the application when there is a window.
@@ -136,12 +139,14 @@ class Engine final : public SceneHost {
   // Replaces the active scene: at once when called from outside the frame loop, its hooks
   // and scene builders (boot, tests); from inside them at step 7 of the current frame (of the
   // next one outside a frame), so no running component is freed under its own feet.
-  void LoadScene(const std::string& name);
+  void LoadScene(const std::string& name,
+                 std::source_location asked = std::source_location::current());
   // Replaces the active scene at step 2 of the next frame.
-  void LoadSceneAsync(const std::string& name);
+  void LoadSceneAsync(const std::string& name,
+                      std::source_location asked = std::source_location::current());
   // Rebuilds the active scene at step 7 of the current frame (of the next one when called
   // between frames). Nothing happens, but a log line, when no scene was loaded.
-  void ReloadActiveScene();
+  void ReloadActiveScene(std::source_location asked = std::source_location::current());
   Scene& activeScene() { return *active_; }
   // Moves a root object, with everything under it, into the scene that is never unloaded; its
   // components keep their state and keep ticking. Other objects are refused with a log line.
@@ -157,8 +162,8 @@ class Engine final : public SceneHost {
   // Takes effect at the end of the frame (step 7); until then the object is still there:
   // still a child, still found, its handles valid, but given no further Start or Update, and
   // its routines are ended. Everything under it goes with it, including what is put under it
-  // later in the frame.
-  void Destroy(GameObject& object);
+  // later in the frame. Handles used after it say where the destruction was asked.
+  void Destroy(GameObject& object, std::source_location asked = std::source_location::current());
 
   // The first component of type T of the live scenes, in creation order, on an active object
   // or not; objects destroyed this frame are still found. None if absent. Asked every frame
@@ -229,12 +234,13 @@ class Engine final : public SceneHost {
   void Unregister(Component& component);
   void SwapScene(const std::string& name);
   void BuildActive(const std::string& name);
-  void UnloadActive();
+  void UnloadActive(ObjectEnd end);
   // Flags `top` and everything under it for removal at step 7.
   void MarkDoomed(GameObject& top) override;
   void FlushDestroyed();
-  // Delivers OnDisable/OnDestroy to `root`'s subtree, then frees it.
-  void Teardown(GameObject& root);
+  // Delivers OnDisable/OnDestroy to `root`'s subtree, then frees it; what was not yet noted
+  // as ending otherwise ends as `end`, for the handles that outlive it.
+  void Teardown(GameObject& root, ObjectEnd end);
   GameObject& CopyTree(const GameObject& original, Scene& into, Transform* parent);
 
   EngineConfig config_;
@@ -264,6 +270,7 @@ class Engine final : public SceneHost {
   std::vector<Scene*> liveScenes_{nullptr, nullptr};
   std::optional<std::string> pendingLoad_;  // asynchronous: taken at step 2
   std::optional<std::string> pendingSwap_;  // reload, or a load from a hook: taken at step 7
+  std::source_location loadAsked_{};        // where the latest load was asked for
 
   std::map<std::string, TemplateBuilder> resourceBuilders_;
   std::unique_ptr<Scene> resources_;

@@ -163,7 +163,10 @@ std::chrono::system_clock::time_point Clock::Now() const {
 
 Device::Device() : log_(&ownLog_), clock_(std::make_unique<Clock>()) {}
 
-Device::Device(Log& log) : log_(&log), clock_(std::make_unique<Clock>()) {}
+Device::Device(Log& log, std::string applicationIdentifier)
+    : log_(&log),
+      applicationIdentifier_(std::move(applicationIdentifier)),
+      clock_(std::make_unique<Clock>()) {}
 
 Device::~Device() {
   ReapOpeners();
@@ -263,7 +266,7 @@ void Device::set_sharer(std::function<bool(const std::string&)> sharer) {
 // and shares through the Web Share API where the browser has it, else through the clipboard.
 // Both answer at once; what the browser then does is the browser's, and is only logged.
 // clang-format off
-EM_JS(int, tessaro_open_url, (const char* url), {
+EM_JS(int, engine_open_url, (const char* url), {
   const w = window.open(UTF8ToString(url), "_blank");
   if (w === null) return 0;
   w.opener = null;  // the opened page gets no hold on the game's
@@ -272,7 +275,7 @@ EM_JS(int, tessaro_open_url, (const char* url), {
 // clang-format on
 
 // clang-format off
-EM_JS(int, tessaro_share, (const char* text), {
+EM_JS(int, engine_share, (const char* text), {
   const t = UTF8ToString(text);
   if (navigator.share) {
     navigator.share({text : t}).catch(e => console.log("Share: " + e));
@@ -288,13 +291,13 @@ EM_JS(int, tessaro_share, (const char* text), {
 
 bool Device::SpawnOpener(const std::string& url) {
   // A page may be refused a new tab outside a click (pop-up blocking): null comes back then.
-  if (tessaro_open_url(url.c_str()) != 0) return true;
+  if (engine_open_url(url.c_str()) != 0) return true;
   log_->Print("OpenURL: the browser did not open ", url);
   return false;
 }
 
 bool Device::ShareToClipboard(const std::string& text) {
-  if (tessaro_share(text.c_str()) != 0) {
+  if (engine_share(text.c_str()) != 0) {
     log_->Print("Share: handed to the browser: ", text);
     return true;
   }

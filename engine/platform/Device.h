@@ -38,7 +38,7 @@ class Device {
  public:
   // Without a log, lines go to standard error.
   Device();
-  explicit Device(Log& log);
+  explicit Device(Log& log, std::string applicationIdentifier = {});
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
   ~Device();
@@ -63,7 +63,9 @@ class Device {
   std::optional<std::chrono::system_clock::time_point> ParseLocalDateTime(
       std::string_view text) const;
 
-  std::string applicationIdentifier() const { return "com.tessaro.game"; }
+  // What the stores know the application by, as the application configured it; empty when it
+  // did not say.
+  const std::string& applicationIdentifier() const { return applicationIdentifier_; }
 
   // Opens an http://, https:// or market:// address in the user's browser or store; any other
   // address, or one holding spaces or control characters, is refused, and so is a market://
@@ -86,6 +88,7 @@ class Device {
 
   Log ownLog_;
   Log* log_;
+  std::string applicationIdentifier_;
   std::unique_ptr<Clock> clock_;
   std::function<bool(const std::string&)> urlOpener_;
   std::function<bool(const std::string&)> sharer_;

@@ -10,8 +10,8 @@ union SDL_Event;
 namespace engine {
 
 struct WindowDesc {
-  std::string title = "Tessaro";
-  int width = 540;  // portrait, in screen units
+  std::string title{};  // the application's name
+  int width = 540;    // portrait, in screen units
   int height = 960;
   // An on-screen window cannot be made smaller than this: the screens are laid out to fit it.
   // 0 sets no minimum (a page's canvas takes whatever shape the page has).

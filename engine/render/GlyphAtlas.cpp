@@ -9,11 +9,29 @@
 
 namespace engine {
 
+namespace {
+
+// Places for glyphs: a power of two, kept at most three quarters full. More glyphs than that
+// fill the atlas as a full texture does (it starts afresh on the next frame).
+constexpr size_t kGlyphSlots = 4096;
+constexpr size_t kMostGlyphs = kGlyphSlots / 4 * 3;
+
+}  // namespace
+
 GlyphAtlas::GlyphAtlas(const FontLibrary& fonts, int initialSize, int maximumSize)
     : fonts_(&fonts),
       size_(initialSize),
       maximumSize_(std::max(initialSize, maximumSize)),
-      pixels_(static_cast<size_t>(initialSize) * initialSize, 0) {}
+      glyphs_(kGlyphSlots) {
+  pixels_.reserve(static_cast<size_t>(maximumSize_) * maximumSize_);
+  pixels_.assign(static_cast<size_t>(initialSize) * initialSize, 0);
+}
+
+GlyphAtlas::Slot& GlyphAtlas::SlotFor(uint64_t key) {
+  size_t i = static_cast<size_t>((key ^ (key >> 29)) * 0x9E3779B97F4A7C15ull) & (kGlyphSlots - 1);
+  while (glyphs_[i].used && glyphs_[i].key != key) i = (i + 1) & (kGlyphSlots - 1);
+  return glyphs_[i];
+}
 
 void GlyphAtlas::BeginFrame() {
   if (full_) Reset();
@@ -21,7 +39,8 @@ void GlyphAtlas::BeginFrame() {
 
 void GlyphAtlas::Reset() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
-  glyphs_.clear();
+  for (Slot& slot : glyphs_) slot.used = false;
+  glyphCount_ = 0;
   cursor_ = {1, 1};
   rowHeight_ = 0;
   full_ = false;
@@ -39,18 +58,21 @@ bool GlyphAtlas::Place(int w, int h, glm::ivec2& at) {
   if (wider || cursor_.x + w + 1 > size_ || cursor_.y + h + 1 > size_) {
     if (size_ >= maximumSize_) return false;
     // Grow: the old rows keep their pixel places, so only their texture coordinates change.
+    // The rows move to their wider places in the room already taken, the last one first.
     const int old = size_;
     size_ = std::min(size_ * 2, maximumSize_);
-    std::vector<uint8_t> grown(static_cast<size_t>(size_) * size_, 0);
-    for (int y = 0; y < old; ++y) {
-      std::memcpy(grown.data() + static_cast<size_t>(y) * size_,
-                  pixels_.data() + static_cast<size_t>(y) * old, static_cast<size_t>(old));
+    pixels_.resize(static_cast<size_t>(size_) * size_, 0);
+    for (int y = old - 1; y >= 0; --y) {
+      uint8_t* row = pixels_.data() + static_cast<size_t>(y) * size_;
+      std::memmove(row, pixels_.data() + static_cast<size_t>(y) * old, static_cast<size_t>(old));
+      std::fill(row + old, row + size_, 0);
     }
-    pixels_ = std::move(grown);
+    std::fill(pixels_.begin() + static_cast<ptrdiff_t>(old) * size_, pixels_.end(), 0);
     const float shrink = static_cast<float>(old) / static_cast<float>(size_);
-    for (auto& [key, g] : glyphs_) {
-      g.uvMin *= shrink;
-      g.uvMax *= shrink;
+    for (Slot& slot : glyphs_) {
+      if (!slot.used) continue;
+      slot.glyph.uvMin *= shrink;
+      slot.glyph.uvMax *= shrink;
     }
     resized_ = true;
     return Place(w, h, at);
@@ -63,29 +85,40 @@ bool GlyphAtlas::Place(int w, int h, glm::ivec2& at) {
 
 const AtlasGlyph* GlyphAtlas::Find(FontLibrary::Face face, uint32_t glyph, int pixelSize) {
   pixelSize = std::clamp(pixelSize, 1, 1024);
-  const Key key{(static_cast<uint64_t>(face) << 56) | (static_cast<uint64_t>(pixelSize) << 32) |
-                glyph};
-  if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+  const uint64_t key =
+      (static_cast<uint64_t>(face) << 56) | (static_cast<uint64_t>(pixelSize) << 32) | glyph;
+  Slot& slot = SlotFor(key);
+  if (slot.used) return &slot.glyph;
   if (full_) return nullptr;
+  if (glyphCount_ >= kMostGlyphs) {
+    full_ = true;
+    return nullptr;
+  }
+  // Kept, blank or not, so the glyph is never rasterised twice.
+  auto keep = [&](const AtlasGlyph& g) {
+    slot = {key, true, g};
+    ++glyphCount_;
+    return &slot.glyph;
+  };
 
   const FontFace& font = fonts_->face(face);
   FT_Face ft = font.ft;
   FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixelSize));
   if (FT_Load_Glyph(ft, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) {
-    return &(glyphs_[key] = AtlasGlyph{});
+    return keep(AtlasGlyph{});
   }
   if (font.emboldened && ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
     FT_Outline_Embolden(&ft->glyph->outline, pixelSize * 64 / 24);
   }
   if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0) {
-    return &(glyphs_[key] = AtlasGlyph{});
+    return keep(AtlasGlyph{});
   }
   const FT_Bitmap& bitmap = ft->glyph->bitmap;
   AtlasGlyph g;
   g.bearing = {static_cast<float>(ft->glyph->bitmap_left),
                static_cast<float>(ft->glyph->bitmap_top)};
   const int w = static_cast<int>(bitmap.width), h = static_cast<int>(bitmap.rows);
-  if (w == 0 || h == 0) return &(glyphs_[key] = g);
+  if (w == 0 || h == 0) return keep(g);
   glm::ivec2 at;
   if (!Place(w, h, at)) {
     full_ = true;
@@ -106,7 +139,7 @@ const AtlasGlyph* GlyphAtlas::Find(FontLibrary::Face face, uint32_t glyph, int p
   g.size = {static_cast<float>(w), static_cast<float>(h)};
   g.uvMin = glm::vec2(at) / s;
   g.uvMax = glm::vec2(at + glm::ivec2(w, h)) / s;
-  return &(glyphs_[key] = g);
+  return keep(g);
 }
 
 void GlyphAtlas::Upload() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -22,7 +21,9 @@ struct AtlasGlyph {
 // Glyphs rasterised on demand, at the pixel size they are shown at, packed in rows into one
 // single-channel texture shared by every label of the frame. It starts small and doubles as
 // glyphs arrive: a screen of play shows a few dozen glyphs, which a 256-pixel square holds, and
-// both the pixel copy here and the driver's texture cost their full size from the start.
+// both the pixel copy here and the driver's texture cost their full size from the start. The
+// room for the largest pixel copy and for the glyphs' places is taken once, at the start
+// (untouched pages cost no memory), so a frame that meets new glyphs allocates nothing.
 class GlyphAtlas {
  public:
   explicit GlyphAtlas(const FontLibrary& fonts, int initialSize = 256, int maximumSize = 2048);
@@ -39,21 +40,22 @@ class GlyphAtlas {
   int size() const { return size_; }
 
  private:
-  struct Key {
-    uint64_t packed;
-    bool operator==(const Key& o) const { return packed == o.packed; }
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const { return std::hash<uint64_t>()(k.packed); }
+  // A glyph's place, found by open addressing on its packed key (face, size, glyph).
+  struct Slot {
+    uint64_t key = 0;
+    bool used = false;
+    AtlasGlyph glyph;
   };
   bool Place(int w, int h, glm::ivec2& at);
   void Reset();
+  Slot& SlotFor(uint64_t key);
 
   const FontLibrary* fonts_;
   int size_;
   int maximumSize_;
   std::vector<uint8_t> pixels_;
-  std::unordered_map<Key, AtlasGlyph, KeyHash> glyphs_;
+  std::vector<Slot> glyphs_;
+  size_t glyphCount_ = 0;
   glm::ivec2 cursor_{1, 1};
   int rowHeight_ = 0;
   bool full_ = false;

@@ -59,6 +59,9 @@ ParticleRenderer::ParticleRenderer()
       vertexArray_(MakeVertexArray()),
       vertices_(MakeBuffer()),
       indices_(MakeBuffer()) {
+  // Room for the bursts of a landing and a star card at once, so no frame allocates.
+  particles_.reserve(512);
+  upload_.reserve(4 * 512);
   glBindVertexArray(vertexArray_.get());
   glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.get());

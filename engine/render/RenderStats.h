@@ -9,6 +9,8 @@ namespace engine {
 struct RenderStats {
   int drawCalls = 0;
   int shadowPasses = 0;  // 1 when the shadow map was drawn again this frame
+  // The share of the shadow map's texels drawn again (1 for the whole map).
+  double shadowShare = 0.0;
   // Whether anything drawn differs from the frame before: a still picture need not be drawn
   // again until something moves.
   bool pictureChanged = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ namespace engine {
 
 // A linked vertex + fragment shader pair. Building throws std::runtime_error with the
 // compiler's log, naming the shader, so a broken shader stops the game at start-up.
+// Where a folder for linked programs is set and the driver offers program binaries, a program
+// once linked is kept there and loaded from it on the next launch instead of being compiled;
+// a binary the driver refuses (a new driver, a damaged file) is compiled anew and replaced.
 class ShaderProgram {
  public:
   ShaderProgram() = default;
@@ -27,7 +31,15 @@ class ShaderProgram {
   // it, so calling this early only costs time.
   static void ReleaseCompiler();
 
+  // Where linked programs are kept from launch to launch; empty (the default) keeps none.
+  static void set_binaryFolder(std::filesystem::path folder);
+  // How the last program built came to be: loaded from a kept binary, or compiled.
+  static bool lastLoadedFromBinary();
+
  private:
+  bool LoadBinary(const std::filesystem::path& file);
+  void SaveBinary(const std::filesystem::path& file) const;
+
   GlProgram program_;
 };
 

@@ -64,9 +64,16 @@ void ShadowMap::Unbind(GLuint compareUnit, GLuint depthUnit) {
   glActiveTexture(GL_TEXTURE0);
 }
 
-void ShadowMap::BeginPass() const {
+void ShadowMap::BeginPass(glm::ivec4 region) const {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
   glViewport(0, 0, resolution_, resolution_);
+  const bool whole = region == glm::ivec4(0, 0, resolution_, resolution_);
+  if (whole) {
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(region.x, region.y, region.z, region.w);
+  }
   glClear(GL_DEPTH_BUFFER_BIT);
 }
 

@@ -11,8 +11,10 @@ class ShadowMap {
  public:
   explicit ShadowMap(int resolution);
 
-  // Binds the map as the render target and clears it; the caller restores its own target.
-  void BeginPass() const;
+  // Binds the map as the render target and clears `region` (x, y, width, height in texels),
+  // leaving the scissor on it when it is not the whole map; the caller restores its own target
+  // and turns the scissor off.
+  void BeginPass(glm::ivec4 region) const;
   // The map on two texture units: compared against (for PCF) and as raw depth (to tell how
   // far below its caster a receiver lies).
   void Bind(GLuint compareUnit, GLuint depthUnit) const;

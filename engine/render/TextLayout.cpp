@@ -9,7 +9,16 @@ namespace engine {
 
 namespace {
 
-constexpr size_t kCachedBlocks = 512;
+constexpr size_t kCachedBlocks = 128;
+// Room each cached block keeps from the start: most labels fit in it.
+constexpr size_t kKeptKeyBytes = 128;
+constexpr size_t kKeptGlyphs = 64;
+
+uint64_t HashKey(std::string_view key) {
+  uint64_t h = 14695981039346656037ull;
+  for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
 
 bool IsSpace(char32_t c) {
   return c == U' ' || c == U'\t' || c == 0x3000;
@@ -24,9 +33,15 @@ bool BreaksAnywhere(char32_t c) {
 }  // namespace
 
 std::u32string DecodeUtf8(std::string_view text) {
+  std::u32string out;
+  DecodeUtf8(text, out);
+  return out;
+}
+
+void DecodeUtf8(std::string_view text, std::u32string& out) {
   constexpr char32_t kReplacement = 0xFFFD;
   constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};  // shorter forms are forbidden
-  std::u32string out;
+  out.clear();
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
@@ -60,23 +75,37 @@ std::u32string DecodeUtf8(std::string_view text) {
     out.push_back(c);
     i += static_cast<size_t>(extra) + 1;
   }
-  return out;
 }
 
-void TextLayout::ShapeLine(const std::u32string& line, bool bold, std::vector<Shaped>& out) const {
-  size_t runStart = 0;
-  while (runStart < line.size()) {
+TextLayout::TextLayout(const FontLibrary& fonts)
+    : fonts_(&fonts), entries_(kCachedBlocks), buffer_(hb_buffer_create()) {
+  for (Entry& e : entries_) {
+    e.key.reserve(kKeptKeyBytes);
+    e.block.glyphs.reserve(kKeptGlyphs);
+  }
+  key_.reserve(kKeptKeyBytes);
+}
+
+TextLayout::~TextLayout() {
+  hb_buffer_destroy(buffer_);
+}
+
+void TextLayout::ShapeLine(size_t begin, size_t end, bool bold, std::vector<Shaped>& out) const {
+  // Clusters count from the paragraph's start, as the wrapping reads them.
+  const std::u32string& line = text_;
+  size_t runStart = begin;
+  while (runStart < end) {
     const FontLibrary::Face face = fonts_->FaceFor(line[runStart], bold);
     size_t runEnd = runStart + 1;
     // Spaces stay in the run they are in, so a Chinese phrase keeps its own spacing.
-    while (runEnd < line.size() &&
-           (fonts_->FaceFor(line[runEnd], bold) == face || IsSpace(line[runEnd]))) {
+    while (runEnd < end && (fonts_->FaceFor(line[runEnd], bold) == face || IsSpace(line[runEnd]))) {
       ++runEnd;
     }
     const FontFace& font = fonts_->face(face);
-    hb_buffer_t* buffer = hb_buffer_create();
-    hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(line.data()),
-                        static_cast<int>(line.size()), static_cast<unsigned>(runStart),
+    hb_buffer_t* buffer = buffer_;
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(line.data() + begin),
+                        static_cast<int>(end - begin), static_cast<unsigned>(runStart - begin),
                         static_cast<int>(runEnd - runStart));
     hb_buffer_guess_segment_properties(buffer);
     hb_shape(font.hb, buffer, nullptr, 0);
@@ -89,7 +118,6 @@ void TextLayout::ShapeLine(const std::u32string& line, bool bold, std::vector<Sh
                      static_cast<float>(pos[i].x_advance) / em,
                      glm::vec2(pos[i].x_offset, pos[i].y_offset) / em});
     }
-    hb_buffer_destroy(buffer);
     runStart = runEnd;
   }
 }
@@ -104,23 +132,37 @@ const TextBlock& TextLayout::Layout(const TextRequest& r) {
   key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
   key.push_back(static_cast<char>(r.anchor));
   key.push_back(r.bold ? 'b' : 'r');
-  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-  if (cache_.size() >= kCachedBlocks) cache_.clear();
+  const uint64_t hash = HashKey(key);
+  ++clock_;
+  Entry* oldest = &entries_.front();
+  for (Entry& e : entries_) {
+    if (e.used && e.hash == hash && e.key == key) {
+      e.used = clock_;
+      return e.block;
+    }
+    if (e.used < oldest->used) oldest = &e;
+  }
+  oldest->hash = hash;
+  oldest->used = clock_;
+  oldest->key.assign(key);
+  Fill(r, oldest->block);
+  return oldest->block;
+}
 
-  struct Line {
-    std::vector<Shaped> glyphs;
-    float width = 0.0f;  // ems, without trailing spaces
-  };
-  std::vector<Line> lines;
+void TextLayout::Fill(const TextRequest& r, TextBlock& block) {
+  lines_.clear();
+  lineGlyphs_.clear();
   const float wrapWidth = r.box.x > 0.0f && r.fontSize > 0.0f ? r.box.x / r.fontSize : 0.0f;
-  const std::u32string text = DecodeUtf8(r.text);
+  DecodeUtf8(r.text, text_);
+  const std::u32string& text = text_;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find(U'\n', start);
     if (end == std::u32string::npos) end = text.size();
-    const std::u32string paragraph = text.substr(start, end - start);
-    std::vector<Shaped> shaped;
-    ShapeLine(paragraph, r.bold, shaped);
+    const char32_t* paragraph = text.data() + start;
+    std::vector<Shaped>& shaped = shaped_;
+    shaped.clear();
+    ShapeLine(start, end, r.bold, shaped);
     // Greedy wrapping: take glyphs until the line is too wide, then break at the last place
     // a break is allowed (after a space, or next to a Chinese character).
     size_t first = 0;
@@ -142,12 +184,14 @@ const TextBlock& TextLayout::Layout(const TextRequest& r) {
         x += shaped[i].advance;
       }
       Line line;
-      line.glyphs.assign(shaped.begin() + static_cast<ptrdiff_t>(first),
+      line.first = lineGlyphs_.size();
+      lineGlyphs_.insert(lineGlyphs_.end(), shaped.begin() + static_cast<ptrdiff_t>(first),
                          shaped.begin() + static_cast<ptrdiff_t>(i));
-      size_t kept = line.glyphs.size();
-      while (kept > 0 && IsSpace(paragraph[line.glyphs[kept - 1].codepoint])) --kept;
-      for (size_t k = 0; k < kept; ++k) line.width += line.glyphs[k].advance;
-      lines.push_back(std::move(line));
+      line.count = i - first;
+      size_t kept = line.count;
+      while (kept > 0 && IsSpace(paragraph[lineGlyphs_[line.first + kept - 1].codepoint])) --kept;
+      for (size_t k = 0; k < kept; ++k) line.width += lineGlyphs_[line.first + k].advance;
+      lines_.push_back(line);
       if (i >= shaped.size()) break;
       first = i;
       while (first < shaped.size() && IsSpace(paragraph[shaped[first].codepoint])) ++first;
@@ -161,30 +205,30 @@ const TextBlock& TextLayout::Layout(const TextRequest& r) {
   const float descender = fonts_->descender() * size;
   const float lineHeight = fonts_->lineHeight() * size;
   const float blockHeight =
-      static_cast<float>(lines.size() - 1) * lineHeight + ascender - descender;
+      static_cast<float>(lines_.size() - 1) * lineHeight + ascender - descender;
   const int column = static_cast<int>(r.anchor) % 3;
   const int row = static_cast<int>(r.anchor) / 3;
   float baseline = 0.0f;
   if (row == 0) baseline = r.box.y - ascender;
   if (row == 1) baseline = r.box.y * 0.5f + blockHeight * 0.5f - ascender;
-  if (row == 2) baseline = -descender + static_cast<float>(lines.size() - 1) * lineHeight;
+  if (row == 2) baseline = -descender + static_cast<float>(lines_.size() - 1) * lineHeight;
 
-  TextBlock block;
-  block.lines = static_cast<int>(lines.size());
-  block.extent.y = blockHeight;
-  for (const Line& line : lines) {
+  block.glyphs.clear();
+  block.lines = static_cast<int>(lines_.size());
+  block.extent = glm::vec2(0.0f, blockHeight);
+  for (const Line& line : lines_) {
     const float width = line.width * size;
     block.extent.x = std::max(block.extent.x, width);
     float x = 0.0f;
     if (column == 1) x = (r.box.x - width) * 0.5f;
     if (column == 2) x = r.box.x - width;
-    for (const Shaped& g : line.glyphs) {
+    for (size_t k = line.first; k < line.first + line.count; ++k) {
+      const Shaped& g = lineGlyphs_[k];
       block.glyphs.push_back({g.face, g.glyph, glm::vec2(x, baseline) + g.offset * size});
       x += g.advance * size;
     }
     baseline -= lineHeight;
   }
-  return cache_[key] = std::move(block);
 }
 
 }  // namespace engine

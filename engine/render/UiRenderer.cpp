@@ -33,6 +33,8 @@ UiRenderer::UiRenderer()
       vertexArray_(MakeVertexArray()),
       vertices_(MakeBuffer()),
       indices_(MakeBuffer()) {
+  // Room for a busy screen's quads from the start, so a frame with more never allocates.
+  upload_.reserve(4 * 1024);
   glBindVertexArray(vertexArray_.get());
   glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.get());
@@ -50,6 +52,7 @@ UiRenderer::UiRenderer()
   glBindVertexArray(0);
   program_.Use();
   glUniform1i(program_.Uniform("uAtlas"), 0);
+  glUniformBlockBinding(program_.id(), glGetUniformBlockIndex(program_.id(), "Shapes"), 0);
   canvasSizeUniform_ = program_.Uniform("uCanvasSize");
 }
 
@@ -77,9 +80,44 @@ void UiRenderer::AddImage(const Image& image, glm::vec2 min, glm::vec2 max, glm:
     max.x = min.x + (max.x - min.x) * fill;
     localMax.x = -half.x + 2.0f * half.x * fill;
   }
+  const int sprite = sprites_->SpriteIndex(image.sprite);
+  if (sprite >= 0 && static_cast<size_t>(sprite) < spriteRows_.size()) {
+    const SpriteRows& rows = spriteRows_[sprite];
+    AddQuad(min, max, -half, localMax, half, color,
+            UiShape(static_cast<int>(UiShape::FirstSprite) + rows.first),
+            static_cast<float>(rows.count));
+    return;
+  }
   const float radius = image.cornerRadius * std::min(scale.x, scale.y);
-  AddQuad(min, max, -half, localMax, half, color, QuadShape(sprites_->FindSprite(image.sprite)),
-          radius);
+  AddQuad(min, max, -half, localMax, half, color, UiShape::Rectangle, radius);
+}
+
+void UiRenderer::TakeSprites(const UiSystem& ui, Log& log) {
+  if (shapeTable_.get() && ui.spritesVersion() == spritesVersion_) return;
+  spritesVersion_ = ui.spritesVersion();
+  spriteRows_.clear();
+  std::vector<glm::vec4> texels;
+  for (const SpriteShape& sprite : ui.sprites()) {
+    const int first = static_cast<int>(texels.size()) / kShapeTexels;
+    for (const ShapePart& part : sprite.parts()) {
+      const auto row = EncodePart(part);
+      texels.insert(texels.end(), row.begin(), row.end());
+    }
+    const int count = static_cast<int>(sprite.parts().size());
+    const int fits = std::clamp(kShapeTableRows - first, 0, count);
+    if (fits < count) {
+      log.Warn("ui: the sprites have more than ", kShapeTableRows,
+               " parts; the rest are not drawn");
+    }
+    spriteRows_.push_back({first, fits});
+  }
+  // The block is always bound whole; rows past the sprites stay unread.
+  texels.resize(static_cast<size_t>(kShapeTableRows) * kShapeTexels, glm::vec4(0.0f));
+  if (!shapeTable_.get()) shapeTable_ = MakeBuffer();
+  glBindBuffer(GL_UNIFORM_BUFFER, shapeTable_.get());
+  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(texels.size() * sizeof(glm::vec4)),
+               texels.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
 }
 
 void UiRenderer::AddText(const Text& text, glm::vec2 min, glm::vec2 max, glm::vec2 scale,
@@ -135,6 +173,7 @@ void UiRenderer::Visit(const GameObject& object) {
 
 void UiRenderer::Prepare(Engine& engine, glm::ivec2 viewport) {
   sprites_ = &engine.ui();
+  TakeSprites(engine.ui(), engine.log());
   upload_.clear();
   canvasSize_ = engine.ui().canvasSize();
   if (canvasSize_.x <= 0.0f || canvasSize_.y <= 0.0f) return;
@@ -161,6 +200,7 @@ void UiRenderer::Draw(glm::ivec2 viewport, RenderStats& stats) {
   glBindTexture(GL_TEXTURE_2D, atlas_.texture());
   // The atlas filters by its own settings, whatever sampler an earlier pass left on the unit.
   glBindSampler(0, 0);
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, shapeTable_.get());
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);

@@ -18,6 +18,7 @@ namespace engine {
 class Engine;
 class GameObject;
 class Image;
+class Log;
 class Text;
 class UiSystem;
 
@@ -41,7 +42,11 @@ class UiRenderer {
     glm::vec2 local;     // from the rectangle's centre, canvas units; atlas uv for glyphs
     glm::vec2 half;      // the rectangle's half size
     glm::vec4 color;
-    glm::vec2 params;  // shape, corner radius
+    glm::vec2 params;  // shape, corner radius (for a sprite: its first row, its part count)
+  };
+  struct SpriteRows {
+    int first = 0;
+    int count = 0;
   };
 
   void Visit(const GameObject& object);
@@ -49,6 +54,8 @@ class UiRenderer {
   void AddText(const Text& text, glm::vec2 min, glm::vec2 max, glm::vec2 scale, float alpha);
   void AddQuad(glm::vec2 min, glm::vec2 max, glm::vec2 localMin, glm::vec2 localMax, glm::vec2 half,
                glm::vec4 color, UiShape shape, float radius);
+  // Builds the shape table again when sprites were registered since it was last built.
+  void TakeSprites(const UiSystem& ui, Log& log);
 
   ShaderProgram program_;
   std::unique_ptr<FontLibrary> fonts_;
@@ -63,6 +70,10 @@ class UiRenderer {
   glm::vec2 canvasSize_{0.0f};
   GLint canvasSizeUniform_ = -1;
   const UiSystem* sprites_ = nullptr;  // the sprite names of the frame being drawn
+  // The registered sprites' parts, a row each, and where each sprite's rows are.
+  GlBuffer shapeTable_;
+  std::vector<SpriteRows> spriteRows_;
+  uint64_t spritesVersion_ = 0;
 };
 
 }  // namespace engine

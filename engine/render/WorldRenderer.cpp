@@ -1,5 +1,6 @@
 #include "engine/render/WorldRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -19,6 +20,9 @@ namespace engine {
 namespace {
 
 constexpr int kShadowResolution = 1024;
+// From the light's clip space to the map's coordinates, 0 to 1 on every axis.
+const glm::mat4 kToMapCoordinates =
+    glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)), glm::vec3(0.5f));
 // How far a soft shadow edge reaches, as a share of the width of the square around the camera
 // that casts shadows.
 constexpr float kPenumbra = 1.1f / 1024.0f;
@@ -38,33 +42,36 @@ float Dither() {
 )";
 
 constexpr const char* kLighting = R"(
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform float uShadowStrength;
 uniform vec2 uShadowRadius;  // the soft edge's reach, in map coordinates
-uniform float uExposure;
+uniform vec2 uFadeOffset;    // from the map's coordinates to those of the square shadows fade in
 uniform float uShadowDepthRange;
+uniform int uShadowTaps;
 uniform highp sampler2DShadow uShadow;
 uniform highp sampler2D uShadowDepth;  // the same map, read without comparison
-uniform vec3 uCameraPos;
+uniform highp sampler2D uCasterNear;   // per block of the map: the nearest any caster comes
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 
 // Four taps on a rotated grid, each filtered over four texels as the hardware comparison does:
-// sixteen depth tests that cover the soft edge evenly without a grain.
-const vec2 kTaps[4] = vec2[](vec2(0.32, 0.95), vec2(0.95, -0.32), vec2(-0.32, -0.95),
-                             vec2(-0.95, 0.32));
-
-float ShadowVisibility(vec4 lightClip) {
-  vec3 p = lightClip.xyz / lightClip.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+// sixteen depth tests that cover the soft edge evenly without a grain. They are only taken
+// where a caster comes nearer the light than the point: everywhere else all sixteen would find
+// it lit. The taps run in a loop whose length is a uniform, so that the software renderer
+// leaves it after one round where a whole block of pixels needs none (it pays for every side
+// of a branch, but stops a loop that no pixel is still in).
+float ShadowVisibility(vec3 p) {
+  bool inside = all(greaterThan(p, vec3(0.0))) && all(lessThan(p, vec3(1.0)));
+  ivec2 blocks = textureSize(uCasterNear, 0);
+  ivec2 block = clamp(ivec2(p.xy * vec2(blocks)), ivec2(0), blocks - 1);
+  float nearest = texelFetch(uCasterNear, block, 0).r;
+  int taps = inside && p.z - 0.0008 > nearest ? uShadowTaps : 0;
   float sum = 0.0;
   float blocker = 0.0;
   vec2 size = vec2(textureSize(uShadowDepth, 0));
   ivec2 top = textureSize(uShadowDepth, 0) - 1;
-  for (int i = 0; i < 4; ++i) {
-    vec2 at = p.xy + kTaps[i] * uShadowRadius;
+  vec2 tap = vec2(0.32, 0.95);
+  for (int i = 0; i < taps; ++i) {
+    vec2 at = p.xy + tap * uShadowRadius;
+    tap = vec2(tap.y, -tap.x);
 #ifdef GATHER
     // The four texels the filtered comparison would test, compared here and weighted the same
     // way; the nearest caster among all sixteen tells the gap.
@@ -75,7 +82,7 @@ float ShadowVisibility(vec4 lightClip) {
     vec4 gaps = p.z - depths;
     blocker = max(blocker, max(max(gaps.x, gaps.y), max(gaps.z, gaps.w)));
 #else
-    sum += texture(uShadow, vec3(at, p.z - 0.0008));
+    sum += textureLod(uShadow, vec3(at, p.z - 0.0008), 0.0);
     ivec2 texel = clamp(ivec2(at * size), ivec2(0), top);
     blocker = max(blocker, p.z - texelFetch(uShadowDepth, texel, 0).r);
 #endif
@@ -83,9 +90,10 @@ float ShadowVisibility(vec4 lightClip) {
   float gap = blocker * uShadowDepthRange;
   // Shadows fade out toward the edge of the lit square around the view, so the shadows of
   // blocks left far behind thin away instead of littering the floor up to a hard border.
-  float edge = min(min(p.x, 1.0 - p.x), min(p.y, 1.0 - p.y));
+  vec2 q = p.xy + uFadeOffset;
+  float edge = min(min(q.x, 1.0 - q.x), min(q.y, 1.0 - q.y));
   float reach = (1.0 - 0.85 * smoothstep(2.0, 12.0, gap)) * smoothstep(0.0, 0.3, edge);
-  return mix(1.0, sum / 4.0, reach);
+  return taps == 0 ? 1.0 : mix(1.0, sum * 0.25, reach);
 }
 
 // Back from linear light to the screen's gamma of 2.2: a polynomial in the square root instead
@@ -95,23 +103,11 @@ vec3 Encode(vec3 lin) {
   vec3 s = sqrt(clamp(lin, 0.0, 1.0));
   return s * (1.2774920 + s * (-0.7140355 + s * (0.7125571 - s * 0.2760137)));
 }
-
-// base: the surface colour in linear light.
-vec3 Shade(vec3 base, vec3 n, float visibility) {
-  // The light wraps a little around edges, so faces turned away are soft, never black.
-  float facing = clamp((dot(n, -uLightDir) + 0.2) / 1.2, 0.0, 1.0);
-  float direct = facing * mix(1.0, visibility, uShadowStrength);
-  float sky = 0.9 + 0.1 * n.y;
-  vec3 lin = base * (uAmbient * sky + uLightColor * direct) * uExposure;
-  return Encode(lin);
-}
-
-vec3 Haze(vec3 color, vec3 worldPos) {
-  float d = distance(worldPos, uCameraPos);
-  return mix(color, uFogColor, smoothstep(uFog.x, uFog.y, d));
-}
 )";
 
+// The light of a flat face is the same all over it, so the vertices work it out (and the
+// pixels of a rounded wall blend it between its vertices): the part no shadow takes away, and
+// the part a full shadow does. The pixels add the shadow's share and the haze.
 constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -126,44 +122,58 @@ layout(location = 9) in vec4 aColor;
 layout(location = 10) in vec4 aTopColor;
 layout(location = 11) in vec4 aFlags;
 uniform mat4 uViewProjection;
-uniform mat4 uLightMatrix;
+uniform mat4 uLightMatrix;  // to the shadow map's coordinates, 0 to 1
 uniform float uNormalOffset;
-flat out vec4 vColor;
-flat out vec3 vBase;
-out vec3 vNormal;
-flat out float vReceive;
-out vec3 vWorld;
-out vec4 vLightClip;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+uniform float uExposure;
+uniform vec3 uCameraPos;
+out vec3 vLit;
+out vec3 vShadowed;
+out vec3 vEye;
+out vec3 vLight;
+flat out float vAlpha;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   vec3 n = normalize(mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal);
-  vColor = (n.y > 0.9 && aTopColor.a > 0.0) ? aTopColor : aColor;
-  vBase = pow(vColor.rgb, vec3(2.2));
-  vNormal = n;
-  vReceive = aFlags.x;
-  vWorld = world.xyz;
-  vLightClip = uLightMatrix * vec4(world.xyz + n * uNormalOffset, 1.0);
+  vec4 color = (n.y > 0.9 && aTopColor.a > 0.0) ? aTopColor : aColor;
+  // In linear light, exposed so that a face turned to the sky shows exactly its colour. The
+  // light wraps a little around edges, so faces turned away are soft, never black.
+  vec3 base = pow(color.rgb, vec3(2.2)) * uExposure;
+  float facing = clamp((dot(n, -uLightDir) + 0.2) / 1.2, 0.0, 1.0);
+  float sky = 0.9 + 0.1 * n.y;
+  vec3 direct = base * uLightColor * facing;
+  bool receives = aFlags.x > 0.5;
+  float shadowable = receives ? uShadowStrength : 0.0;
+  vLit = base * uAmbient * sky + direct * (1.0 - shadowable);
+  vShadowed = direct * shadowable;
+  vEye = world.xyz - uCameraPos;
+  // Beyond the map's far side for a shape that takes no shadow: its pixels take no taps.
+  vLight = receives ? (uLightMatrix * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz
+                    : vec3(0.5, 0.5, 2.0);
+  vAlpha = color.a;
   gl_Position = uViewProjection * world;
 }
 )";
 
 constexpr const char* kMeshFragmentHead = R"(#version 300 es
 precision highp float;
-flat in vec4 vColor;
-flat in vec3 vBase;
-in vec3 vNormal;
-flat in float vReceive;
-in vec3 vWorld;
-in vec4 vLightClip;
+in vec3 vLit;
+in vec3 vShadowed;
+in vec3 vEye;
+in vec3 vLight;
+flat in float vAlpha;
 out vec4 fragColor;
 )";
 
 constexpr const char* kMeshFragmentBody = R"(
 void main() {
-  float visibility = vReceive > 0.5 ? ShadowVisibility(vLightClip) : 1.0;
-  vec3 color = Haze(Shade(vBase, normalize(vNormal), visibility), vWorld);
-  fragColor = vec4(color + Dither(), vColor.a);
+  vec3 color = Encode(vLit + vShadowed * ShadowVisibility(vLight));
+  color = mix(color, uFogColor, smoothstep(uFog.x, uFog.y, length(vEye)));
+  fragColor = vec4(color + Dither(), vAlpha);
 }
 )";
 
@@ -288,17 +298,31 @@ WorldRenderer::WorldRenderer()
     glVertexAttribDivisor(a, 1);
   }
   glBindVertexArray(0);
+  upload_.reserve(256);
+  shadowCasters_.reserve(256);
 
   mesh_.Use();
   glUniform1i(mesh_.Uniform("uShadow"), kShadowCompareUnit);
   glUniform1i(mesh_.Uniform("uShadowDepth"), kShadowDepthUnit);
+  glUniform1i(mesh_.Uniform("uCasterNear"), kCasterNearUnit);
+  glUniform1i(mesh_.Uniform("uShadowTaps"), 4);
   const ShaderProgram& m = mesh_;
   meshUniforms_ = {
       m.Uniform("uLightDir"),       m.Uniform("uLightColor"),   m.Uniform("uAmbient"),
       m.Uniform("uShadowStrength"), m.Uniform("uShadowRadius"), m.Uniform("uCameraPos"),
       m.Uniform("uFogColor"),       m.Uniform("uFog"),          m.Uniform("uLightMatrix"),
       m.Uniform("uViewProjection"), m.Uniform("uExposure"),     m.Uniform("uShadowDepthRange"),
-      m.Uniform("uNormalOffset")};
+      m.Uniform("uNormalOffset"),   m.Uniform("uFadeOffset")};
+  // Nothing is near the light until the map is first drawn.
+  casterNear_ = MakeTexture();
+  casterNearTexels_.assign(static_cast<size_t>(kCasterBlocks) * kCasterBlocks, 1.0f);
+  glBindTexture(GL_TEXTURE_2D, casterNear_.get());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, kCasterBlocks, kCasterBlocks, 0, GL_RED, GL_FLOAT,
+               casterNearTexels_.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
   skyTop_ = sky_.Uniform("uTop");
   skyBottom_ = sky_.Uniform("uBottom");
   skyInverse_ = sky_.Uniform("uInverseViewProjection");
@@ -319,7 +343,9 @@ size_t WorldRenderer::SlotOf(const Mesh& shape) {
   glm::vec3 half(0.0f);
   for (const MeshVertex& v : shape->triangles) half = glm::max(half, glm::abs(v.position));
   halfSizes_.push_back(half);
+  // Room for a course's worth of instances of the shape, so later frames never allocate.
   sorted_.emplace_back();
+  for (auto& group : sorted_.back()) group.reserve(32);
   vertices_.insert(vertices_.end(), shape->triangles.begin(), shape->triangles.end());
   // The edges follow as line ends, each carrying the line's other end where a face carries its
   // normal: the edge program stretches every line past its ends, so corners are marked too.
@@ -407,18 +433,108 @@ void WorldRenderer::FitLight(const Light& light) {
   shadowExtent_ = lightView.extent;
 }
 
-bool WorldRenderer::CastersMoved() const {
-  if (shadowLightMatrix_ != lightMatrix_) return true;
-  size_t n = 0;
-  for (const Range& r : ranges_) n += r.casting;
-  if (n != shadowCasters_.size()) return true;
-  n = 0;
-  for (const Range& r : ranges_) {
-    for (size_t i = r.start + r.plain; i < r.start + r.plain + r.casting; ++i) {
-      if (upload_[i].model != shadowCasters_[n++]) return true;
-    }
+template <class F>
+void WorldRenderer::ForEachCaster(F&& f) const {
+  for (size_t k = 0; k < ranges_.size(); ++k) {
+    const Range& r = ranges_[k];
+    for (size_t i = r.start + r.plain; i < r.start + r.plain + r.casting; ++i)
+      f(k, upload_[i].model);
   }
-  return false;
+}
+
+WorldRenderer::CasterBounds WorldRenderer::BoundsInMap(size_t slot, const glm::mat4& model) const {
+  const glm::vec3 half = halfSizes_[slot];
+  const glm::mat4 toMap = shadowLookup_ * model;
+  const glm::vec3 centre(toMap[3]);
+  // Half the box's extent along each of the map's axes: the sum of its turned half axes.
+  const glm::vec3 reach = glm::abs(glm::vec3(toMap[0]) * half.x) +
+                          glm::abs(glm::vec3(toMap[1]) * half.y) +
+                          glm::abs(glm::vec3(toMap[2]) * half.z);
+  return {glm::vec2(centre - reach), glm::vec2(centre + reach), centre.z - reach.z};
+}
+
+WorldRenderer::ShadowUpdate WorldRenderer::ShadowMapStale() {
+  const glm::mat4 desired = kToMapCoordinates * lightMatrix_;
+  ShadowUpdate whole;
+  whole.whole = true;
+  if (!shadowDrawn_) return whole;
+  // The same light, the same texel size: the view this frame would fit is the one drawn, moved
+  // by whole texels along the map (it is snapped to them). Its fading square moves with it.
+  for (int c = 0; c < 3; ++c) {
+    const glm::vec3 a(desired[c]), b(shadowLookup_[c]);
+    if (glm::length(a - b) > 1e-4f * glm::length(b)) return whole;
+  }
+  const glm::vec3 shift(desired[3] - shadowLookup_[3]);
+  if (std::abs(shift.z) > 0.02f) return whole;
+  const float texelWorld =
+      std::max(shadowExtent_.x, shadowExtent_.y) / static_cast<float>(shadowMap_.resolution());
+  const glm::vec2 margin = ShadowMargin();
+  // Where the square of this frame's view lies in the map as drawn.
+  const glm::vec2 squareLo = -glm::vec2(shift), squareHi = squareLo + 1.0f;
+  ShadowUpdate update;
+  size_t n = 0;
+  ForEachCaster([&](size_t slot, const glm::mat4& model) {
+    if (update.whole) return;
+    if (n >= shadowCasters_.size() || shadowCasters_[n].slot != slot) {
+      update.whole = true;
+      return;
+    }
+    Caster& drawn = shadowCasters_[n++];
+    // Whatever of the caster's reach falls in this frame's square must be in the map.
+    const CasterBounds b = BoundsInMap(slot, model);
+    const glm::vec2 lo = glm::max(b.lo - margin, squareLo);
+    const glm::vec2 hi = glm::min(b.hi + margin, squareHi);
+    if (lo.x < hi.x && lo.y < hi.y && (lo.x < 0.0f || lo.y < 0.0f || hi.x > 1.0f || hi.y > 1.0f)) {
+      update.whole = true;
+      return;
+    }
+    // How far any point of the caster's box moved since the map showed it; one that moved by
+    // more than a texel is drawn again over where it was and where it is.
+    const glm::vec3 half = halfSizes_[slot];
+    const glm::mat4 d = model - drawn.model;
+    const float moved = glm::length(glm::vec3(d[3])) + glm::length(glm::vec3(d[0])) * half.x +
+                        glm::length(glm::vec3(d[1])) * half.y +
+                        glm::length(glm::vec3(d[2])) * half.z;
+    if (moved <= texelWorld) return;
+    const CasterBounds was = BoundsInMap(slot, drawn.model);
+    update.lo = glm::min(update.lo, glm::min(was.lo, b.lo) - margin);
+    update.hi = glm::max(update.hi, glm::max(was.hi, b.hi) + margin);
+    drawn.model = model;
+  });
+  if (update.whole || n != shadowCasters_.size()) return whole;
+  fadeOffset_ = glm::vec2(shift);
+  return update;
+}
+
+glm::vec2 WorldRenderer::ShadowMargin() const {
+  // The soft edge's reach and the texels a filtered tap reads around its point.
+  return penumbra_ / glm::max(shadowExtent_, glm::vec2(1e-6f)) +
+         2.0f / static_cast<float>(shadowMap_.resolution());
+}
+
+void WorldRenderer::MarkCasterNear() {
+  // Each caster's box marks the blocks its soft shadow can reach with how near it comes to the
+  // light; a block no caster reaches stays at the map's far end.
+  const int n = kCasterBlocks;
+  std::fill(casterNearTexels_.begin(), casterNearTexels_.end(), 1.0f);
+  const glm::vec2 margin = ShadowMargin();
+  ForEachCaster([&](size_t slot, const glm::mat4& model) {
+    const CasterBounds b = BoundsInMap(slot, model);
+    const glm::ivec2 lo = glm::max(glm::ivec2(glm::floor((b.lo - margin) * float(n))), 0);
+    const glm::ivec2 hi = glm::min(glm::ivec2(glm::floor((b.hi + margin) * float(n))), n - 1);
+    // A step of the map's 16-bit depth short, against rounding.
+    const float nearest = b.nearest - 2.0f / 65535.0f;
+    for (int y = lo.y; y <= hi.y; ++y) {
+      for (int x = lo.x; x <= hi.x; ++x) {
+        float& t = casterNearTexels_[static_cast<size_t>(y) * n + x];
+        t = std::min(t, nearest);
+      }
+    }
+  });
+  glBindTexture(GL_TEXTURE_2D, casterNear_.get());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, n, n, GL_RED, GL_FLOAT, casterNearTexels_.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void WorldRenderer::BindInstances(size_t start) const {
@@ -432,17 +548,37 @@ void WorldRenderer::BindInstances(size_t start) const {
 }
 
 bool WorldRenderer::DrawShadows(RenderStats& stats) {
-  if (!hasCamera_ || !hasLight_ || !CastersMoved()) return false;
-  shadowLightMatrix_ = lightMatrix_;
-  shadowCasters_.clear();
-  for (const Range& r : ranges_) {
-    for (size_t i = r.start + r.plain; i < r.start + r.plain + r.casting; ++i) {
-      shadowCasters_.push_back(upload_[i].model);
-    }
+  if (!hasCamera_ || !hasLight_) {
+    shadowLookup_ = kToMapCoordinates * lightMatrix_;
+    fadeOffset_ = glm::vec2(0.0f);
+    shadowDrawn_ = false;
+    return false;
   }
-  shadowMap_.BeginPass();
+  const ShadowUpdate update = ShadowMapStale();
+  glm::ivec4 region(0, 0, shadowMap_.resolution(), shadowMap_.resolution());
+  if (update.whole) {
+    shadowClip_ = lightMatrix_;
+    shadowLookup_ = kToMapCoordinates * lightMatrix_;
+    fadeOffset_ = glm::vec2(0.0f);
+    shadowDrawn_ = true;
+    shadowCasters_.clear();
+    ForEachCaster([&](size_t slot, const glm::mat4& model) {
+      shadowCasters_.push_back({slot, model});
+    });
+  } else {
+    // Only where the casters that moved were and are: the rest of the map still holds.
+    const glm::ivec2 lo = glm::max(
+        glm::ivec2(glm::floor(update.lo * static_cast<float>(shadowMap_.resolution()))), 0);
+    const glm::ivec2 hi =
+        glm::min(glm::ivec2(glm::ceil(update.hi * static_cast<float>(shadowMap_.resolution()))),
+                 shadowMap_.resolution());
+    if (lo.x >= hi.x || lo.y >= hi.y) return false;
+    region = glm::ivec4(lo, hi - lo);
+  }
+  MarkCasterNear();
+  shadowMap_.BeginPass(region);
   outline_.Use();
-  glUniformMatrix4fv(outlineViewProjection_, 1, GL_FALSE, glm::value_ptr(lightMatrix_));
+  glUniformMatrix4fv(outlineViewProjection_, 1, GL_FALSE, glm::value_ptr(shadowClip_));
   glUniform2f(outlineViewport_, 1.0f, 1.0f);
   glUniform1f(outlineReach_, 0.0f);
   glEnable(GL_DEPTH_TEST);
@@ -459,7 +595,10 @@ bool WorldRenderer::DrawShadows(RenderStats& stats) {
     ++stats.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_SCISSOR_TEST);
   ++stats.shadowPasses;
+  stats.shadowShare = static_cast<double>(region.z) * region.w /
+                      (static_cast<double>(shadowMap_.resolution()) * shadowMap_.resolution());
   return true;
 }
 
@@ -504,13 +643,18 @@ void WorldRenderer::SetLighting() const {
   glUniform3fv(u.cameraPos, 1, glm::value_ptr(view_.position));
   glUniform3fv(u.fogColor, 1, glm::value_ptr(skyBottomColor_));
   glUniform2fv(u.fog, 1, glm::value_ptr(fog_));
-  glUniformMatrix4fv(u.lightMatrix, 1, GL_FALSE, glm::value_ptr(lightMatrix_));
+  glUniformMatrix4fv(u.lightMatrix, 1, GL_FALSE, glm::value_ptr(shadowLookup_));
+  glUniform2fv(u.fadeOffset, 1, glm::value_ptr(fadeOffset_));
   const glm::mat4 viewProjection = view_.projection * view_.view;
   glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniform1f(u.exposure, exposure_);
   glUniform1f(u.shadowDepthRange, shadowDepthRange_);
   glUniform1f(u.normalOffset, normalOffset_);
   shadowMap_.Bind(kShadowCompareUnit, kShadowDepthUnit);
+  glActiveTexture(GL_TEXTURE0 + kCasterNearUnit);
+  glBindTexture(GL_TEXTURE_2D, casterNear_.get());
+  glBindSampler(kCasterNearUnit, 0);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void WorldRenderer::DrawMeshes(bool seeThrough, RenderStats& stats) const {
@@ -604,12 +748,16 @@ void WorldRenderer::Draw(RenderStats& stats) {
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   ShadowMap::Unbind(kShadowCompareUnit, kShadowDepthUnit);
+  glActiveTexture(GL_TEXTURE0 + kCasterNearUnit);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 uint64_t WorldRenderer::Fingerprint(uint64_t seed) const {
   uint64_t h = HashBytes(&view_.view, sizeof(view_.view), seed);
   h = HashBytes(&view_.projection, sizeof(view_.projection), h);
-  h = HashBytes(&lightMatrix_, sizeof(lightMatrix_), h);
+  h = HashBytes(&shadowLookup_, sizeof(shadowLookup_), h);
+  h = HashBytes(&fadeOffset_, sizeof(fadeOffset_), h);
   h = HashBytes(&skyTopColor_, sizeof(skyTopColor_), h);
   h = HashBytes(&skyBottomColor_, sizeof(skyBottomColor_), h);
   for (const Range& r : ranges_) h = HashBytes(&r, sizeof(r), h);

@@ -42,8 +42,9 @@ class WorldRenderer {
   // default sky will be drawn.
   void Prepare(const std::vector<const MeshRenderer*>& meshes, const Camera* camera,
                const Light* light, glm::ivec2 viewport);
-  // Redraws the shadow map when a caster or the light moved since it was last drawn; leaves
-  // the framebuffer and viewport to the caller. Answers whether it drew.
+  // Redraws the shadow map when the light's view changed or a caster moved by more than a
+  // texel since it was last drawn (only around the casters that moved, when the view holds);
+  // leaves the framebuffer and viewport to the caller. Answers whether it drew.
   bool DrawShadows(RenderStats& stats);
   // Draws into the bound framebuffer.
   void Draw(RenderStats& stats);
@@ -61,6 +62,9 @@ class WorldRenderer {
   // Texture units of the shadow map while the world is drawn; the UI keeps unit 0.
   static constexpr GLuint kShadowCompareUnit = 1;
   static constexpr GLuint kShadowDepthUnit = 2;
+  static constexpr GLuint kCasterNearUnit = 3;
+  // Blocks along each side of the map of how near the casters come to the light.
+  static constexpr int kCasterBlocks = 128;
 
  private:
   struct Instance {
@@ -82,7 +86,18 @@ class WorldRenderer {
   };
   struct MeshUniforms {
     GLint lightDir, lightColor, ambient, shadowStrength, shadowTexel, cameraPos, fogColor, fog,
-        lightMatrix, viewProjection, exposure, shadowDepthRange, normalOffset;
+        lightMatrix, viewProjection, exposure, shadowDepthRange, normalOffset, fadeOffset;
+  };
+  // A shadow caster as the map was last drawn with it.
+  struct Caster {
+    size_t slot;
+    glm::mat4 model;
+  };
+  // A caster's box in the coordinates of the map as drawn (0 to 1): its outline and how near
+  // the light it comes.
+  struct CasterBounds {
+    glm::vec2 lo, hi;
+    float nearest;
   };
 
   // The slot of a shape in the mesh buffer, given one (and the buffer sent again) when the
@@ -90,7 +105,21 @@ class WorldRenderer {
   size_t SlotOf(const Mesh& shape);
   void Gather(const std::vector<const MeshRenderer*>& meshes);
   void FitLight(const Light& light);
-  bool CastersMoved() const;
+  // Whether the map as last drawn no longer shows the casters as they are: all of it when the
+  // light's view changed, a caster came or went or reaches beyond the map; around the casters
+  // that moved by more than a texel otherwise.
+  // What of the map must be drawn again: all of it, or the part from `lo` to `hi` (in the
+  // map's coordinates; none when empty).
+  struct ShadowUpdate {
+    bool whole = false;
+    glm::vec2 lo{1.0f}, hi{0.0f};
+  };
+  ShadowUpdate ShadowMapStale();
+  glm::vec2 ShadowMargin() const;
+  template <class F>
+  void ForEachCaster(F&& f) const;
+  CasterBounds BoundsInMap(size_t slot, const glm::mat4& model) const;
+  void MarkCasterNear();
   void BindInstances(size_t start) const;
   void DrawSky(RenderStats& stats) const;
   void DrawMeshes(bool seeThrough, RenderStats& stats) const;
@@ -117,8 +146,17 @@ class WorldRenderer {
   std::vector<std::array<std::vector<Instance>, 3>> sorted_;
   std::vector<Instance> upload_;
   // What the shadow map was last drawn from, to tell whether it must be drawn again.
-  std::vector<glm::mat4> shadowCasters_;
-  glm::mat4 shadowLightMatrix_{0.0f};
+  std::vector<Caster> shadowCasters_;
+  bool shadowDrawn_ = false;
+  // From the world to the map's coordinates (0 to 1) as it was last drawn; the view of the
+  // light this frame would fit (lightMatrix_) may have moved on from it by whole texels.
+  glm::mat4 shadowLookup_{1.0f};
+  glm::mat4 shadowClip_{1.0f};  // the same view, to the light's clip space
+  glm::vec2 fadeOffset_{0.0f};
+  // How near the casters come to the light, per block of the map: the pixels that no caster
+  // can shadow skip the map's taps.
+  GlTexture casterNear_;
+  std::vector<float> casterNearTexels_;
 
   bool hasCamera_ = false;
   bool hasLight_ = false;

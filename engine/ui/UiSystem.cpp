@@ -225,13 +225,24 @@ std::optional<glm::vec2> UiSystem::FindFreePoint() const {
 }
 
 void UiSystem::RegisterSprite(std::string name, SpriteShape shape) {
-  sprites_[std::move(name)] = shape;
+  ++spritesVersion_;
+  const auto [it, added] =
+      spriteIndex_.try_emplace(std::move(name), static_cast<int>(spriteShapes_.size()));
+  if (added) {
+    spriteShapes_.push_back(std::move(shape));
+  } else {
+    spriteShapes_[it->second] = std::move(shape);
+  }
 }
 
-std::optional<SpriteShape> UiSystem::FindSprite(std::string_view name) const {
-  const auto it = sprites_.find(name);
-  if (it == sprites_.end()) return std::nullopt;
-  return it->second;
+int UiSystem::SpriteIndex(std::string_view name) const {
+  const auto it = spriteIndex_.find(name);
+  return it == spriteIndex_.end() ? -1 : it->second;
+}
+
+const SpriteShape* UiSystem::FindSprite(std::string_view name) const {
+  const int index = SpriteIndex(name);
+  return index < 0 ? nullptr : &spriteShapes_[index];
 }
 
 }  // namespace engine

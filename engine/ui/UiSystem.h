@@ -81,7 +81,12 @@ class UiSystem {
   void RegisterSprite(std::string name, SpriteShape shape);
   // The shape of a sprite name; none for "" and for a name never registered (the image is
   // then a plain rectangle).
-  std::optional<SpriteShape> FindSprite(std::string_view name) const;
+  const SpriteShape* FindSprite(std::string_view name) const;
+  // The place of a sprite name in sprites(), or -1 where FindSprite finds none.
+  int SpriteIndex(std::string_view name) const;
+  const std::vector<SpriteShape>& sprites() const { return spriteShapes_; }
+  // Goes up with every registration, so a renderer knows when to take the shapes again.
+  uint64_t spritesVersion() const { return spritesVersion_; }
 
  private:
   // The first enabled button at or above the topmost element at a point.
@@ -90,7 +95,9 @@ class UiSystem {
   SceneHost* host_;
   const Input* input_;
   glm::ivec2 screen_ = kDefaultScreenSize;
-  std::map<std::string, SpriteShape, std::less<>> sprites_;
+  std::map<std::string, int, std::less<>> spriteIndex_;
+  std::vector<SpriteShape> spriteShapes_;
+  uint64_t spritesVersion_ = 0;
   Ref<Button> pressed_;  // the button the primary pointer went down on, until it comes up
   std::vector<Canvas*> laidOut_;
   // Appends the root canvases of the live scenes to `out`, in draw order.

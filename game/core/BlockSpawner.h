@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/core/DifficultyManager.h"
 #include "game/core/GameTypes.h"
+#include "game/core/SpawnerTuning.h"
 
 namespace tessaro {
 
@@ -16,30 +17,14 @@ class GameHub;
 
 // Builds the course: keeps one block waiting ahead of the character, sized and spaced by the
 // difficulty curve, and squashes and shakes the block the character stands on.
-class BlockSpawner : public engine::Behaviour<BlockSpawner> {
+class BlockSpawner : public engine::Behaviour<BlockSpawner>, public SpawnerTuning {
  public:
   // Blocks on the course at most: the one stood on, the one to jump to and those behind.
   static constexpr size_t kBlocksKept = 10;
 
-  float DiamondMargin = 0.0f;
-  float MaxCylinderRadiusRange = 0.0f;
-  float MinCylinderRadiusRange = 0.0f;
-  float smallSizeProb = 0.0f;
-  float mediumSizeProb = 0.0f;
-  float bigSizeProb = 0.0f;
-  float smallSize = 0.0f;
-  float mediumSize = 0.0f;
-  float bigSize = 0.0f;
-  BlockDir blockDir = BlockDir::Forward;
   std::vector<engine::Ref<engine::GameObject>> blockTemplates;
   engine::Ref<engine::GameObject> CurrentBlock;
-  float MaxDistance = 0.0f;
-  float MinDistance = 0.0f;
   float topPosDif = 0.0f;
-  float MinScaleCube = 0.0f;
-  float MaxScaleCube = 0.0f;
-  float MinScaleCylinder = 0.0f;
-  float MaxScaleCylinder = 0.0f;
   float previousBlockY = 0.0f;
   glm::vec3 CurrentBlockScale{1.0f};
 

@@ -1,17 +1,12 @@
 #pragma once
 
-#include <glm/vec3.hpp>
-
 #include "engine/scene/GameObject.h"
+#include "game/core/PickupSpinTuning.h"
 
 namespace tessaro {
 
 // Spins its object about its own axes, independent of the frame rate.
-class ObjectRotate : public engine::Behaviour<ObjectRotate> {
- public:
-  glm::vec3 rotationAngle{0.0f};  // degrees per second about local x, y, z
-  float rotationSpeed = 1.0f;
-
+class ObjectRotate : public engine::Behaviour<ObjectRotate>, public PickupSpinTuning {
  protected:
   void Update() override;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/base/Routine.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/PlayerTuning.h"
 
 namespace engine {
 class AudioSource;
@@ -23,20 +24,10 @@ class GameHub;
 
 // The character: charges while the pointer is held, jumps on release, checks where it came
 // down, scores, collects pickups on the way, and writes the snapshot of the run.
-class PlayerController : public engine::Behaviour<PlayerController> {
+class PlayerController : public engine::Behaviour<PlayerController>, public PlayerTuning {
  public:
   using Clip = std::shared_ptr<const engine::AudioClip>;
 
-  int EasyScore = 0;
-  int MidiumScore = 0;
-  int HardScore = 0;
-  int EasyCoins = 0;
-  int MidiumCoins = 0;
-  int HardCoins = 0;
-  int EasyDiamond = 0;
-  int MidiumDiamond = 0;
-  int HardDiamond = 0;
-  float shrinkDevider = 1.0f;
   engine::Ref<engine::AudioSource> JumpaudioSource;
   Clip hitClip;
   Clip centerHitClip;  // played by no operation
@@ -47,9 +38,6 @@ class PlayerController : public engine::Behaviour<PlayerController> {
   engine::Ref<engine::Transform> UpperPart;
   engine::Ref<engine::Camera> mainCam;
   glm::vec3 cameraStandBack{0.0f};  // the camera's pull-back along its view, set with it
-  float increaseDevider = 1.0f;
-  float jumpPower = 1.0f;
-  float jumpDuration = 0.5f;
   bool canJump = false;
   engine::Ref<engine::Rigidbody> rb;
   engine::Ref<BlockSpawner> blockSpawner;

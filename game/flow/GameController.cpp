@@ -164,7 +164,7 @@ void GameController::ClickToLeaderBoard() {
 
 bool GameController::OpenStorePage() {
   engine::Device& device = engine().device();
-  return device.OpenURL(FormatText(ratingLinkFormat, {device.applicationIdentifier()})) ||
+  return device.OpenURL(FormatText(ratingLink, {device.applicationIdentifier()})) ||
          device.OpenURL(ConstantVariable::googleStoreUrl);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/core/ContinueData.h"
 #include "game/core/GameHub.h"
+#include "game/flow/ControllerTuning.h"
 
 namespace engine {
 class Button;
@@ -27,16 +28,13 @@ class LevelProgressManager;
 // behind the back button, the revive after a fall and the resume of a saved run. It is the
 // scene's hub (`GameHub`): the character, the shared widgets and the play events live in that
 // record; the run counters are reached here.
-class GameController : public engine::Behaviour<GameController, GameHub> {
+class GameController : public engine::Behaviour<GameController, GameHub>, public ControllerTuning {
  public:
   std::vector<std::string> ReviveCoinTextL;  // per language; {0} = the price in coins
   // Per language: the revive label while a potion is held (it costs no coins then).
   std::vector<std::string> RevivePotionTextL;
   // Per language: the game-over panel's "{0} = score, {1} = best" line.
   std::vector<std::string> ScoreBesideBestL;
-  int CoinsNeedForEasy = 0;
-  int CoinsNeedForMedium = 0;
-  int CoinsNeedForHard = 0;
   engine::Ref<LevelProgressManager> levelProgressManager;
   engine::Ref<engine::Transform> StarsHome;
   engine::Ref<engine::GameObject> ReviewScreen;
@@ -59,8 +57,6 @@ class GameController : public engine::Behaviour<GameController, GameHub> {
   engine::Ref<engine::CanvasGroup> PlayReadOuts;
   engine::Ref<engine::Text> GameOverScoreText;
   engine::Ref<engine::Button> continueBtn;
-  // The store page for rating; "{0}" takes the application identifier the device reports.
-  std::string ratingLinkFormat;
   // The review prompt's message line, and what it says when no store page could be opened.
   engine::Ref<engine::Text> ReviewMessage;
   std::string StoreNotOpenedText;

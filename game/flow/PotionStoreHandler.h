@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/scene/GameObject.h"
+#include "game/flow/PotionStoreTuning.h"
 
 namespace engine {
 class Text;
@@ -13,9 +14,8 @@ namespace tessaro {
 
 // The potion store: one revive potion per press, paid in coins, each purchase stored at once.
 // It sits on the store screen and refreshes each time the screen opens.
-class PotionStoreHandler : public engine::Behaviour<PotionStoreHandler> {
+class PotionStoreHandler : public engine::Behaviour<PotionStoreHandler>, public PotionStoreTuning {
  public:
-  int CoinsNeed = 0;  // price of one potion
   engine::Ref<engine::Text> postionText;
   engine::Ref<engine::Text> CoinText;
   engine::Ref<engine::Text> MessageText;

@@ -12,6 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/core/GameTypes.h"
 #include "game/core/PlayEvents.h"
+#include "game/progression/ProgressTuning.h"
 
 namespace engine {
 class AudioSource;
@@ -29,11 +30,8 @@ struct StarAchivement;
 
 // The run's counters and their read-outs, the current star goal with its segment of blocks
 // and pickup schedule, the goal test, and the continue screens that follow a segment.
-class LevelProgressManager : public engine::Behaviour<LevelProgressManager> {
+class LevelProgressManager : public engine::Behaviour<LevelProgressManager>, public ProgressTuning {
  public:
-  std::vector<std::string> CongratulationsLevelUp;  // per language; {0} = the new level's name
-  std::vector<std::string> CongratulationsReachDes;
-  std::vector<std::string> CongratulationsGotStar;
   // The goal's wording beyond its description, in the player's language: what a star that
   // counts only on a harder difficulty needs ("{0}" = `DifficultyNeeded` of its difficulty),
   // and why the no-star card gave none: the difficulty ("{0}" the same), or the goal itself
@@ -51,12 +49,6 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager> {
   // Asked when the player continues: the advertising manager's `ShowVideoAds`, connected by
   // the scene. Unset, no break is asked for.
   std::function<void()> requestAdBreak;
-  int DiamondDevider = 1;
-  int CoinsDevider = 1;
-  int BlocksConstant = 1;
-  int DiamondScore = 0;
-  int TimeForReviewScreen = 0;  // minutes
-  int LevelForReviewPopup = 0;  // level number counted from 1
   engine::Ref<GameHub> gameController;
   engine::Ref<LevelHandler> levelHandler;
   engine::Ref<engine::Text> LevelNameProgress;
@@ -71,7 +63,6 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager> {
   engine::Ref<engine::RectTransform> starImg;
   engine::Ref<engine::GameObject> StartsCong;
   engine::Ref<engine::GameObject> CoinsLableInGame;
-  std::string CompleteStar;  // sprite of an earned star
   std::vector<int> DiamondBlockList;
   std::vector<int> CoinBlockList;
   glm::vec2 starImgPosConst{0.0f};

@@ -18,64 +18,9 @@ namespace tessaro {
 
 namespace {
 
-void ApplyTuning(LevelProgressManager& m, const ProgressTuning& t) {
-  m.DiamondDevider = t.DiamondDevider;
-  m.CoinsDevider = t.CoinsDevider;
-  m.BlocksConstant = t.BlocksConstant;
-  m.DiamondScore = t.DiamondScore;
-  m.TimeForReviewScreen = t.TimeForReviewScreen;
-  m.LevelForReviewPopup = t.LevelForReviewPopup;
-  m.CongratulationsLevelUp = t.CongratulationsLevelUp;
-  m.CongratulationsReachDes = t.CongratulationsReachDes;
-  m.CongratulationsGotStar = t.CongratulationsGotStar;
-  m.CompleteStar = t.CompleteStar;
-}
-
-void ApplyTuning(BlockSpawner& s, const SpawnerTuning& t) {
-  s.DiamondMargin = t.DiamondMargin;
-  s.MaxCylinderRadiusRange = t.MaxCylinderRadiusRange;
-  s.MinCylinderRadiusRange = t.MinCylinderRadiusRange;
-  s.smallSizeProb = t.smallSizeProb;
-  s.mediumSizeProb = t.mediumSizeProb;
-  s.bigSizeProb = t.bigSizeProb;
-  s.smallSize = t.smallSize;
-  s.mediumSize = t.mediumSize;
-  s.bigSize = t.bigSize;
-  s.blockDir = t.blockDir;
-  s.MaxDistance = t.MaxDistance;
-  s.MinDistance = t.MinDistance;
-  s.MinScaleCube = t.MinScaleCube;
-  s.MaxScaleCube = t.MaxScaleCube;
-  s.MinScaleCylinder = t.MinScaleCylinder;
-  s.MaxScaleCylinder = t.MaxScaleCylinder;
-}
-
-void ApplyTuning(PlayerController& p, const PlayerTuning& t) {
-  p.EasyScore = t.EasyScore;
-  p.MidiumScore = t.MidiumScore;
-  p.HardScore = t.HardScore;
-  p.EasyCoins = t.EasyCoins;
-  p.MidiumCoins = t.MidiumCoins;
-  p.HardCoins = t.HardCoins;
-  p.EasyDiamond = t.EasyDiamond;
-  p.MidiumDiamond = t.MidiumDiamond;
-  p.HardDiamond = t.HardDiamond;
-  p.shrinkDevider = t.shrinkDevider;
-  p.increaseDevider = t.increaseDevider;
-  p.jumpPower = t.jumpPower;
-  p.jumpDuration = t.jumpDuration;
-}
-
-void ApplyTuning(GameController& gc, const ControllerTuning& t) {
-  gc.CoinsNeedForEasy = t.CoinsNeedForEasy;
-  gc.CoinsNeedForMedium = t.CoinsNeedForMedium;
-  gc.CoinsNeedForHard = t.CoinsNeedForHard;
-  gc.ratingLinkFormat = t.ratingLink;
-}
-
 BlockSpawner& BuildSpawner(const Course& course, const SpawnerTuning& tuning) {
   auto& spawner = course.spawner->AddComponent<BlockSpawner>();
-  ApplyTuning(spawner, tuning);
+  Tune(spawner, tuning);
   spawner.blockTemplates = course.templates;
   spawner.CurrentBlock = *course.firstBlock;
   return spawner;
@@ -84,7 +29,7 @@ BlockSpawner& BuildSpawner(const Course& course, const SpawnerTuning& tuning) {
 PlayerController& BuildPlayer(const Character& character, const PlayerTuning& tuning,
                               const GameSounds& sounds) {
   auto& player = character.root->AddComponent<PlayerController>();
-  ApplyTuning(player, tuning);
+  Tune(player, tuning);
   player.ScaleObj = *character.scaleObj;
   player.UpperPart = *character.upperPart;
   player.JumpaudioSource = *character.jumpAudio;
@@ -116,12 +61,12 @@ void BuildGameScene(engine::Scene& scene, const GameSceneData& data, const TextT
 
   engine::GameObject& hub = scene.CreateObject("GameController");
   auto& gc = hub.AddComponent<GameController>();
-  ApplyTuning(gc, data.gameController);
+  Tune(gc, data.gameController);
   engine::GameObject& catalogue = scene.CreateObject("LevelHandler");
   catalogue.AddComponent<LevelHandler>().leveldatas = data.levels;
   engine::GameObject& progressObject = scene.CreateObject("LevelProgressManager");
   auto& progress = progressObject.AddComponent<LevelProgressManager>();
-  ApplyTuning(progress, data.progress);
+  Tune(progress, data.progress);
   progress.gameController = gc;
   progress.ListenTo(gc.playEvents);
   progress.levelCompleteAudioSource = progressObject.AddComponent<engine::AudioSource>();

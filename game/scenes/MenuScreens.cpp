@@ -99,7 +99,7 @@ void BuildDailyReward(Scene& scene, const TextTable& texts, Transform& canvas, G
       scene.CreateObject("DailyRewardHandler", &canvas).AddComponent<DailyRewardHandler>();
   handler.gameController = gc;
   handler.DailyRewardScreen = *panel;
-  handler.RewardAmount = data.dailyReward.RewardAmount;
+  Tune(handler, data.dailyReward);
   Title(scene, texts, card, 300, "DailyReward");
   Coin(scene, card, {0, 135}, 170);
   engine::Text& amount =
@@ -137,7 +137,7 @@ void BuildPotionStore(Scene& scene, const TextTable& texts, Transform& canvas, G
   Title(scene, texts, card, 460, "PotionStore");
   Potion(scene, card, 260);
   auto& store = panel->AddComponent<PotionStoreHandler>();
-  store.CoinsNeed = data.potionStore.CoinsNeed;
+  Tune(store, data.potionStore);
   const TextsIn text{texts, ConstantVariable::getLanguage};
   store.PotionFormat = text("PotionCount");
   store.SuccessText = text("PotionBought");

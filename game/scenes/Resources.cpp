@@ -23,7 +23,7 @@ using engine::GameObject;
 
 // A pickup: a root whose first child carries the trigger, spins, and holds the mesh.
 void BuildPickup(GameObject& root, const char* tag, const engine::Mesh& mesh, glm::vec4 color,
-                 glm::vec3 meshScale, glm::vec3 meshTilt, glm::vec3 spinAngle, float spinSpeed) {
+                 glm::vec3 meshScale, glm::vec3 meshTilt, const PickupSpinTuning& spin) {
   root.AddComponent<DiamondAndCoins>();
   engine::Scene& store = root.scene();
   GameObject& pickup = store.CreateObject("Pickup", &root.transform());
@@ -31,9 +31,7 @@ void BuildPickup(GameObject& root, const char* tag, const engine::Mesh& mesh, gl
   auto& trigger = pickup.AddComponent<engine::SphereCollider>();
   trigger.radius = 0.26f;
   trigger.isTrigger = true;
-  auto& spin = pickup.AddComponent<ObjectRotate>();
-  spin.rotationAngle = spinAngle;
-  spin.rotationSpeed = spinSpeed;
+  Tune(pickup.AddComponent<ObjectRotate>(), spin);
   GameObject& shape = store.CreateObject("Mesh", &pickup.transform());
   shape.transform().set_localScale(meshScale);
   shape.transform().set_localEulerAngles(meshTilt);
@@ -83,8 +81,7 @@ engine::ParticleSystem& BuildEffect(GameObject& root, engine::ParticleStyle styl
 }  // namespace
 
 void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
-  const glm::vec3 spin = data.pickupSpin.rotationAngle;
-  const float speed = data.pickupSpin.rotationSpeed;
+  const PickupSpinTuning spin = data.pickupSpin;
   engine.DefineResource("scoreLable", [](GameObject& root) {
     auto& rect = root.AddComponent<engine::RectTransform>();
     rect.sizeDelta = {320.0f, 120.0f};
@@ -97,11 +94,11 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
   });
   engine.DefineResource("Diamond", [=](GameObject& root) {
     BuildPickup(root, "Diamond", art::Diamond(), palette::kDiamond, glm::vec3(0.34f),
-                glm::vec3(0.0f), spin, speed);
+                glm::vec3(0.0f), spin);
   });
   engine.DefineResource("Coin", [=](GameObject& root) {
     BuildPickup(root, "Coin", art::Coin(), palette::kCoin, {0.36f, 0.36f, 0.36f},
-                {90.0f, 0.0f, 0.0f}, spin, speed);
+                {90.0f, 0.0f, 0.0f}, spin);
   });
   engine.DefineResource("Star", [](GameObject& root) {
     root.AddComponent<engine::RectTransform>().sizeDelta = {110.0f, 110.0f};

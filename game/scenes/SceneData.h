@@ -2,91 +2,40 @@
 
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/data/Json.h"
-#include "game/core/GameTypes.h"
+#include "game/core/PickupSpinTuning.h"
+#include "game/core/PlayerTuning.h"
+#include "game/core/SpawnerTuning.h"
+#include "game/flow/ControllerTuning.h"
+#include "game/flow/DailyRewardTuning.h"
+#include "game/flow/PotionStoreTuning.h"
 #include "game/progression/LevelHandler.h"
+#include "game/progression/ProgressTuning.h"
+#include "game/tutorial/TutorialPlayerTuning.h"
+#include "game/tutorial/TutorialSpawnerTuning.h"
 
 namespace tessaro {
 
 // The scene "Game"'s tuning, one record per component, read from data/game.json and
 // data/levels.json and checked once at start-up: every value present, of its type and within
-// the range the reader gives it next to its name. The scene build copies these records and
-// reads no file. Fields keep the names the files and the components use.
+// the range the reader gives it next to its name. Each component holds its record as a base,
+// so the scene build applies a record in one assignment and reads no file. Fields keep the
+// names the files and the components use. The records of the components live beside them;
+// these are the ones that tune what the engine provides (the camera, the light) or the store.
 
-struct PlayerTuning {  // "PlayerController"
-  int EasyScore = 0;
-  int MidiumScore = 0;
-  int HardScore = 0;
-  int EasyCoins = 0;
-  int MidiumCoins = 0;
-  int HardCoins = 0;
-  int EasyDiamond = 0;
-  int MidiumDiamond = 0;
-  int HardDiamond = 0;
-  float shrinkDevider = 1.0f;
-  float increaseDevider = 1.0f;
-  float jumpPower = 1.0f;
-  float jumpDuration = 0.5f;
-};
-
-struct SpawnerTuning {  // "BlockSpawner"
-  float DiamondMargin = 0.0f;
-  float MaxCylinderRadiusRange = 0.0f;
-  float MinCylinderRadiusRange = 0.0f;
-  float smallSizeProb = 0.0f;
-  float mediumSizeProb = 0.0f;
-  float bigSizeProb = 0.0f;
-  float smallSize = 1.0f;
-  float mediumSize = 1.0f;
-  float bigSize = 1.0f;
-  BlockDir blockDir = BlockDir::Forward;
-  float MaxDistance = 0.0f;
-  float MinDistance = 0.0f;
-  float MinScaleCube = 1.0f;
-  float MaxScaleCube = 1.0f;
-  float MinScaleCylinder = 1.0f;
-  float MaxScaleCylinder = 1.0f;
-};
-
-struct ProgressTuning {  // "LevelProgressManager"
-  int DiamondDevider = 1;
-  int CoinsDevider = 1;
-  int BlocksConstant = 1;
-  int DiamondScore = 0;
-  int TimeForReviewScreen = 0;  // minutes
-  int LevelForReviewPopup = 1;
-  std::vector<std::string> CongratulationsLevelUp;  // per language; {0} = the new level's name
-  std::vector<std::string> CongratulationsReachDes;
-  std::vector<std::string> CongratulationsGotStar;
-  std::string CompleteStar;  // sprite of a won star
-};
-
-struct ControllerTuning {  // "GameController"
-  int CoinsNeedForEasy = 0;
-  int CoinsNeedForMedium = 0;
-  int CoinsNeedForHard = 0;
-  std::string ratingLink;  // the store page for rating; {0} = the application identifier
-};
-
-struct DailyRewardTuning {  // "DailyRewardHandler"
-  int RewardAmount = 1;     // coins given per reward
-};
-
-struct PotionStoreTuning {  // "PotionStoreHandler"
-  int CoinsNeed = 1;        // price of one revive potion in coins
-};
+// Applies a tuning record to the component that holds it as its base: Tune(player, data.player).
+template <class Tuning>
+void Tune(std::type_identity_t<Tuning>& component, const Tuning& tuning) {
+  component = tuning;
+}
 
 struct StoreLinkTuning {       // "ConstantVariable"
   std::string googleStoreUrl;  // the game's page in the web store, https://; Share copies it
-};
-
-struct PickupSpinTuning {  // "ObjectRotate" on the diamond and the coin
-  glm::vec3 rotationAngle{0.0f};
-  float rotationSpeed = 1.0f;
 };
 
 struct CameraTuning {   // "Camera"
@@ -101,19 +50,6 @@ struct LightTuning {  // "Light"
 };
 
 // The scene "Tutorial": a fixed course that every full charge crosses.
-struct TutorialPlayerTuning {  // "TutorialPlayer"
-  float increaseDevider = 1.0f;
-  float shrinkDevider = 1.0f;
-  float jumpPower = 1.0f;
-  float jumpDuration = 0.5f;
-  float chargerMax = 1.0f;  // the full charge and the length of every jump
-};
-
-struct TutorialSpawnerTuning {  // "TutorialBlockSpawner"
-  BlockDir blockDir = BlockDir::Forward;
-  float DistanceVal = 1.0f;  // equal to chargerMax, so that every full jump lands
-};
-
 struct TutorialTuning {  // "Tutorial"
   TutorialPlayerTuning player;
   TutorialSpawnerTuning spawner;

@@ -173,6 +173,7 @@ TutorialPlayer& BuildPlayer(const Character& character, const TutorialPlayerTuni
                             const Screen& screen) {
   const GameSounds& sounds = CachedGameSounds();
   auto& player = character.root->AddComponent<TutorialPlayer>();
+  Tune(player, tuning);
   player.InstructionPanel = screen.instructionPanel;
   player.ContinueBtn = screen.continueBtn;
   player.CongratulationsScreen = screen.congratulations;
@@ -183,11 +184,6 @@ TutorialPlayer& BuildPlayer(const Character& character, const TutorialPlayerTuni
   player.jumpClip = sounds.jump;
   player.hitClip = sounds.landing;
   player.congratulationClip = sounds.congratulations;
-  player.increaseDevider = tuning.increaseDevider;
-  player.shrinkDevider = tuning.shrinkDevider;
-  player.jumpPower = tuning.jumpPower;
-  player.jumpDuration = tuning.jumpDuration;
-  player.chargerMax = tuning.chargerMax;
   player.UpperPart = *character.upperPart;
   player.ScaleObj = *character.scaleObj;
   player.canvasM = *screen.canvas;
@@ -209,8 +205,7 @@ void BuildTutorialScene(Scene& scene, const GameSceneData& data, const TextTable
   const TutorialTuning& tuning = data.tutorial;
   const Course course = BuildCourse(scene, data.blockTemplates);
   auto& spawner = course.spawner->AddComponent<TutorialBlockSpawner>();
-  spawner.blockDir = tuning.spawner.blockDir;
-  spawner.DistanceVal = tuning.spawner.DistanceVal;
+  Tune(spawner, tuning.spawner);
   spawner.blockTemplates = course.templates;
   spawner.CurrentBlock = *course.firstBlock;
 

@@ -6,6 +6,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "game/core/GameTypes.h"
+#include "game/tutorial/TutorialSpawnerTuning.h"
 
 namespace tessaro {
 
@@ -13,15 +14,14 @@ namespace tessaro {
 // ahead or to the left, so that a full charge always lands. No difficulty, no pickups, and the
 // blocks stay until the scene is left. The number placed, `blockCounter`, is the tutorial's
 // progress.
-class TutorialBlockSpawner : public engine::Behaviour<TutorialBlockSpawner> {
+class TutorialBlockSpawner : public engine::Behaviour<TutorialBlockSpawner>,
+                             public TutorialSpawnerTuning {
  public:
-  BlockDir blockDir = BlockDir::Forward;
   engine::Ref<engine::GameObject> CurrentBlock;
   glm::vec3 CurrentBlockScale{1.0f};  // the unsquashed scale of CurrentBlock
   // World height of the newest block's top minus that of the block placed before it; the jump
   // adds it to its target height.
   float topPosDif = 0.0f;
-  float DistanceVal = 0.0f;  // between the centres of consecutive blocks
   // Each needs a child "TopPos" at the centre of its top face, placed at the height the block
   // has once it has slid in: the height is read before the block moves.
   std::vector<engine::Ref<engine::GameObject>> blockTemplates;

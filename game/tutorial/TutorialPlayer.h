@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/scene/GameObject.h"
+#include "game/tutorial/TutorialPlayerTuning.h"
 
 namespace engine {
 class AudioSource;
@@ -23,7 +24,7 @@ class TutorialController;
 // `chargerMax` and says so, a release before it says so too and makes no jump, and every full
 // jump is exactly `chargerMax` long, so it always reaches the next block. Five landings on new
 // blocks end the tutorial.
-class TutorialPlayer : public engine::Behaviour<TutorialPlayer> {
+class TutorialPlayer : public engine::Behaviour<TutorialPlayer>, public TutorialPlayerTuning {
  public:
   using Clip = std::shared_ptr<const engine::AudioClip>;
 
@@ -40,11 +41,6 @@ class TutorialPlayer : public engine::Behaviour<TutorialPlayer> {
   Clip jumpClip;
   Clip hitClip;
   Clip congratulationClip;
-  float increaseDevider = 1.0f;  // charge per second held
-  float shrinkDevider = 1.0f;    // the squash loses frame time / shrinkDevider of scale y a frame
-  float jumpPower = 1.0f;
-  float jumpDuration = 0.5f;                 // of the arc and of the spin
-  float chargerMax = 1.0f;                   // the full charge, and the length of every jump
   engine::Ref<engine::Transform> UpperPart;  // counter-scaled while the character squashes
   engine::Ref<engine::Transform> ScaleObj;   // the part that squashes
   engine::Ref<engine::Transform> canvasM;    // floating labels are made under it

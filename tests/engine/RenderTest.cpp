@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -160,6 +162,86 @@ TEST_F(RenderTest, AFloatingBlockShadowsTheBlockBelowIt) {
   const glm::ivec2 aside = Project({1.5f, 0.0f, 1.5f});
   EXPECT_NEAR(glm::dot(PixelAt(shadowed, aside), glm::vec3(1.0f / 3.0f)), before, 0.02f)
       << "only the ground under the block is darkened";
+}
+
+// The shadow map is drawn again only when a caster moved by more than one of its texels, and
+// then only around the casters that moved: the picture must be the one a renderer drawing the
+// whole map afresh gives, or a shadow would be left behind where a caster was.
+TEST_F(RenderTest, TheShadowMapIsDrawnAgainOnlyAroundACasterThatMoved) {
+  MeshRenderer* mover = nullptr;
+  Transform* eye = nullptr;
+  Draw([&](Scene& s) {
+    auto& camera = s.CreateObject("Camera");
+    camera.AddComponent<Camera>();
+    LookAt(camera.transform(), {0, 9, 6}, {0, 0, 0});
+    eye = &camera.transform();
+    s.CreateObject("Light").AddComponent<Light>().transform().set_eulerAngles({-50, 30, 0});
+    AddMesh(s, MeshKind::Box, {0, -0.5f, 0}, {12, 1, 12}, {0.9f, 0.9f, 0.9f, 1}).castShadows =
+        false;
+    AddMesh(s, MeshKind::Cylinder, {2.0f, 0.5f, -1.0f}, {1, 1, 1}, {0.8f, 0.6f, 0.4f, 1});
+    mover = &AddMesh(s, MeshKind::Box, {-1.0f, 1.5f, 0}, {1, 1, 1}, {0.5f, 0.6f, 0.9f, 1});
+  });
+  EXPECT_EQ(renderer_->lastFrame().shadowPasses, 1) << "the first frame draws the map";
+  struct Step {
+    const char* what;
+    glm::vec3 moverAt;
+    glm::vec3 eyeAt;
+    int passes;
+  };
+  const Step steps[] = {
+      {"nothing moved", {-1.0f, 1.5f, 0}, {0, 9, 6}, 0},
+      {"the camera glided", {-1.0f, 1.5f, 0}, {0.05f, 9, 6.05f}, 0},
+      {"the caster moved by a hair", {-1.0001f, 1.5f, 0}, {0.05f, 9, 6.05f}, 0},
+      {"the caster moved", {-0.4f, 1.2f, 0.3f}, {0.05f, 9, 6.05f}, 1},
+      {"the caster moved on", {0.3f, 1.0f, 0.6f}, {0.05f, 9, 6.05f}, 1},
+  };
+  for (const Step& step : steps) {
+    mover->transform().set_position(step.moverAt);
+    eye->set_position(step.eyeAt);
+    engine_.Tick(1.0f / 60.0f);
+    EXPECT_EQ(renderer_->lastFrame().shadowPasses, step.passes) << step.what;
+  }
+  const RgbaImage kept = renderer_->ReadPixels();
+  Renderer fresh;
+  fresh.set_viewportSize(window_->drawableSize());
+  fresh.DrawFrame(engine_);
+  const RgbaImage whole = fresh.ReadPixels();
+  int differing = 0;
+  for (int y = 0; y < kept.height; ++y) {
+    for (int x = 0; x < kept.width; ++x) {
+      if (glm::length(PixelAt(kept, {x, y}) - PixelAt(whole, {x, y})) > 3.0f / 255.0f) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the map drawn in parts shows what the whole map shows";
+}
+
+// A linked program is kept in the data folder and loaded on the next launch instead of being
+// compiled; a kept file the driver refuses (damaged here) is compiled anew and replaced.
+TEST_F(RenderTest, ALinkedProgramIsKeptAndADamagedOneIsBuiltAnew) {
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  if (formats <= 0) GTEST_SKIP() << "this driver offers no program binaries";
+  const std::filesystem::path folder = tmp_.path() / "programs";
+  ShaderProgram::set_binaryFolder(folder);
+  const char* vertex =
+      "#version 300 es\nuniform vec2 uAt;\nvoid main() { gl_Position = vec4(uAt, 0.0, 1.0); }\n";
+  const char* fragment =
+      "#version 300 es\nprecision mediump float;\nuniform vec4 uInk;\nout vec4 c;\nvoid main() { c "
+      "= uInk; }\n";
+  auto build = [&] {
+    ShaderProgram program("kept test", vertex, fragment);
+    EXPECT_GE(program.Uniform("uInk"), 0) << "the program works, however it was built";
+    return ShaderProgram::lastLoadedFromBinary();
+  };
+  EXPECT_FALSE(build()) << "nothing kept yet: compiled";
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  const std::filesystem::path file = std::filesystem::directory_iterator(folder)->path();
+  EXPECT_TRUE(build()) << "loaded from the kept binary";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "TSPB\x01\x02\x03\x04not a program";
+  EXPECT_FALSE(build()) << "a refused binary is compiled";
+  EXPECT_TRUE(build()) << "and replaced by a good one";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  ShaderProgram::set_binaryFolder({});
 }
 
 // Only the pixels near the world's marked edges are smoothed, which must give the picture that
@@ -393,8 +475,8 @@ class RenderImageTest : public RenderTest, public ::testing::WithParamInterface<
 
 TEST_P(RenderImageTest, ShowsItsColourOnlyWhereItsShapeIs) {
   const ImageCase& c = GetParam();
-  engine_.ui().RegisterSprite("circle", SpriteShape::Circle);
-  engine_.ui().RegisterSprite("star", SpriteShape::Star);
+  engine_.ui().RegisterSprite("circle", SpriteShape().Disc({0.0f, 0.0f}, 0.95f));
+  engine_.ui().RegisterSprite("star", SpriteShape().Star({0.0f, -0.06f}, 5, 0.9f, 0.48f, 0.06f));
   const RgbaImage image = Draw([&c](Scene& s) {
     GameObject& root = AddCanvas(s);
     root.AddComponent<CanvasGroup>().alpha = c.groupAlpha;
@@ -430,6 +512,61 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageCase{"FilledHidesItsRightPart", "", 0.5f, 1, {0.7f, 0.5f}, false},
                       ImageCase{"FadedGroupHidesIt", "", 1, 0, {0.5f, 0.5f}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One sprite with every kind of part, each in a cell of its own.
+SpriteShape EveryPart() {
+  SpriteShape s;
+  s.Disc({-0.6f, 0.6f}, 0.25f);
+  s.Ring({0.0f, 0.6f}, 0.2f, 0.06f);
+  s.Star({0.6f, 0.6f}, 5, 0.27f, 0.45f, 0.01f);
+  s.Polygon({{-0.85f, -0.2f}, {-0.6f, 0.25f}, {-0.35f, -0.2f}});  // clockwise
+  s.RoundBox({0.0f, 0.0f}, {0.22f, 0.15f}, 0.05f);
+  s.Segment({0.4f, -0.15f}, {0.8f, 0.15f}, 0.05f);
+  s.Arc({-0.6f, -0.6f}, 0.2f, 0.05f, 1.57f, 1.0f);
+  s.Disc({0.0f, -0.6f}, 0.25f);
+  s.Disc({0.0f, -0.6f}, 0.12f, {.mode = ShapeMode::Cut});
+  s.Star({0.6f, -0.6f}, 6, 0.27f, 0.6f, 0.0f, {.outline = 0.08f});
+  return s;
+}
+
+// The shader draws each part where SpriteShape::At says it is: away from the edges, every
+// point sampled inside is in the tint and every point outside shows the background.
+TEST_F(RenderTest, ASpriteIsDrawnWhereItsShapeSamplesInside) {
+  const SpriteShape shape = EveryPart();
+  engine_.ui().RegisterSprite("parts", shape);
+  constexpr float kSize = 1000.0f;  // canvas units; 250 pixels
+  const RgbaImage image = Draw([](Scene& s) {
+    auto& picture = AddElement(s, AddCanvas(s), {kSize, kSize}).AddComponent<Image>();
+    picture.sprite = "parts";
+    picture.color = {1.0f, 0.9f, 0.2f, 1.0f};
+  });
+  int inside = 0, outside = 0;
+  for (float y = -0.975f; y < 1.0f; y += 0.05f) {
+    for (float x = -0.975f; x < 1.0f; x += 0.05f) {
+      const glm::vec2 p(x, y);
+      const float here = shape.At(p).coverage;
+      constexpr float kNear = 0.03f;  // a few pixels: points this close to an edge are skipped
+      bool clear = true;
+      for (glm::vec2 step :
+           {glm::vec2(kNear, 0), glm::vec2(-kNear, 0), glm::vec2(0, kNear), glm::vec2(0, -kNear)}) {
+        clear = clear && shape.At(p + step).coverage == here;
+      }
+      if (!clear) continue;
+      SCOPED_TRACE(testing::Message() << "at (" << x << ", " << y << ")");
+      const glm::vec3 seen = PixelAt(image, CanvasToPixel(glm::vec2(540, 960) + p * kSize * 0.5f));
+      if (here > 0.0f) {
+        ++inside;
+        EXPECT_GT(seen.x, 0.8f);
+        EXPECT_LT(seen.z, 0.35f);
+      } else {
+        ++outside;
+        EXPECT_LT(glm::length(seen - kBackground), 0.05f);
+      }
+    }
+  }
+  EXPECT_GT(inside, 100);
+  EXPECT_GT(outside, 100);
+}
 
 }  // namespace
 }  // namespace engine

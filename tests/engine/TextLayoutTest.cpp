@@ -35,6 +35,27 @@ TEST_F(TextLayoutTest, ChineseCharactersComeFromTheChineseFont) {
   for (const LaidGlyph& g : block.glyphs) EXPECT_NE(g.glyph, 0u) << "a glyph fell back to a box";
 }
 
+// Only so many blocks are kept: a label pushed out by many others, and one that changes while
+// it shows (a score counting up), must be laid out again exactly as the first time, with
+// nothing left over from the text its place held before.
+TEST_F(TextLayoutTest, ALabelLaidOutAgainAfterOthersTookItsPlaceIsTheSame) {
+  const TextRequest wrapped{.text = "Coins is not enough.", .fontSize = 40, .box = {200, 300}};
+  const TextBlock first = layout_.Layout(wrapped);
+  for (int i = 0; i < 300; ++i) {
+    const std::string score = std::to_string(i) + (i % 2 ? " 等级" : "\nnext line");
+    const TextBlock& block = layout_.Layout({.text = score, .box = {1000, 100}});
+    EXPECT_EQ(block.lines, i % 2 ? 1 : 2) << score;
+  }
+  const TextBlock& again = layout_.Layout(wrapped);
+  EXPECT_EQ(again.lines, first.lines);
+  EXPECT_EQ(again.extent, first.extent);
+  ASSERT_EQ(again.glyphs.size(), first.glyphs.size());
+  for (size_t i = 0; i < first.glyphs.size(); ++i) {
+    EXPECT_EQ(again.glyphs[i].glyph, first.glyphs[i].glyph);
+    EXPECT_EQ(again.glyphs[i].pen, first.glyphs[i].pen);
+  }
+}
+
 TEST_F(TextLayoutTest, LongLinesWrapInsideTheirBox) {
   const TextRequest request{.text = "Coins is not enough.", .fontSize = 40, .box = {200, 300}};
   const TextBlock& block = layout_.Layout(request);

@@ -31,7 +31,10 @@ class GameFixture : public ::testing::Test {
     // Most tests play at once, as after a restart; the start screen's tests set it back.
     ConstantVariable::needStartScreen = false;
     engine_ = std::make_unique<engine::Engine>(
-        engine::EngineConfig{.dataDir = dir_.path(), .seed = 7, .logToStderr = false});
+        engine::EngineConfig{.dataDir = dir_.path(),
+                             .seed = 7,
+                             .logToStderr = false,
+                             .applicationIdentifier = "com.tessaro.test"});
     RegisterScenes(*engine_);
     // Most tests play on a difficulty already chosen; the first launch's tests set it back.
     ConstantVariable::SetInt(keys::FirstTime, 1);

@@ -273,7 +273,7 @@ TEST_F(SettingsTest, RatingOpensTheStorePageAndKeepsTheSettingsOpen) {
   Tap(*settings().SettingsScreen, "RateButton");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0],
-            FormatText(hub().ratingLinkFormat, {engine_->device().applicationIdentifier()}));
+            FormatText(hub().ratingLink, {engine_->device().applicationIdentifier()}));
   EXPECT_TRUE(Shown(settings().SettingsScreen));
   EXPECT_FALSE(settings().ShareNotice->gameObject().activeSelf());
 }
