@@ -18,7 +18,7 @@
 #include "game/flow/PotionStoreHandler.h"
 #include "game/flow/SettingsHandler.h"
 #include "game/progression/LevelProgressManager.h"
-#include "game/scenes/ServiceScreens.h"
+#include "game/screens/ServiceScreens.h"
 #include "game/services/AdManager.h"
 #include "game/services/LeaderBoardManager.h"
 

@@ -14,7 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FramePacer.h"
 #include "engine/render/ShaderProgram.h"
-#include "game/scenes/SceneData.h"
+#include "game/data/SceneData.h"
 #include "game/scenes/Scenes.h"
 
 namespace tessaro::app {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/data/DataError.h"
-#include "game/scenes/SceneData.h"
+#include "game/data/SceneData.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/data/DataError.h"
 #include "engine/data/Json.h"
-#include "game/scenes/Texts.h"
+#include "game/data/Texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -119,6 +119,21 @@ std::vector<std::set<std::string>> Cycles(const FolderGraph& graph) {
   return cycles;
 }
 
+// The rooms that make the scenes stand in order: scene data and art beneath the screens, the
+// screens beneath the scenes that assemble them. A room never includes one above it.
+const std::map<std::string, int>& RoomRanks() {
+  static const std::map<std::string, int> ranks{
+      {"game/data", 0}, {"game/art", 0}, {"game/screens", 1}, {"game/scenes", 2}};
+  return ranks;
+}
+
+bool IncludesRoomAbove(const std::string& from, const std::string& to) {
+  const auto& ranks = RoomRanks();
+  const auto a = ranks.find(from);
+  const auto b = ranks.find(to);
+  return a != ranks.end() && b != ranks.end() && b->second > a->second;
+}
+
 struct Findings {
   std::vector<std::string> problems;  // each names the offending file:line
   FolderGraph graph;
@@ -138,6 +153,10 @@ Findings Check(const std::vector<SourceFile>& files) {
                              " of the layer above");
       }
       const std::string to = FolderOf(inc.target);
+      if (IncludesRoomAbove(from, to)) {
+        f.problems.push_back(inc.where() + ": " + from + "/ includes " + inc.target +
+                             " of a room above");
+      }
       if (to != from && toLayer != "tests") f.graph[from][to].push_back(inc);
     }
   }
@@ -226,7 +245,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"game/scenes/Scenes.cpp", "#include \"game/core/Player.h\"\n"}},
                  1,
                  {"folders include each other: game/core game/flow game/progression",
-                  "game/progression/Levels.cpp:1 includes game/core/State.h"}}),
+                  "game/progression/Levels.cpp:1 includes game/core/State.h"}},
+        TreeCase{
+            "RoomIncludesARoomAbove",
+            {{"game/scenes/Scenes.cpp", "#include \"game/screens/Menu.h\"\n"},
+             {"game/screens/Menu.cpp", "#include \"game/data/Texts.h\"\n"},
+             {"game/data/Texts.cpp", "#include \"game/screens/Layout.h\"\n"},
+             {"game/art/Art.cpp", "#include \"game/scenes/World.h\"\n"}},
+            3,
+            {"game/data/Texts.cpp:1: game/data/ includes game/screens/Layout.h of a room above",
+             "game/art/Art.cpp:1: game/art/ includes game/scenes/World.h of a room above",
+             "folders include each other: game/data game/screens"}}),
     [](const ::testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
 
 std::vector<SourceFile> ReadTree(const fs::path& root) {

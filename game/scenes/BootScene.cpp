@@ -1,12 +1,12 @@
 // The scene "Boot": the game's title on the sky while the next scene loads.
+#include "game/scenes/BootScene.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
+#include "game/art/Palette.h"
 #include "game/core/ConstantVariable.h"
+#include "game/data/Texts.h"
 #include "game/flow/StartHandler.h"
-#include "game/scenes/GameScene.h"
-#include "game/scenes/Palette.h"
-#include "game/scenes/Texts.h"
-#include "game/scenes/UiBuild.h"
+#include "game/screens/UiBuild.h"
 
 namespace tessaro {
 

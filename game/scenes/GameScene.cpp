@@ -1,5 +1,6 @@
 // The scene "Game": the course, the character, the camera and the play screen.
 #include "game/scenes/GameScene.h"
+#include "game/screens/PlayScreen.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -7,10 +8,10 @@
 #include "game/core/BlockSpawner.h"
 #include "game/core/GameSounds.h"
 #include "game/core/PlayerController.h"
+#include "game/data/SceneData.h"
 #include "game/flow/GameController.h"
 #include "game/progression/LevelHandler.h"
 #include "game/progression/LevelProgressManager.h"
-#include "game/scenes/SceneData.h"
 #include "game/scenes/ServiceSetup.h"
 #include "game/scenes/World.h"
 

@@ -1,4 +1,5 @@
 // Resource templates, loaded by name during play.
+#include "game/scenes/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
@@ -7,13 +8,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/art/Art.h"
+#include "game/art/Palette.h"
 #include "game/core/Block.h"
 #include "game/core/ObjectRotate.h"
 #include "game/core/PlayerController.h"
-#include "game/scenes/Art.h"
-#include "game/scenes/GameScene.h"
-#include "game/scenes/Palette.h"
-#include "game/scenes/SceneData.h"
+#include "game/data/SceneData.h"
 
 namespace tessaro {
 

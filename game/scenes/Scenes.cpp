@@ -3,17 +3,19 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "game/art/Art.h"
 #include "game/core/ConstantVariable.h"
+#include "game/data/SceneData.h"
+#include "game/data/Texts.h"
 #include "game/flow/GameController.h"
-#include "game/scenes/Art.h"
+#include "game/scenes/BootScene.h"
 #include "game/scenes/GameScene.h"
-#include "game/scenes/Localise.h"
-#include "game/scenes/MenuScreens.h"
-#include "game/scenes/SceneData.h"
+#include "game/scenes/Resources.h"
 #include "game/scenes/ServiceSetup.h"
-#include "game/scenes/Texts.h"
 #include "game/scenes/TutorialScene.h"
 #include "game/scenes/World.h"
+#include "game/screens/Localise.h"
+#include "game/screens/MenuScreens.h"
 
 namespace tessaro {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "game/scenes/ServiceData.h"
-#include "game/scenes/ServiceScreens.h"
+#include "game/data/ServiceData.h"
+#include "game/screens/ServiceScreens.h"
 #include "game/services/LocalAds.h"
 
 namespace engine {

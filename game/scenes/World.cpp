@@ -16,13 +16,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/art/Art.h"
+#include "game/art/Palette.h"
 #include "game/core/Block.h"
 #include "game/core/CourseMotion.h"
 #include "game/core/DifficultyCalculator.h"
-#include "game/scenes/Art.h"
-#include "game/scenes/Layout.h"
-#include "game/scenes/Palette.h"
-#include "game/scenes/SceneData.h"
+#include "game/data/SceneData.h"
+#include "game/screens/Layout.h"
 
 namespace tessaro {
 

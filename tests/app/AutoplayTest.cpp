@@ -13,10 +13,10 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/ConstantVariable.h"
+#include "game/data/SceneData.h"
 #include "game/flow/GameController.h"
-#include "game/scenes/SceneData.h"
 #include "game/scenes/Scenes.h"
-#include "game/scenes/ServiceScreens.h"
+#include "game/screens/ServiceScreens.h"
 #include "game/services/AdManager.h"
 #include "tests/support/TempDir.h"
 

@@ -24,7 +24,7 @@
 #include "game/flow/DesktopKeys.h"
 #include "game/flow/GameController.h"
 #include "game/scenes/Scenes.h"
-#include "game/scenes/ServiceScreens.h"
+#include "game/screens/ServiceScreens.h"
 #include "game/services/AdManager.h"
 #include "tests/support/TempDir.h"
 

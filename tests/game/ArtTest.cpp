@@ -1,4 +1,4 @@
-#include "game/scenes/Art.h"
+#include "game/art/Art.h"
 
 #include <functional>
 #include <set>

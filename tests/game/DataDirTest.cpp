@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "engine/data/DataError.h"
-#include "game/scenes/SceneData.h"
+#include "game/data/SceneData.h"
 #include "tests/support/TempDir.h"
 
 namespace tessaro::test {

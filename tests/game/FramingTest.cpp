@@ -11,7 +11,7 @@
 #include "engine/render/WorldRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "game/core/DifficultyCalculator.h"
-#include "game/scenes/SceneData.h"
+#include "game/data/SceneData.h"
 #include "tests/game/GameFixture.h"
 #include "tests/support/TempDir.h"
 

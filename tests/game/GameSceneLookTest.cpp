@@ -7,7 +7,7 @@
 #include "engine/render/WorldRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
-#include "game/scenes/Palette.h"
+#include "game/art/Palette.h"
 #include "tests/game/GameFixture.h"
 
 namespace tessaro::test {

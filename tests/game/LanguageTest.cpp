@@ -12,11 +12,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/data/SceneData.h"
+#include "game/data/Texts.h"
 #include "game/flow/DailyRewardHandler.h"
 #include "game/flow/LanguageHandler.h"
 #include "game/flow/SettingsHandler.h"
-#include "game/scenes/SceneData.h"
-#include "game/scenes/Texts.h"
 #include "tests/game/GameFixture.h"
 
 namespace tessaro::test {

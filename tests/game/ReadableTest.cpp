@@ -7,7 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "game/scenes/Palette.h"
+#include "game/art/Palette.h"
 #include "tests/game/GameFixture.h"
 
 namespace tessaro::test {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/DataError.h"
-#include "game/scenes/SceneData.h"
+#include "game/data/SceneData.h"
 #include "tests/game/GameFixture.h"
 #include "tests/support/TempDir.h"
 

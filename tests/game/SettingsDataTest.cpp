@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/DataError.h"
-#include "game/scenes/SceneData.h"
+#include "game/data/SceneData.h"
 #include "tests/support/TempDir.h"
 
 namespace tessaro::test {

@@ -13,9 +13,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/art/Palette.h"
 #include "game/flow/DailyRewardHandler.h"
 #include "game/flow/SettingsHandler.h"
-#include "game/scenes/Palette.h"
 #include "tests/game/GameFixture.h"
 
 namespace tessaro::test {

@@ -5,7 +5,7 @@
 #include "engine/platform/Device.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/scenes/Palette.h"
+#include "game/art/Palette.h"
 #include "game/services/ScoreBook.h"
 #include "tests/game/services/ServiceFixture.h"
 

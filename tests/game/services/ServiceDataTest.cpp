@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/DataError.h"
-#include "game/scenes/SceneData.h"
-#include "game/scenes/ServiceData.h"
-#include "game/scenes/Texts.h"
+#include "game/data/SceneData.h"
+#include "game/data/ServiceData.h"
+#include "game/data/Texts.h"
 #include "tests/support/TempDir.h"
 
 namespace tessaro::test {

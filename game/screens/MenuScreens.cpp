@@ -1,6 +1,6 @@
 // The menus over the start screen: the daily reward, the potion store, the settings and the
 // difficulty screen, wired to the start screen's buttons.
-#include "game/scenes/MenuScreens.h"
+#include "game/screens/MenuScreens.h"
 
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
@@ -8,17 +8,17 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/art/Palette.h"
 #include "game/core/ConstantVariable.h"
+#include "game/data/SceneData.h"
+#include "game/data/Texts.h"
 #include "game/flow/DailyRewardHandler.h"
 #include "game/flow/DesktopKeys.h"
 #include "game/flow/GameController.h"
 #include "game/flow/PotionStoreHandler.h"
 #include "game/flow/SettingsHandler.h"
-#include "game/scenes/Localise.h"
-#include "game/scenes/Palette.h"
-#include "game/scenes/SceneData.h"
-#include "game/scenes/Texts.h"
-#include "game/scenes/UiBuild.h"
+#include "game/screens/Localise.h"
+#include "game/screens/UiBuild.h"
 
 namespace tessaro {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/scene/GameObject.h"
-#include "game/scenes/Texts.h"
+#include "game/data/Texts.h"
 #include "game/services/LocalGameServices.h"
 
 namespace engine {

@@ -1,10 +1,10 @@
-#include "game/scenes/SceneData.h"
+#include "game/data/SceneData.h"
 
 #include <set>
 #include <sstream>
 
 #include "engine/data/DataError.h"
-#include "game/scenes/DataReader.h"
+#include "game/data/DataReader.h"
 
 namespace tessaro {
 

@@ -1,4 +1,4 @@
-#include "game/scenes/UiBuild.h"
+#include "game/screens/UiBuild.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
-#include "game/scenes/Palette.h"
+#include "game/art/Palette.h"
 
 namespace tessaro::ui {
 

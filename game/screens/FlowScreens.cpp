@@ -1,5 +1,6 @@
 // The screens around a run: the start screen, the back button with its pause panel, the
 // game-over panel and the review prompt.
+#include "game/screens/FlowScreens.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -8,15 +9,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/art/Palette.h"
 #include "game/core/ConstantVariable.h"
+#include "game/data/Texts.h"
 #include "game/flow/DesktopKeys.h"
 #include "game/flow/GameController.h"
 #include "game/flow/KeyHintLine.h"
-#include "game/scenes/GameScene.h"
-#include "game/scenes/Layout.h"
-#include "game/scenes/Palette.h"
-#include "game/scenes/Texts.h"
-#include "game/scenes/UiBuild.h"
+#include "game/screens/Layout.h"
+#include "game/screens/UiBuild.h"
 
 namespace tessaro {
 

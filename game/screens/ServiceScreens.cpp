@@ -1,5 +1,5 @@
 // The screens of the local service stand-ins: the break card and the device's leaderboard.
-#include "game/scenes/ServiceScreens.h"
+#include "game/screens/ServiceScreens.h"
 
 #include <chrono>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/art/Palette.h"
 #include "game/core/ConstantVariable.h"
-#include "game/scenes/Palette.h"
-#include "game/scenes/UiBuild.h"
+#include "game/screens/UiBuild.h"
 #include "game/services/LeaderBoardManager.h"
 
 namespace tessaro {

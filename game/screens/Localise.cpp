@@ -1,4 +1,4 @@
-#include "game/scenes/Localise.h"
+#include "game/screens/Localise.h"
 
 #include <map>
 
@@ -6,8 +6,8 @@
 #include "engine/ui/Text.h"
 #include "game/core/ConstantVariable.h"
 #include "game/core/TextFormat.h"
+#include "game/data/Texts.h"
 #include "game/flow/LanguageHandler.h"
-#include "game/scenes/Texts.h"
 
 namespace tessaro {
 

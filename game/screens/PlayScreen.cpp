@@ -1,4 +1,5 @@
 // The play screen: read-outs at the top, the game-over panel and the continue screen.
+#include "game/screens/PlayScreen.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -6,15 +7,15 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/art/Palette.h"
 #include "game/core/ConstantVariable.h"
+#include "game/data/Texts.h"
 #include "game/flow/GameController.h"
 #include "game/progression/LevelHandler.h"
 #include "game/progression/LevelProgressManager.h"
-#include "game/scenes/GameScene.h"
-#include "game/scenes/Layout.h"
-#include "game/scenes/Palette.h"
-#include "game/scenes/Texts.h"
-#include "game/scenes/UiBuild.h"
+#include "game/screens/FlowScreens.h"
+#include "game/screens/Layout.h"
+#include "game/screens/UiBuild.h"
 
 namespace tessaro {
 

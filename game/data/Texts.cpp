@@ -1,7 +1,7 @@
-#include "game/scenes/Texts.h"
+#include "game/data/Texts.h"
 
 #include "engine/data/DataError.h"
-#include "game/scenes/DataReader.h"
+#include "game/data/DataReader.h"
 
 namespace tessaro {
 

@@ -1,4 +1,4 @@
-#include "game/scenes/DataReader.h"
+#include "game/data/DataReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

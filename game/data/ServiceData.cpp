@@ -1,7 +1,7 @@
-#include "game/scenes/ServiceData.h"
+#include "game/data/ServiceData.h"
 
 #include "engine/data/Json.h"
-#include "game/scenes/DataReader.h"
+#include "game/data/DataReader.h"
 
 namespace tessaro {
 
