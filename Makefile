@@ -1,6 +1,7 @@
 # The commands of the README: `make play`, `make check` (the quick loop) and `make test` (what CI
 # runs: the quick loop, kill trials of the store (a short round), the score service on
-# PostgreSQL, then the suite and a long autoplay under ASan+UBSan, then fuzzing).
+# PostgreSQL, then the suite and a long autoplay under ASan+UBSan, then fuzzing, then the browser
+# build and its smoke test).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -20,7 +21,7 @@ SANITIZER_ENV := ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 \
 GL_TESTS := ^(WindowedTest|RenderTest|Cases/RenderImageTest|GameSceneLookTest|Windows/SettingsLookTest)[.]
 
 .PHONY: setup build play check test sanitize fuzz soak postgres bench package clean web serve-web
-.PHONY: serve-world
+.PHONY: serve-world web-smoke
 
 setup:
 	@bash scripts/setup.sh
@@ -66,8 +67,10 @@ soak: build
 postgres: build
 	tests/server/postgres_suite.sh $(BUILD)
 
+# Last, the browser build with its cached libraries (a cold cache builds them once, minutes),
+# its smoke test and the tab-close trial.
 test: KILL_SESSIONS = 1
-test: check soak postgres sanitize fuzz
+test: check soak postgres sanitize fuzz web-smoke
 
 bench: build
 	./$(BUILD)/tessaro_bench
@@ -87,9 +90,15 @@ clean:
 web:
 	@bash scripts/web-build.sh
 
+# HOST=0.0.0.0 listens on every address (a phone on the same network), PORT another port.
+HOST ?= 127.0.0.1
+PORT ?= 8080
 serve-web: web
-	@echo "Tessaro on http://localhost:8080/ (Ctrl+C stops)"
-	@cd build-web && python3 -m http.server 8080 --bind 127.0.0.1
+	@python3 scripts/serve-web.py --dir build-web --host $(HOST) --port $(PORT)
+
+# The browser build's smoke test alone; it needs playwright-core from npm (web/package-lock.json).
+web-smoke: web
+	@bash scripts/web-smoke.sh
 
 # The page and the world board together, same origin: tessaro-server serves the browser build,
 # compressed, and the score API on http://$(WORLD_HOST):$(WORLD_PORT)/ (scores in

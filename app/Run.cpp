@@ -119,17 +119,21 @@ std::filesystem::path DefaultDataDir() {
   return std::filesystem::current_path() / ".tessaro";
 }
 
+SceneOptions SceneOptionsFor(const Options& options) {
+  SceneOptions scenes{.dataFolder = options.sceneData,
+                      .ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal),
+                      .scoreService = options.scoreService};
+  if (!options.language.empty()) scenes.language = options.language == "zh" ? 1 : 0;
+  return scenes;
+}
+
 int Run(const Options& options) {
   const uint32_t seed = SeedFrom(options);
   engine::Engine engine({.dataDir = options.dataDir,
                          .seed = seed,
                          .verbose = options.verbose,
                          .applicationIdentifier = kApplicationIdentifier});
-  SceneOptions scenes{.dataFolder = options.sceneData,
-                      .ads = ParseAdsMode(options.ads).value_or(AdsMode::Normal),
-                      .scoreService = options.scoreService};
-  if (!options.language.empty()) scenes.language = options.language == "zh" ? 1 : 0;
-  RegisterScenes(engine, scenes);
+  RegisterScenes(engine, SceneOptionsFor(options));
   engine.LoadScene(kBootScene);
   if (options.playerName) SetPlayerName(engine, *options.playerName);
   if (options.headless) return RunHeadless(options, engine, seed);

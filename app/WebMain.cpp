@@ -1,6 +1,6 @@
 // The browser build's entry: the page's address gives the options (web/pre.js turns
-// ?seed=7&autoplay into --seed 7 --autoplay), and the engine lives on the heap, since the page
-// calls every frame after main() has returned.
+// ?seed=7&autoplay into --seed=7 --autoplay, parsed by the desktop's own parser), and the engine
+// lives on the heap, since the page calls every frame after main() has returned.
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
@@ -11,9 +11,12 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/AppIdentity.h"
 #include "app/Autoplay.h"
+#include "app/CommandLine.h"
 #include "app/Options.h"
 #include "app/Run.h"
 #include "app/Windowed.h"
@@ -24,60 +27,39 @@ namespace {
 
 using tessaro::app::Options;
 
-// The desktop's flags, those that mean something in a page; anything else is ignored with a
-// line in the console, so a stray query parameter never stops the game.
-Options ParseArguments(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    try {
-      if (flag == "--headless") {
-        options.headless = true;
-      } else if (flag == "--autoplay") {
-        options.autoplay = true;
-      } else if (flag == "--autoplay-skip-tutorial") {
-        options.autoplaySkipTutorial = true;
-      } else if (flag == "--seed" && value) {
-        options.seed = static_cast<uint32_t>(std::stoul(value));
-        ++i;
-      } else if (flag == "--frames" && value) {
-        options.frames = std::stoull(value);
-        ++i;
-      } else if (flag == "--autoplay-skill" && value) {
-        options.autoplaySkill = std::min(std::max(std::stof(value), 0.0f), 1.0f);
-        ++i;
-      } else if (flag == "--autoplay-difficulty" && value) {
-        const std::string choice = value;
-        if (choice == "easy") {
-          options.autoplayDifficulty = tessaro::GameDifficulty::EASY;
-        } else if (choice == "medium") {
-          options.autoplayDifficulty = tessaro::GameDifficulty::MEDIUM;
-        } else if (choice == "hard") {
-          options.autoplayDifficulty = tessaro::GameDifficulty::HARD;
-        } else {
-          std::fprintf(stderr, "tessaro: ignored the difficulty %s\n", value);
-        }
-        ++i;
-      } else if (flag == "--data-dir" && value) {
-        options.dataDir = value;
-        ++i;
-      } else {
-        std::fprintf(stderr, "tessaro: ignored the argument %s\n", flag.c_str());
-      }
-    } catch (const std::exception&) {
-      std::fprintf(stderr, "tessaro: ignored %s %s: not a number\n", flag.c_str(), value);
-      ++i;
-    }
-  }
-  if (options.dataDir.empty()) options.dataDir = "/tessaro";
-  return options;
+// A refusal of the address's parameters, shown on the page (the console alone is not seen on
+// a phone) and published for the smoke test.
+// clang-format off
+EM_JS(void, tessaro_refuse, (const char* text), {
+  const message = UTF8ToString(text);
+  const s = Module.tessaro || (Module.tessaro = {});
+  s.refusal = message;
+  if (Module.setStatus) Module.setStatus("Tessaro cannot start: " + message);
+});
+// clang-format on
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "tessaro: %s\n", message.c_str());
+  tessaro_refuse(message.c_str());
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options options = ParseArguments(argc, argv);
+  using namespace tessaro::app;
+  ParsedCommandLine parsed =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), CommandLineSource::kPage);
+  if (parsed.exitCode) return Refuse(parsed.message);
+  for (const std::string& name : parsed.ignored) {
+    std::fprintf(stderr, "tessaro: ignored the parameter %s\n", name.c_str());
+  }
+  Options options = std::move(parsed.options);
+  // The page keeps its data in IndexedDB (web/pre.js) and draws no pictures of its own.
+  if (!options.dataDir.empty() || !options.sceneData.empty() || !options.screenshot.empty()) {
+    return Refuse("data-dir, data and screenshot are the desktop's, not a page's");
+  }
+  options.dataDir = "/tessaro";
   try {
     // The same run as the desktop's --headless: the frames at once, then the summary.
     if (options.headless) return tessaro::app::Run(options);
@@ -91,7 +73,7 @@ int main(int argc, char** argv) {
         engine::EngineConfig{.dataDir = options.dataDir,
                              .seed = seed,
                              .applicationIdentifier = tessaro::app::kApplicationIdentifier});
-    tessaro::RegisterScenes(*engine);
+    tessaro::RegisterScenes(*engine, SceneOptionsFor(options));
     engine->LoadScene(tessaro::kBootScene);
     if (options.autoplay) {
       tessaro::app::StartAutoplay(*engine, options.autoplaySkill, seed, options.autoplayDifficulty,

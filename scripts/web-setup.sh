@@ -13,17 +13,18 @@ PREFIX="$CACHE/prefix"
 SRC="$CACHE/src"
 OBJ="$CACHE/obj"
 JOBS=${JOBS:-$(nproc)}
-# The stamps belong to this script as it is: a change to how a library is built builds it anew.
-STAMPS="$CACHE/stamps-$(sha1sum "$0" | cut -c1-12)"
+# The stamps belong to how the libraries are built (the script from "Building" on): a change
+# there builds them anew, a change to how packages are found does not.
+STAMPS="$CACHE/stamps-$(sed -n '/^# --- Building/,$p' "$0" | sha1sum | cut -c1-12)"
 mkdir -p "$PREFIX/include" "$PREFIX/lib" "$SRC" "$OBJ" "$STAMPS"
 
 log() { echo "web-setup: $*" >&2; }
 
 # --- Debian packages ---------------------------------------------------------------------------
 PACKAGES=(emscripten tcl libharfbuzz-bin chromium dpkg-dev fonts-dejavu-core fonts-wqy-microhei
+  librsvg2-bin brotli
   nlohmann-json3-dev libglm-dev libcli11-dev python3)
 command -v node >/dev/null || PACKAGES+=(nodejs)
-command -v npm >/dev/null || PACKAGES+=(npm)
 missing=()
 for pkg in "${PACKAGES[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
@@ -43,15 +44,18 @@ fi
 export NODE_PATH=/usr/share/nodejs
 
 # --- Debian source packages, through a private apt configuration -------------------------------
-# deb-src entries for the suites the system installs from, without touching its apt setup.
+# deb-src entries for the archives and suites the machine's own apt configuration installs from
+# (whatever mirror it is set up for), without touching that configuration.
 APT="$CACHE/apt"
 mkdir -p "$APT/lists/partial" "$APT/cache/archives/partial"
-cat >"$APT/sources.list.new" <<'EOF'
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
-EOF
+apt-get indextargets --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)' |
+  awk '$1 == "deb" && $4 == "main" { print "deb-src " $2 " " $3 " main" }' | sort -u \
+  >"$APT/sources.list.new"
+[[ -s "$APT/sources.list.new" ]] || { log "apt names no archive with a main component"; exit 1; }
 mv "$APT/sources.list.new" "$APT/sources.list"
+# The release the suites belong to (bookworm for bookworm-updates and bookworm-security).
+RELEASE=$(awk '{ print $3 }' "$APT/sources.list" | sed 's/-.*//' | sort | uniq -c | sort -rn |
+  awk 'NR == 1 { print $2 }')
 APT_OPTS=(-o "Dir::Etc::SourceList=$APT/sources.list" -o Dir::Etc::SourceParts=/dev/null
   -o "Dir::State::Lists=$APT/lists" -o "Dir::Cache=$APT/cache" -o APT::Sandbox::User=root)
 
@@ -72,7 +76,7 @@ if ((need_fetch)); then
     [[ -n "$(src_dir "$pkg")" ]] && continue
     # A security update's source is sometimes missing from the mirror: fall back to the release.
     (cd "$SRC" && { apt-get "${APT_OPTS[@]}" source -q --only-source "$pkg" >/dev/null 2>&1 ||
-      apt-get "${APT_OPTS[@]}" source -q --only-source "$pkg/bookworm" >/dev/null; })
+      apt-get "${APT_OPTS[@]}" source -q --only-source "$pkg/$RELEASE" >/dev/null; })
     [[ -n "$(src_dir "$pkg")" ]] || { log "could not fetch the source of $pkg"; exit 1; }
   done
 fi
@@ -227,15 +231,5 @@ built sqlite3 || timed sqlite3 build_sqlite
 built bullet || timed bullet build_bullet
 built sdl2 || timed sdl2 build_sdl2
 built sdl2_mixer || timed sdl2_mixer build_sdl2_mixer
-
-# The smoke test's browser driver, at the version the lock file pins; it drives Debian's
-# Chromium and downloads no browser of its own.
-WEB_DIR="$(cd "$(dirname "$0")/../web" && pwd)"
-pinned=$(cd "$WEB_DIR" && node -p 'require("./package-lock.json").packages["node_modules/playwright-core"].version')
-installed=$(cd "$WEB_DIR" && node -p 'require("./node_modules/playwright-core/package.json").version' 2>/dev/null || true)
-if [[ "$pinned" != "$installed" ]]; then
-  log "installing playwright-core (web/package-lock.json)"
-  (cd "$WEB_DIR" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
-fi
 
 echo "$PREFIX"

@@ -49,6 +49,12 @@ class Input {
   // Events queued for the next frame: it will differ from this one.
   bool anyQueued() const { return !queued_.empty() || backQueued_; }
 
+  // Whether the player has a keyboard at hand, so that key hints help: the last input came from
+  // keys or a mouse rather than a touch screen. Before any input it is the platform's guess
+  // (a desktop: yes; a page: whether its main pointer is a fine one, a mouse or a trackpad).
+  bool keyboardLikely() const { return keyboardLikely_; }
+  void set_keyboardLikely(bool likely) { keyboardLikely_ = likely; }
+
  private:
   static bool Known(int button) { return button >= 0 && button < kButtonCount; }
 
@@ -60,6 +66,7 @@ class Input {
   glm::vec2 position_{0.0f};
   bool backQueued_ = false;
   bool back_ = false;
+  bool keyboardLikely_ = true;
 };
 
 }  // namespace engine

@@ -38,6 +38,7 @@ bool PointerRouter::Handle(const SDL_Event& event, Input& input, const UiSystem&
       if (event.button.which == SDL_TOUCH_MOUSEID) return true;  // the finger events have it
       const int button = ButtonIndex(event.button.button);
       if (button < 0) return false;
+      input.set_keyboardLikely(true);
       const glm::vec2 at = ui.ScreenToCanvas({event.button.x, event.button.y});
       if (event.type == SDL_MOUSEBUTTONDOWN) {
         input.QueuePointerDown(at, button);
@@ -57,6 +58,7 @@ bool PointerRouter::Handle(const SDL_Event& event, Input& input, const UiSystem&
       const glm::vec2 at = ui.ScreenToCanvas(glm::vec2(event.tfinger.x, event.tfinger.y) * window);
       const int64_t id = event.tfinger.fingerId;
       if (event.type == SDL_FINGERDOWN) {
+        input.set_keyboardLikely(false);
         if (finger_) return true;  // later fingers are not the pointer
         finger_ = id;
         input.QueuePointerDown(at);
@@ -72,6 +74,10 @@ bool PointerRouter::Handle(const SDL_Event& event, Input& input, const UiSystem&
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      // A phone's back key is no keyboard.
+      if (event.type == SDL_KEYDOWN && event.key.keysym.scancode != SDL_SCANCODE_AC_BACK) {
+        input.set_keyboardLikely(true);
+      }
       if (IsBackKey(event.key.keysym.scancode)) {
         // Held keys repeat; only a fresh press goes back.
         if (event.type == SDL_KEYDOWN && !event.key.repeat) input.QueueBack();

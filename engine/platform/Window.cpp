@@ -49,7 +49,9 @@ Window::Window(const WindowDesc& desc) : offscreen_(desc.offscreen) {
   }
   SDL_GL_MakeCurrent(window_, context_);
   // Off screen the picture is exactly the size asked for.
-  if (!offscreen_) SDL_SetWindowMinimumSize(window_, desc.minWidth, desc.minHeight);
+  if (!offscreen_ && desc.minWidth > 0 && desc.minHeight > 0) {
+    SDL_SetWindowMinimumSize(window_, desc.minWidth, desc.minHeight);
+  }
   // Adaptive vsync where the driver has it, plain vsync otherwise.
   if (!offscreen_) {
     vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;

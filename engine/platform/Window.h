@@ -14,6 +14,7 @@ struct WindowDesc {
   int width = 540;    // portrait, in screen units
   int height = 960;
   // An on-screen window cannot be made smaller than this: the screens are laid out to fit it.
+  // 0 sets no minimum (a page's canvas takes whatever shape the page has).
   int minWidth = 360;
   int minHeight = 640;
   // Drawn without a display (EGL through SDL's offscreen driver), for pictures and tests.

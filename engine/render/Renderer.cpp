@@ -1,8 +1,11 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/fx/ParticleSystem.h"
@@ -85,6 +88,35 @@ bool Renderer::set_edgeMarks(bool on) {
   return smoothing_->marksEdges();
 }
 
+void Renderer::set_worldScale(float scale) {
+  worldScale_ = std::isfinite(scale) ? std::clamp(scale, 0.05f, 1.0f) : 1.0f;
+}
+
+glm::ivec2 Renderer::worldSize() const {
+  if (worldScale_ >= 1.0f) return viewport_;
+  const glm::vec2 size = glm::round(glm::vec2(viewport_) * worldScale_);
+  return glm::max(glm::ivec2(size), glm::ivec2(1));
+}
+
+void Renderer::ScaledPicture::Resize(glm::ivec2 wanted) {
+  if (wanted == size) return;
+  size = wanted;
+  color = MakeRenderbuffer();
+  glBindRenderbuffer(GL_RENDERBUFFER, color.get());
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  stencil = MakeRenderbuffer();
+  glBindRenderbuffer(GL_RENDERBUFFER, stencil.get());
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+  framebuffer = MakeFramebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color.get());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            stencil.get());
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) throw std::runtime_error("the scaled world's framebuffer is incomplete");
+}
+
 void Renderer::EndPass(RenderStats::Pass pass) {
   if (!passTiming_) return;
   glFinish();
@@ -97,7 +129,8 @@ void Renderer::DrawFrame(Engine& engine) {
   const auto begin = std::chrono::steady_clock::now();
   stats_ = {};
   Collect(engine, contents_);
-  world_->Prepare(contents_.meshes, contents_.camera, contents_.light, viewport_);
+  const glm::ivec2 world = worldSize();
+  world_->Prepare(contents_.meshes, contents_.camera, contents_.light, world);
   if (passTiming_) {
     glFinish();
     passStart_ = ProcessCpuSeconds();
@@ -108,6 +141,7 @@ void Renderer::DrawFrame(Engine& engine) {
   particles_->Prepare(world_->hasCamera() ? contents_.particles : kNoParticles, world_->lastView());
   ui_->Prepare(engine, viewport_);
   uint64_t picture = HashBytes(&viewport_, sizeof(viewport_), 14695981039346656037ull);
+  picture = HashBytes(&world, sizeof(world), picture);
   picture = ui_->Fingerprint(particles_->Fingerprint(world_->Fingerprint(picture)));
   stats_.pictureChanged = picture != lastPicture_;
   lastPicture_ = picture;
@@ -115,17 +149,29 @@ void Renderer::DrawFrame(Engine& engine) {
     stats_.drawn = false;
     return;
   }
-  smoothing_->BeginWorld(viewport_);
+  // A scaled world is smoothed into a picture of its own size, then stretched onto the screen.
+  const bool scaled = world != viewport_;
+  if (scaled) scaled_.Resize(world);
+  const GLuint target = scaled ? scaled_.framebuffer.get() : 0;
+  smoothing_->BeginWorld(world);
   world_->Draw(stats_);
   EndPass(RenderStats::kWorldPass);
   particles_->Draw(world_->lastView(), stats_);
   EndPass(RenderStats::kParticlePass);
-  if (smoothing_->BeginMarks(0)) {
+  if (smoothing_->BeginMarks(target)) {
     // The particles mark their whole quads: they are small and their edges move.
     world_->DrawEdges(EdgeSmoothing::kMarkWidth * 0.5f, stats_);
     particles_->Draw(world_->lastView(), stats_);
   }
-  smoothing_->Resolve(0, stats_);
+  smoothing_->Resolve(target, stats_);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, world.x, world.y, 0, 0, viewport_.x, viewport_.y, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++stats_.drawCalls;
+  }
   EndPass(RenderStats::kSmoothingPass);
   ui_->Draw(viewport_, stats_);
   EndPass(RenderStats::kInterfacePass);

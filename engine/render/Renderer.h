@@ -38,6 +38,14 @@ class Renderer : public FrameDrawer {
   void set_viewportSize(glm::ivec2 size) { viewport_ = size; }
   glm::ivec2 viewportSize() const { return viewport_; }
 
+  // The share of the viewport's pixels (per side, 0..1) that the 3D world and its particles are
+  // drawn at; the picture is stretched onto the whole viewport, and the UI is drawn over it at
+  // full size. 1 (the default) draws the world at full size, straight to the screen.
+  void set_worldScale(float scale);
+  float worldScale() const { return worldScale_; }
+  // The pixels the world is drawn at this frame.
+  glm::ivec2 worldSize() const;
+
   void DrawFrame(Engine& engine) override;
   // The cost of the last frame drawn.
   const RenderStats& lastFrame() const { return stats_; }
@@ -70,7 +78,18 @@ class Renderer : public FrameDrawer {
   void ReadResolved(RgbaImage& image) const;
   void EndPass(RenderStats::Pass pass);
 
+  // The world's smoothed picture at a size below the viewport's, stretched onto the screen.
+  struct ScaledPicture {
+    glm::ivec2 size{0};
+    GlRenderbuffer color;
+    GlRenderbuffer stencil;  // for the edge marks
+    GlFramebuffer framebuffer;
+    void Resize(glm::ivec2 size);
+  };
+
   glm::ivec2 viewport_{540, 960};
+  float worldScale_ = 1.0f;
+  ScaledPicture scaled_;
   RenderStats stats_;
   FrameContents contents_;
   uint64_t lastPicture_ = 0;

@@ -18,6 +18,7 @@ constexpr std::string_view kScreenTexts[] = {
     "Play",
     "Potions",
     "Help",
+    "HelpKeys",
     "Paused",
     "Exit",
     "ReviveCoins",

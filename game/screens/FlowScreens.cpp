@@ -14,6 +14,7 @@
 #include "game/data/Texts.h"
 #include "game/flow/DesktopKeys.h"
 #include "game/flow/GameController.h"
+#include "game/flow/KeyHintLine.h"
 #include "game/screens/Layout.h"
 #include "game/screens/UiBuild.h"
 
@@ -120,8 +121,15 @@ void BuildStartScreen(Scene& scene, Transform& canvas, GameController& gc, const
              {.anchor = kBottom, .offset = {250, 210}, .size = {120, 120}}, "leaderboard",
              Call(gc, &GameController::ClickToLeaderBoard));
 
-  ui::Label(scene, "HelpLine", s, {.anchor = kBottom, .offset = {0, 80}, .size = {1040, 90}},
-            text("Help"), 29, palette::kSoftInk);
+  // Its text in both languages and both forms is KeyHintLine's, not a LanguageHandler's.
+  engine::Text& help =
+      ui::Label(scene, "HelpLine", s, {.anchor = kBottom, .offset = {0, 80}, .size = {1040, 90}},
+                "", 29, palette::kSoftInk);
+  auto& hints = help.gameObject().AddComponent<KeyHintLine>();
+  hints.EnglishText = text.table.Get("Help", 0);
+  hints.ChinesText = text.table.Get("Help", 1);
+  hints.EnglishKeys = text.table.Get("HelpKeys", 0);
+  hints.ChinesKeys = text.table.Get("HelpKeys", 1);
 }
 
 void BuildBackButton(Scene& scene, Transform& canvas, GameController& gc) {

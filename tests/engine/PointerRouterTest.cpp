@@ -140,5 +140,22 @@ TEST_F(PointerRouterTest, EscAndThePhonesBackKeyAreTheBackEventForOneFrame) {
   EXPECT_TRUE(engine_.input().backPressed()) << "two presses before one frame count once";
 }
 
+// Key hints are for players with a keyboard at hand: the input last used tells.
+TEST_F(PointerRouterTest, TheInputLastUsedTellsWhetherAKeyboardIsAtHand) {
+  Input& input = engine_.input();
+  input.set_keyboardLikely(false);
+  Frame({Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f),
+         Mouse(SDL_MOUSEBUTTONDOWN, 270, 480, SDL_TOUCH_MOUSEID)});
+  EXPECT_FALSE(input.keyboardLikely()) << "a touch's copy as a mouse click is no mouse";
+  Frame({Finger(SDL_FINGERUP, 1, 0.5f, 0.5f), BackKey(SDL_KEYDOWN)});
+  EXPECT_FALSE(input.keyboardLikely()) << "a phone's back key is no keyboard";
+  Frame({Key(SDL_KEYDOWN, SDLK_m)});
+  EXPECT_TRUE(input.keyboardLikely());
+  Frame({Finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f)});
+  EXPECT_FALSE(input.keyboardLikely());
+  Frame({Finger(SDL_FINGERUP, 2, 0.5f, 0.5f), Mouse(SDL_MOUSEBUTTONDOWN, 10, 10)});
+  EXPECT_TRUE(input.keyboardLikely()) << "a mouse sits beside a keyboard";
+}
+
 }  // namespace
 }  // namespace engine

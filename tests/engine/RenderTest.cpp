@@ -281,6 +281,43 @@ TEST_F(RenderTest, SmoothingTheMarkedEdgesGivesThePictureSmoothingEverywhereGive
   EXPECT_GT(blended, 0) << "the outlines are blended into the sky";
 }
 
+// A world drawn at a share of the screen's pixels is stretched onto the whole screen: the same
+// picture, only softer, with the interface still drawn at full size over it.
+TEST_F(RenderTest, AWorldDrawnAtAScaleFillsTheScreenWithTheSamePicture) {
+  Draw([&](Scene& s) {
+    auto& camera = s.CreateObject("Camera");
+    auto& lens = camera.AddComponent<Camera>();
+    lens.skyTop = lens.skyBottom = {0.15f, 0.2f, 0.35f, 1.0f};
+    LookAt(camera.transform(), {0, 3, 7}, {0, 0.5f, 0});
+    s.CreateObject("Light").AddComponent<Light>().transform().set_eulerAngles({-60, 20, 0});
+    AddMesh(s, MeshKind::Box, {-0.9f, 0.5f, 0}, {1.2f, 1.2f, 1.2f}, {0.95f, 0.9f, 0.8f, 1});
+    AddMesh(s, MeshKind::Sphere, {1.0f, 0.6f, 0}, glm::vec3(1.1f), {0.9f, 0.5f, 0.2f, 1});
+  });
+  const RgbaImage full = renderer_->ReadPixels();
+  renderer_->set_worldScale(0.5f);
+  EXPECT_EQ(renderer_->worldSize(), glm::ivec2(135, 240));
+  engine_.Tick(1.0f / 60.0f);
+  const RgbaImage half = renderer_->ReadPixels();
+  ASSERT_EQ(half.width, full.width);
+  ASSERT_EQ(half.height, full.height);
+  // Away from the outlines the two agree; the outlines themselves may shift by a pixel.
+  int far = 0;
+  for (int y = 0; y < full.height; ++y) {
+    for (int x = 0; x < full.width; ++x) {
+      if (glm::length(PixelAt(full, {x, y}) - PixelAt(half, {x, y})) > 0.15f) ++far;
+    }
+  }
+  EXPECT_LT(far, full.width * full.height / 50);
+  for (const glm::vec3 point : {glm::vec3(-0.9f, 0.5f, 0), glm::vec3(1.0f, 0.6f, 0)}) {
+    const glm::ivec2 p = Project(point);
+    EXPECT_LT(glm::length(PixelAt(full, p) - PixelAt(half, p)), 0.05f);
+  }
+  // The right half and the bottom of the screen are drawn too, not left as they were.
+  const glm::ivec2 corner{full.width - 2, full.height - 2};
+  EXPECT_LT(glm::length(PixelAt(full, corner) - PixelAt(half, corner)), 0.05f);
+  renderer_->set_worldScale(1.0f);
+}
+
 // A window keeps showing its last picture, so a frame that would draw the same one is skipped;
 // anything that moves, or a window that lost its picture, draws again.
 TEST_F(RenderTest, DrawingOnlyChangesSkipsAFrameThatWouldShowTheSamePicture) {

@@ -2,17 +2,24 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+
+#include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/DesktopKeys.h"
+#include "game/flow/KeyHintLine.h"
 #include "game/progression/LevelHandler.h"
 #include "tests/game/GameFixture.h"
 
 namespace tessaro::test {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class StartScreenTest : public GameFixture {
  protected:
@@ -47,6 +54,25 @@ TEST_F(StartScreenTest, TheFirstLoadShowsTheStartScreenWithItsReadOuts) {
   Frames(2);
   EXPECT_EQ(gc.StarsHome->childCount(), first.Stars.size());
   EXPECT_FALSE(gc.continueBtn->gameObject().activeSelf()) << "no run is stored";
+}
+
+// The keys are named only where a keyboard is at hand; the gesture is named to everyone.
+TEST_F(StartScreenTest, TheHelpLineNamesTheKeysOnlyToAPlayerWithAKeyboard) {
+  for (const int language : {0, 1}) {
+    ConstantVariable::getLanguage = language;
+    LoadWithStartScreen();
+    auto* hints = engine_->FindObjectOfType<KeyHintLine>();
+    ASSERT_TRUE(hints);
+    const engine::Text& line = *hints->gameObject().GetComponent<engine::Text>();
+    engine_->input().set_keyboardLikely(false);
+    Frames(1);
+    EXPECT_THAT(line.text, Not(HasSubstr("Esc")));
+    EXPECT_THAT(line.text, HasSubstr(language == 0 ? "Hold to charge" : "按住蓄力"));
+    engine_->input().set_keyboardLikely(true);
+    Frames(1);
+    EXPECT_THAT(line.text, HasSubstr("Esc"));
+    EXPECT_THAT(line.text, HasSubstr(language == 0 ? "Enter play" : "Enter 开始"));
+  }
 }
 
 TEST_F(StartScreenTest, ReadOutsFollowTheLanguage) {
