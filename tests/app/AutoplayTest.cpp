@@ -156,6 +156,15 @@ TEST_F(AutoplayTest, OnTheFirstLaunchTheBotChoosesItsDifficultyCollectsTheReward
   EXPECT_EQ(s.runsStarted, 1u);
 }
 
+// Runs `command`, keeping what it prints; true when it exits with status 0.
+bool RunCommand(const std::string& command, std::string& out) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return false;
+  std::array<char, 4096> buffer{};
+  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  return pclose(pipe) == 0;
+}
+
 // The summary the command prints, line by line: name → number.
 std::map<std::string, long long> Summary(const std::string& out) {
   std::map<std::string, long long> values;
@@ -192,12 +201,8 @@ TEST_F(AutoplayTest, ThePrintedSummaryAgreesWithTheGamesOwnCounts) {
     const std::string command = std::string(TESSARO_BINARY) +
                                 " --headless --autoplay --frames 4000 --seed 5 --autoplay-skill " +
                                 skill + " --data-dir " + data.path().string() + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::string out;
-    std::array<char, 4096> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-    ASSERT_EQ(pclose(pipe), 0) << out;
+    ASSERT_TRUE(RunCommand(command, out)) << out;
 
     auto s = Summary(out);
     const app::AutoplayStats& bot = bot_->stats();
@@ -226,12 +231,8 @@ TEST(AutoplayCommandTest, FailedShowsAreCountedApartFromTheBreaksThatOpened) {
                               " --headless --autoplay --ads fail --frames 36000 --seed 2"
                               " --autoplay-skip-tutorial --data-dir " +
                               data.path().string() + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
   std::string out;
-  std::array<char, 4096> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-  ASSERT_EQ(pclose(pipe), 0) << out;
+  ASSERT_TRUE(RunCommand(command, out)) << out;
   auto s = Summary(out);
   const long long asked = s["videos asked for"] + s["interstitials asked for"];
   ASSERT_GT(asked, 0) << out;
