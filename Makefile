@@ -18,7 +18,7 @@ SANITIZER_ENV := ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 \
 # made in a driver that is unloaded before the leak check, so they show as "<unknown module>"
 # and no suppression can name them, and LeakSanitizer's tracer itself can crash on the driver's
 # threads. These tests run with every ASan and UBSan check but the leak check.
-GL_TESTS := ^(WindowedTest|RenderTest|Cases/RenderImageTest|GameSceneLookTest|Windows/SettingsLookTest)[.]
+GL_TESTS := ^((WindowedTest|RenderTest|Cases/RenderImageTest|GameSceneLookTest|Windows/SettingsLookTest)[.]|PlayerLoop$$)
 
 .PHONY: setup build play check test sanitize fuzz soak postgres bench package clean web serve-web
 .PHONY: serve-world web-smoke
