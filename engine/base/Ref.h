@@ -1,8 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <source_location>
 #include <type_traits>
+#include "engine/base/SourceLocation.h"
 
 namespace engine {
 
