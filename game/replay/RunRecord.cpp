@@ -213,8 +213,9 @@ DecodeResult DecodeRunRecord(std::string_view bytes, const RunRecordLimits& limi
   uint32_t lastX = 0, lastY = 0;
   for (uint32_t i = 0; i < inputs && in.ok(); ++i) {
     const uint64_t head = in.Varint();
+    // Each difference is checked before it is added, so a huge one cannot wrap the step.
+    if ((head >> 2) >= r.stepCount - step) return refuse();
     step += head >> 2;
-    if (step >= r.stepCount) return refuse();
     StepInput s{.step = static_cast<uint32_t>(step), .kind = StepInput::Kind(head & 3)};
     if (s.kind != StepInput::Kind::Back) {
       const uint64_t dx = in.Varint(), dy = in.Varint();
@@ -232,8 +233,8 @@ DecodeResult DecodeRunRecord(std::string_view bytes, const RunRecordLimits& limi
   step = 0;
   for (uint32_t i = 0; i < lengths && in.ok(); ++i) {
     const uint64_t delta = in.Varint();
+    if ((i > 0 && delta == 0) || delta >= r.stepCount - step) return refuse();
     step += delta;
-    if ((i > 0 && delta == 0) || step >= r.stepCount) return refuse();
     const uint64_t bits = in.Varint();
     if (bits > UINT32_MAX) return refuse();
     const float seconds = FromBits(static_cast<uint32_t>(bits));

@@ -91,5 +91,18 @@ TEST(RunRecordTest, RecordsBeyondTheLimitsAreTooLong) {
   EXPECT_EQ(DecodeRunRecord(EncodeRunRecord(noRun)).error, "malformed");
 }
 
+TEST(RunRecordTest, AStepDifferenceThatWouldWrapTheCountIsRefused) {
+  // Two step lengths, the second 2^64 - 5 steps after the first: added without a check it wraps
+  // to a step before the first, and the record no longer encodes to what was read.
+  RunRecord two = Sample();
+  two.lengths = {{1297, 1.0f}, {1298, 1.0f}};
+  std::string bytes = EncodeRunRecord(two);
+  // The second length's difference is the byte 0x01 before the bits of 1.0f: widen it.
+  const size_t at = bytes.rfind(std::string("\x01\x80\x80\x80\xfc\x03", 6));
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 1, "\xfb\xff\xff\xff\xff\xff\xff\xff\xff\x01");
+  EXPECT_EQ(DecodeRunRecord(bytes).error, "malformed");
+}
+
 }  // namespace
 }  // namespace tessaro::test
