@@ -77,6 +77,9 @@ void LevelProgressManager::ContinueScreenWithStar() {
   LevelName->gameObject().SetActive(true);
   Emoji->SetActive(false);
   if (StarReason) StarReason->gameObject().SetActive(false);
+  // The best stays unsaid until the card records this run's score (ActiveContinueBtn): what a
+  // fall or an earlier card left there names an older score.
+  if (HighScoreLbl) HighScoreLbl->gameObject().SetActive(false);
   StartsCong->SetActive(true);
   StartCoroutine(waitForContinuEnable(wait, slotSize, slotPos));
 }

@@ -151,10 +151,16 @@ void BuildPotionStore(Scene& scene, const TextTable& texts, Transform& canvas, G
                              52, palette::kInk, TextAlign::MiddleLeft);
   Line(scene, texts, card, "Price", -105, {760, 60}, 38, palette::kSoftInk, "PotionPrice",
        {std::to_string(data.potionStore.CoinsNeed)});
-  Button(scene, texts, card, "BuyButton", -230, {600, 130}, "Buy", palette::kGoldButton,
-         Call(store, &PotionStoreHandler::ClickToBuyPotion));
+  GameObject& buy =
+      Button(scene, texts, card, "BuyButton", -230, {600, 130}, "Buy", palette::kGoldButton,
+             Call(store, &PotionStoreHandler::ClickToBuyPotion));
+  store.BuyButtonFace = *buy.GetComponent<engine::Image>();
+  store.BuyColor = palette::kGoldButton;
+  store.BuyShortColor = palette::kMutedButton;
   store.MessageText =
       Line(scene, texts, card, "MessageText", -345, {760, 60}, 40, palette::kAccent);
+  store.SuccessColor = palette::kAccent;
+  store.RefusalColor = palette::kWarm;
   Line(scene, texts, card, "Help", -445, {760, 80}, 32, palette::kSoftInk, "PotionHelp");
   // The start screen's balance, seen round the store's card, shows what each purchase left.
   store.purchased = [hub = engine::Ref<GameController>(gc)] {
