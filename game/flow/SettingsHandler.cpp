@@ -43,6 +43,8 @@ void SettingsHandler::Start() {
     ConstantVariable::set_gameDifficulty(GameDifficulty::None);
     if (engine::GameObject* close = CloseControl(DifficultyScreen)) close->SetActive(false);
     Show(DifficultyScreen, true);
+    // After the showing, which gives the label its fixed text.
+    if (DifficultyHelp) DifficultyHelp->text = FirstChoiceHelpText;
   }
   SetImageOfSound();
   SetDifficulty();
@@ -51,6 +53,7 @@ void SettingsHandler::Start() {
 void SettingsHandler::ckickToSetting() {
   // Opened from the settings, the difficulty screen may be left without a choice.
   if (engine::GameObject* close = CloseControl(DifficultyScreen)) close->SetActive(true);
+  if (DifficultyHelp) DifficultyHelp->text = ChangeHelpText;
   SetImageOfSound();
   SetDifficulty();
   Show(SettingsScreen, true);

@@ -39,6 +39,11 @@ class SettingsHandler : public engine::Behaviour<SettingsHandler> {
   std::string LinkNotCopiedText;
   std::string StoreNotOpenedText;
   float ShareNoticeSeconds = 2.0f;
+  // The difficulty screen's line under its title: on the first launch there is no saved run a
+  // change could end, so it says where to change the choice later instead.
+  engine::Ref<engine::Text> DifficultyHelp;
+  std::string FirstChoiceHelpText;
+  std::string ChangeHelpText;
 
   void ckickToSetting();
   void ClickToDifficulty(int value);

@@ -233,7 +233,10 @@ void BuildDifficulty(Scene& scene, const TextTable& texts, Transform& canvas,
   Transform& card = Panel(scene, canvas, "DifficultyScreen", kCard, panel);
   settings.DifficultyScreen = *panel;
   Title(scene, texts, card, 425, "ChooseDifficulty");
-  Line(scene, texts, card, "Help", 290, {760, 130}, 34, palette::kSoftInk, "DifficultyHelp");
+  settings.DifficultyHelp =
+      Line(scene, texts, card, "Help", 290, {760, 130}, 34, palette::kSoftInk, "DifficultyHelp");
+  settings.FirstChoiceHelpText = texts.Get("DifficultyFirstHelp", ConstantVariable::getLanguage);
+  settings.ChangeHelpText = texts.Get("DifficultyHelp", ConstantVariable::getLanguage);
   struct Choice {
     const char* name;
     const char* key;

@@ -96,6 +96,18 @@ TEST_F(SettingsTest, TheFirstLaunchAsksForADifficultyAndCannotBeLeftWithoutOne) 
   EXPECT_FALSE(Shown(settings().DifficultyScreen)) << "asked once per installation";
 }
 
+TEST_F(SettingsTest, TheDifficultyScreenSpeaksOfASavedRunOnlyWhereAChangeCanEndOne) {
+  ConstantVariable::SetInt(keys::FirstTime, 0);
+  LoadGame();
+  ASSERT_TRUE(Shown(settings().DifficultyScreen));
+  EXPECT_EQ(settings().DifficultyHelp->text,
+            "Harder courses score more per block. You can change it later in Settings.");
+  Tap(*settings().DifficultyScreen, "MediumButton");
+  OpenDifficultyFromSettings();
+  EXPECT_EQ(settings().DifficultyHelp->text,
+            "Harder courses score more per block. A change ends the saved run.");
+}
+
 // A player who quits on the first launch's difficulty screen is asked again at the next
 // launch, and so is one whose store was marked as asked before any choice was made (the game
 // once marked it when the screen opened): without a difficulty nothing would ever score.
@@ -272,8 +284,7 @@ TEST_F(SettingsTest, RatingOpensTheStorePageAndKeepsTheSettingsOpen) {
   Tap(*hub().StartScreen, "SettingsButton");
   Tap(*settings().SettingsScreen, "RateButton");
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0],
-            FormatText(hub().ratingLink, {engine_->device().applicationIdentifier()}));
+  EXPECT_EQ(opened[0], FormatText(hub().ratingLink, {engine_->device().applicationIdentifier()}));
   EXPECT_TRUE(Shown(settings().SettingsScreen));
   EXPECT_FALSE(settings().ShareNotice->gameObject().activeSelf());
 }
