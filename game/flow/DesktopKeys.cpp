@@ -164,6 +164,10 @@ void PressDesktopKey(engine::Engine& engine, DesktopKey key) {
     ToggleSound(engine);
     return;
   }
+  if (key == DesktopKey::Previous || key == DesktopKey::Next) {
+    MoveMenuHighlight(engine, key == DesktopKey::Next ? 1 : -1);
+    return;
+  }
   if (AnswerOverlayKey(engine, key) || AnswerMenuKey(engine, key)) return;
   GameController* gc = engine.FindObjectOfType<GameController>();
   if (!gc) {

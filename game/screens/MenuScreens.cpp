@@ -249,6 +249,13 @@ void BuildDifficulty(Scene& scene, const TextTable& texts, Transform& canvas,
   for (int i = 0; i < 3; ++i) {
     const Choice& c = kChoices[i];
     const int value = i + 1;
+    // Built before its button, so that it is drawn behind it as a frame.
+    engine::Image& frame =
+        ui::Picture(scene, "Highlight", card,
+                    {.offset = {0, y}, .size = glm::vec2(620, 140) + 24.0f}, "", palette::kInk, 82);
+    frame.raycastTarget = false;
+    frame.gameObject().SetActive(false);
+    settings.DifficultyHighlights.emplace_back(frame.gameObject());
     GameObject& button = Button(scene, texts, card, c.name, y, {620, 140}, c.key, c.color,
                                 [ref = engine::Ref<SettingsHandler>(settings), value] {
                                   if (SettingsHandler* s = ref.get()) s->ClickToDifficulty(value);
