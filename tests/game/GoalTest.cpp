@@ -254,6 +254,30 @@ TEST_F(LandingGoalTest, TheStarCardNamesNoBestUntilItHasRecordedThisRunsScore) {
   EXPECT_EQ(p.HighScoreLbl->text, Format00(4 + player().EasyScore));
 }
 
+TEST_F(LandingGoalTest, TheGoalLineNamesTheGoalBeingWonUntilThePlayerContinues) {
+  const auto goalLine = [this]() -> std::string {
+    for (engine::Component* c : engine_->components()) {
+      if (c && c->gameObject().name() == "GoalText") {
+        return c->gameObject().GetComponent<engine::Text>()->text;
+      }
+    }
+    return "<none>";
+  };
+  Seconds(0.6f);
+  const std::string won = goalLine();
+  ASSERT_FALSE(won.empty());
+  LevelProgressManager& p = progress();
+  ScoreGoalOneLandingAbove(4);
+  p.set_Score(4);
+  JumpToNext();
+  ASSERT_TRUE(StarScreenUp());
+  ASSERT_TRUE(Until([&] { return p.ContinueBtn->activeSelf(); }, 3.0f));
+  EXPECT_EQ(goalLine(), won) << "the next goal before the star is even shown";
+  p.ClickToContinue();
+  Seconds(0.6f);
+  EXPECT_NE(goalLine(), won);
+}
+
 TEST_F(LandingGoalTest, ASegmentGoalIsMetOnTheSegmentsLastLandingAndNotBefore) {
   LevelProgressManager& p = progress();
   p.checkBlocks = true;
