@@ -34,14 +34,18 @@ json Fixture() {
   return json::parse(text.str());
 }
 
-TEST(WebRunReplayTest, ARunRecordedInTheBrowserReplaysNativelyToItsExactScore) {
-  const json fixture = Fixture();
+std::optional<RunRecord> RecordOf(const json& fixture) {
   const std::optional<std::string> bytes =
       server::DecodeBase64(fixture["record"].get<std::string>(), 256 * 1024);
-  ASSERT_TRUE(bytes);
-  const DecodeResult decoded = DecodeRunRecord(*bytes);
-  ASSERT_TRUE(decoded.record) << decoded.error;
-  const RunRecord& record = *decoded.record;
+  if (!bytes) return std::nullopt;
+  return DecodeRunRecord(*bytes).record;
+}
+
+TEST(WebRunReplayTest, ARunRecordedInTheBrowserReplaysNativelyToItsExactScore) {
+  const json fixture = Fixture();
+  const std::optional<RunRecord> decoded = RecordOf(fixture);
+  ASSERT_TRUE(decoded);
+  const RunRecord& record = *decoded;
   EXPECT_EQ(record.dataVersion, DataVersion(kFixture / "data"));
   // Played at the browser's frame times, not at the fixed step of headless play.
   EXPECT_GT(record.lengths.size(), 100u);
@@ -55,11 +59,14 @@ TEST(WebRunReplayTest, ARunRecordedInTheBrowserReplaysNativelyToItsExactScore) {
 
 TEST(WebRunReplayTest, TheServiceTakesTheBrowsersPostAsItCame) {
   const json fixture = Fixture();
+  const std::optional<RunRecord> record = RecordOf(fixture);
+  ASSERT_TRUE(record);
   TempDir dir;
   auto store = server::OpenSqliteStore((dir.path() / "scores.db").string());
   server::ServiceConfig config;
   config.dataFolder = kFixture / "data";
-  config.buildVersions = {TESSARO_VERSION};
+  // The version the page was built as, which a later version of the game may have left.
+  config.buildVersions = {record->buildVersion};
   int64_t now = 1767225600000;
   config.nowMs = [&now] { return now; };
   server::ScoreService service(*store, config);
