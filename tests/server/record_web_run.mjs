@@ -65,6 +65,9 @@ const base = await new Promise((resolve, reject) => {
 const flags = ["--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--disable-gpu",
   "--no-first-run", "--disable-background-networking", "--disable-component-update"];
 if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
+// However the page goes, the recording ends: ten minutes is many runs' worth.
+setTimeout(() => { say("FAILED: no run was posted in ten minutes"); server.kill(); process.exit(1); },
+  600000).unref();
 const browser = await chromium.launch({ executablePath, headless: true, args: flags });
 let status = 1;
 try {
