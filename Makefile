@@ -21,7 +21,7 @@ SANITIZER_ENV := ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 \
 GL_TESTS := ^((WindowedTest|RenderTest|Cases/RenderImageTest|GameSceneLookTest|Windows/SettingsLookTest)[.]|PlayerLoop$$)
 
 .PHONY: setup build play check test sanitize fuzz soak postgres bench package clean web serve-web
-.PHONY: serve-world web-smoke
+.PHONY: serve-world web-smoke web-replay
 
 setup:
 	@bash scripts/setup.sh
@@ -70,7 +70,7 @@ postgres: build
 # Last, the browser build with its cached libraries (a cold cache builds them once, minutes),
 # its smoke test and the tab-close trial.
 test: KILL_SESSIONS = 1
-test: check soak postgres sanitize fuzz web-smoke
+test: check soak postgres sanitize fuzz web-smoke web-replay
 
 bench: build
 	./$(BUILD)/tessaro_bench
@@ -99,6 +99,13 @@ serve-web: web
 # The browser build's smoke test alone; it needs playwright-core from npm (web/package-lock.json).
 web-smoke: web
 	@bash scripts/web-smoke.sh
+
+# A run played in the browser build now, posted by the page to tessaro-server and replayed
+# there natively: the two builds still agree (make check replays one such run kept in
+# tests/server/fixtures/web_run). Skipped without playwright-core (make web-smoke installs it).
+web-replay: build web
+	@out=$$(mktemp -d) && trap 'rm -rf "$$out"' EXIT && \
+	  { node tests/server/record_web_run.mjs $(BUILD) build-web "$$out" || [ $$? -eq 77 ]; }
 
 # The page and the world board together, same origin: tessaro-server serves the browser build,
 # compressed, and the score API on http://$(WORLD_HOST):$(WORLD_PORT)/ (scores in

@@ -289,12 +289,14 @@ HttpResponse ScoreService::PostRun(const std::string& body) {
   const std::string recordHash = Sha256Hex(*record64);
   const auto answer = [&](int status, const StoredRun& run) {
     const BoardKey all{run.difficulty, -1}, today{run.difficulty, now / kDayMs};
-    const std::optional<int64_t> allRank = store_.Rank(all, caller->installId);
-    const std::optional<int64_t> todayRank = store_.Rank(today, caller->installId);
+    const auto rank = [&](const BoardKey& board) {
+      const std::optional<int64_t> r =
+          run.ranked ? store_.Rank(board, caller->installId) : std::nullopt;
+      return r ? json(*r) : json(nullptr);
+    };
     return Ok(status, {{"score", run.score},
-                       {"rank",
-                        {{"allTime", allRank ? json(*allRank) : json(nullptr)},
-                         {"today", todayRank ? json(*todayRank) : json(nullptr)}}}});
+                       {"ranked", run.ranked},
+                       {"rank", {{"allTime", rank(all)}, {"today", rank(today)}}}});
   };
   const auto stored = [&]() -> std::optional<HttpResponse> {
     const std::optional<StoredRun> run = store_.FindRun(*runId);
@@ -325,14 +327,16 @@ HttpResponse ScoreService::PostRun(const std::string& body) {
   if (simulated > config_.maxRunSeconds) {
     return Error(422, "too_long", "the run is longer than the service replays");
   }
+  // A run announced when it began is timed from there: one that claims more game time than
+  // passed since is refused. A run played offline was never announced: its replay proves the
+  // score, but nothing shows it was played at the game's own pace, so it is kept unranked.
   const std::optional<int64_t> startedAt = store_.StartedAt(*runId, caller->installId);
-  if (!startedAt)
-    return Error(422, "slow_clock",
-                 "the run's start was never announced, so its pace cannot be checked");
-  const double witnessed = double(now - *startedAt) / 1000.0;
-  if (simulated > witnessed * config_.slowClockFactor + config_.slowClockSlackSeconds) {
-    return Error(422, "slow_clock",
-                 "the run took more game time than passed between its start and this post");
+  if (startedAt) {
+    const double witnessed = double(now - *startedAt) / 1000.0;
+    if (simulated > witnessed * config_.slowClockFactor + config_.slowClockSlackSeconds) {
+      return Error(422, "slow_clock",
+                   "the run took more game time than passed between its start and this post");
+    }
   }
   ReplayOutcome outcome;
   {
@@ -351,9 +355,9 @@ HttpResponse ScoreService::PostRun(const std::string& body) {
         "the replay scores " + std::to_string(outcome.score) + ", not " + std::to_string(*score));
   }
   if (validName) store_.SetName(caller->installId, *validName);
-  const StoredRun run{*runId,    caller->installId, static_cast<int>(*difficulty),
-                      *score,    now / kDayMs,      now,
-                      recordHash};
+  const StoredRun run{*runId,     caller->installId,    static_cast<int>(*difficulty),
+                      *score,     now / kDayMs,         now,
+                      recordHash, startedAt.has_value()};
   if (store_.InsertRun(run) == ScoreStore::Insert::AlreadyStored) {
     if (auto known = stored()) return *known;  // a twin post won the race
   }

@@ -17,6 +17,9 @@ struct StoredRun {
   int64_t day = 0;  // UTC days since 1970 when it was stored
   int64_t storedAtMs = 0;
   std::string recordHash;  // SHA-256 of the record, hex
+  // On the boards. A run whose start the service never saw is proven by its replay but not
+  // timed: it is kept, on no board, so that a run made slowly beforehand cannot rank.
+  bool ranked = true;
 };
 
 struct BoardEntry {
@@ -52,8 +55,9 @@ class ScoreStore {
                                            const std::string& installId) = 0;
 
   enum class Insert { Stored, AlreadyStored };
-  // Stores the run and raises the player's best on its all-time and its day's board, at once.
-  // AlreadyStored when the run id is taken (by this or any other record): nothing changes.
+  // Stores the run and, when it is ranked, raises the player's best on its all-time and its
+  // day's board, at once. AlreadyStored when the run id is taken (by this or any other record):
+  // nothing changes.
   virtual Insert InsertRun(const StoredRun& run) = 0;
   virtual std::optional<StoredRun> FindRun(const std::string& runId) = 0;
 

@@ -14,7 +14,7 @@ constexpr const char* kSchema[] = {
     "difficulty INTEGER NOT NULL, started_ms BIGINT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS runs(run_id TEXT PRIMARY KEY, install_id TEXT NOT NULL, "
     "difficulty INTEGER NOT NULL, score BIGINT NOT NULL, day BIGINT NOT NULL, "
-    "stored_ms BIGINT NOT NULL, record_hash TEXT NOT NULL)",
+    "stored_ms BIGINT NOT NULL, record_hash TEXT NOT NULL, ranked INTEGER NOT NULL DEFAULT 1)",
     // A player's best on each board (all time: day -1), and how many players hold each
     // score there: a rank is a sum over the distinct scores above, however many players.
     "CREATE TABLE IF NOT EXISTS bests(difficulty INTEGER NOT NULL, day BIGINT NOT NULL, "
@@ -55,6 +55,16 @@ class SqlScoreStore final : public ScoreStore {
  public:
   explicit SqlScoreStore(std::unique_ptr<SqlConnection> db) : db_(std::move(db)) {
     for (const char* statement : kSchema) db_->Run(statement);
+    // A store made before runs could be unranked has only ranked ones.
+    try {
+      db_->Run("SELECT ranked FROM runs WHERE run_id = ''");
+    } catch (const SqlError&) {
+      try {
+        db_->Run("ALTER TABLE runs ADD COLUMN ranked INTEGER NOT NULL DEFAULT 1");
+      } catch (const SqlError&) {
+        // Another server starting on the same database added it first.
+      }
+    }
   }
 
   TokenCheck CheckOrRegister(const std::string& installId, const std::string& tokenHash,
@@ -101,13 +111,13 @@ class SqlScoreStore final : public ScoreStore {
     // Takes the player's row first: two servers storing one player's runs take turns.
     db_->Run("UPDATE players SET created_ms = created_ms WHERE install_id = $1", {run.installId});
     db_->Run(
-        "INSERT INTO runs(run_id, install_id, difficulty, score, day, stored_ms, record_hash) "
-        "VALUES($1, $2, $3, $4, $5, $6, $7) ON CONFLICT(run_id) DO NOTHING",
+        "INSERT INTO runs(run_id, install_id, difficulty, score, day, stored_ms, record_hash, "
+        "ranked) VALUES($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT(run_id) DO NOTHING",
         {run.runId, run.installId, int64_t{run.difficulty}, run.score, run.day, run.storedAtMs,
-         run.recordHash});
+         run.recordHash, int64_t{run.ranked}});
     if (db_->Changed() == 0) return Insert::AlreadyStored;
     for (const int64_t day : {int64_t{-1}, run.day}) {
-      RaiseBest({run.difficulty, day}, run.installId, run.score, run.storedAtMs);
+      if (run.ranked) RaiseBest({run.difficulty, day}, run.installId, run.score, run.storedAtMs);
     }
     tx.Commit();
     return Insert::Stored;
@@ -116,14 +126,19 @@ class SqlScoreStore final : public ScoreStore {
   std::optional<StoredRun> FindRun(const std::string& runId) override {
     std::lock_guard lock(mutex_);
     const SqlRows rows = db_->Run(
-        "SELECT install_id, difficulty, score, day, stored_ms, record_hash FROM runs "
+        "SELECT install_id, difficulty, score, day, stored_ms, record_hash, ranked FROM runs "
         "WHERE run_id = $1",
         {runId});
     if (rows.empty()) return std::nullopt;
     const auto& r = rows[0];
-    return StoredRun{
-        runId,        r[0].value_or(""), static_cast<int>(Number(r[1])), Number(r[2]), Number(r[3]),
-        Number(r[4]), r[5].value_or("")};
+    return StoredRun{runId,
+                     r[0].value_or(""),
+                     static_cast<int>(Number(r[1])),
+                     Number(r[2]),
+                     Number(r[3]),
+                     Number(r[4]),
+                     r[5].value_or(""),
+                     Number(r[6]) != 0};
   }
 
   std::vector<BoardEntry> Top(const BoardKey& board, int count) override {

@@ -17,28 +17,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/RecordedRuns.h"
+#include "game/replay/RunOutbox.h"
 #include "game/replay/RunRecord.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using nlohmann::json;
-
-std::string Base64(const std::string& bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  uint32_t buffer = 0;
-  int bits = 0;
-  for (const char c : bytes) {
-    buffer = buffer << 8 | static_cast<uint8_t>(c);
-    bits += 8;
-    while (bits >= 6) out.push_back(kAlphabet[(buffer >> (bits -= 6)) & 63]);
-  }
-  if (bits > 0) out.push_back(kAlphabet[(buffer << (6 - bits)) & 63]);
-  while (out.size() % 4) out.push_back('=');
-  return out;
-}
 
 std::string RunId(std::mt19937_64& random) {
   char id[33];

@@ -106,11 +106,11 @@ void RunOutbox::Connect(std::string address, std::shared_ptr<HttpClient> http,
 void RunOutbox::RunBegan(const std::string& runId, int difficulty) {
   if ((accepting_ && !accepting_()) || !IsRunId(runId)) return;
   // The service times the run from its announcement: one that waits for the network to come
-  // back is announced late, and only a run still short enough then is taken.
+  // back goes out only while it is still on time (see Pump).
   for (const Start& start : starts_) {
     if (start.runId == runId) return;
   }
-  starts_.push_back({runId, difficulty});
+  starts_.push_back({runId, difficulty, now_()});
   while (starts_.size() > settings_.maxStarts) starts_.pop_front();
   Pump();
 }
@@ -216,6 +216,11 @@ void RunOutbox::Remove(const std::string& runId) {
 
 void RunOutbox::Pump() {
   if (!online() || posting() || retryQueued_) return;
+  while (!starts_.empty() && now_() - starts_.front().beganAt > settings_.announceWithin) {
+    log_.Print("Score service: the start of run ", starts_.front().runId,
+               " could not be announced in time; the run will be kept unranked");
+    starts_.pop_front();
+  }
   if (!starts_.empty()) {
     AnnounceStart();
     return;
@@ -253,9 +258,17 @@ void RunOutbox::Answered(const FinishedRun& run, int status, const std::string& 
       posted.rankAllTime = RankIn(answer["rank"], "allTime");
       posted.rankToday = RankIn(answer["rank"], "today");
     }
-    log_.Print("Score service: run ", run.runId, " is on the board (score ", run.score, ", rank ",
-               posted.rankAllTime.value_or(0), " of all time, ", posted.rankToday.value_or(0),
-               " today)");
+    if (answer.is_object() && answer.contains("ranked") && answer["ranked"].is_boolean()) {
+      posted.ranked = answer["ranked"].get<bool>();
+    }
+    if (posted.ranked) {
+      log_.Print("Score service: run ", run.runId, " is on the board (score ", run.score, ", rank ",
+                 posted.rankAllTime.value_or(0), " of all time, ", posted.rankToday.value_or(0),
+                 " today)");
+    } else {
+      log_.Print("Score service: run ", run.runId, " is kept (score ", run.score,
+                 "), not ranked: its start was not announced as it began");
+    }
     lastPosted_ = posted;
     Pump();
     return;

@@ -29,7 +29,11 @@ struct RunOutboxSettings {
   // A record larger than this cannot be a real run; its base64 in a post stays within the
   // 256 KiB the service reads.
   size_t maxRecordBytes = 190 * 1024;
-  size_t maxStarts = 20;        // starts waiting to be announced, at most
+  size_t maxStarts = 20;  // starts waiting to be announced, at most
+  // A start announced later than this after the run began would make the service refuse the
+  // run as played on a slow clock; it is dropped, and the run is posted unannounced, to be kept
+  // unranked.
+  double announceWithin = 10.0;
   double firstRetry = 5.0;      // seconds after the first failed post
   double longestRetry = 600.0;  // the wait doubles up to this
 };
@@ -41,6 +45,7 @@ struct PostedRun {
   int64_t score = 0;
   std::optional<int64_t> rankAllTime;
   std::optional<int64_t> rankToday;
+  bool ranked = true;  // false: kept by the service but on no board (its start went unannounced)
 };
 
 // The runs that wait to be posted to the score service, in a table of their own
@@ -50,10 +55,11 @@ struct PostedRun {
 // the outbox when the service acknowledges it, or when the service refuses it for good (a
 // forged or malformed record never becomes good); no answer, a busy service or a server fault
 // keep it, and the next try waits longer each time. One request is in flight at a time: the
-// starts waiting to be announced first, then the runs, oldest first. The service takes a run
-// only when its start was announced in time (it times the run from there), so a start that
-// could not be announced waits in memory and goes ahead of everything else once the service
-// answers again.
+// starts waiting to be announced first, then the runs, oldest first. The service ranks a run
+// only when its start was announced as it began (it times the run from there): a start that
+// could not be announced waits in memory, a few seconds at most, and goes ahead of everything
+// else once the service answers again; a run whose start never went out is still posted, and
+// the service keeps it, proven, but on no board.
 //
 // Runs are taken only while `accepting` says so (the player is signed in): a run ended signed
 // out never reaches the board, as with any game-services platform.
@@ -101,6 +107,7 @@ class RunOutbox final : public RunSink {
   struct Start {
     std::string runId;
     int difficulty = 0;
+    double beganAt = 0.0;
   };
   std::deque<Start> starts_;
   bool startInFlight_ = false;

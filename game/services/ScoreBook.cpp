@@ -107,10 +107,6 @@ std::optional<fs::path> SetAside(const fs::path& file, std::string& error) {
 
 }  // namespace
 
-void ScoreBook::CloseDatabase::operator()(sqlite3* db) const {
-  sqlite3_close_v2(db);
-}
-
 ScoreBook::ScoreBook(const fs::path& file, engine::Log& log) : log_(log) {
   std::string error;
   bool damaged = false;
@@ -148,15 +144,9 @@ bool ScoreBook::OpenAt(const fs::path& file, std::string& error, bool& damaged) 
   db_.reset();
   const bool inMemory = file == ":memory:";
   if (!inMemory && !PrepareFile(file, error, damaged)) return false;
-  sqlite3* raw = nullptr;
-  int rc =
-      sqlite3_open_v2(file.c_str(), &raw,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  Database db(raw);
-  if (rc != SQLITE_OK) {
-    error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-    return false;
-  }
+  SqliteDatabase db = OpenSqliteDatabase(file, error);
+  if (!db) return false;
+  int rc = SQLITE_OK;
   bool isNew = false;
   if (!CheckBook(db.get(), isNew, error, damaged)) return false;
   if (!inMemory) sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
@@ -223,7 +213,7 @@ void ScoreBook::MakeBackup(const fs::path& file) {
   {
     sqlite3* raw = nullptr;
     rc = sqlite3_open_v2(fresh.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    Database copy(raw);
+    SqliteDatabase copy(raw);
     sqlite3_backup* step =
         rc == SQLITE_OK ? sqlite3_backup_init(raw, "main", db_.get(), "main") : nullptr;
     rc = step ? sqlite3_backup_step(step, -1) : SQLITE_ERROR;

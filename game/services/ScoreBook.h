@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3;
+#include "game/services/TableFile.h"
 
 namespace engine {
 class Log;
@@ -54,18 +54,13 @@ class ScoreBook {
   static std::filesystem::path BackupPath(const std::filesystem::path& file);
 
  private:
-  struct CloseDatabase {
-    void operator()(sqlite3* db) const;
-  };
-  using Database = std::unique_ptr<sqlite3, CloseDatabase>;
-
   bool OpenAt(const std::filesystem::path& file, std::string& error, bool& damaged);
   bool PrepareFile(const std::filesystem::path& file, std::string& error, bool& damaged);
   bool RestoreBackup(const std::filesystem::path& file);
   void MakeBackup(const std::filesystem::path& file);
 
   engine::Log& log_;
-  Database db_;
+  SqliteDatabase db_;
   std::optional<std::filesystem::path> setAside_;
 };
 

@@ -69,8 +69,17 @@ std::string SqlStatement::Blob(int column) const {
   return bytes && size > 0 ? std::string(bytes, static_cast<size_t>(size)) : std::string();
 }
 
-void TableFile::CloseDatabase::operator()(sqlite3* db) const {
-  sqlite3_close_v2(db);
+SqliteDatabase OpenSqliteDatabase(const fs::path& file, std::string& error) {
+  sqlite3* raw = nullptr;
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  SqliteDatabase db(raw);
+  if (rc != SQLITE_OK) {
+    error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    db.reset();
+  }
+  return db;
 }
 
 TableFile::TableFile(const fs::path& file, const TableSchema& schema, engine::Log& log)
@@ -105,15 +114,9 @@ bool TableFile::OpenAt(const fs::path& file, std::string& error, bool& damaged) 
                     !engine::prefs::CreateOwnerOnlyFile(file, error))) {
     return false;
   }
-  sqlite3* raw = nullptr;
-  int rc =
-      sqlite3_open_v2(file.c_str(), &raw,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  Database db(raw);
-  if (rc != SQLITE_OK) {
-    error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-    return false;
-  }
+  SqliteDatabase db = OpenSqliteDatabase(file, error);
+  if (!db) return false;
+  int rc = SQLITE_OK;
   {
     SqlStatement check(db.get(), "PRAGMA quick_check");
     rc = check.Step();

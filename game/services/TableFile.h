@@ -43,6 +43,18 @@ class SqlStatement {
 // Whether an SQLite result code says the file is not a sound database.
 bool IsDamageCode(int code);
 
+// An open SQLite database, closed when it goes.
+struct CloseSqlite {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using SqliteDatabase = std::unique_ptr<sqlite3, CloseSqlite>;
+
+// Opens the database in `file`, made when absent (":memory:" for one in memory), for one thread
+// at a time. A file on disk should already exist as the player's alone (CreateOwnerOnlyFile),
+// so SQLite's own creation never makes it readable by others. None, with why in `error`, when
+// it cannot be opened.
+SqliteDatabase OpenSqliteDatabase(const std::filesystem::path& file, std::string& error);
+
 // What one table file holds, for the checks at open and for the log.
 struct TableSchema {
   const char* table;                     // "scores"
@@ -67,15 +79,10 @@ class TableFile {
   const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
 
  private:
-  struct CloseDatabase {
-    void operator()(sqlite3* db) const;
-  };
-  using Database = std::unique_ptr<sqlite3, CloseDatabase>;
-
   bool OpenAt(const std::filesystem::path& file, std::string& error, bool& damaged);
 
   const TableSchema& schema_;
-  Database db_;
+  SqliteDatabase db_;
   std::optional<std::filesystem::path> setAside_;
 };
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "game/replay/RunOutbox.h"
 #include "game/replay/RunRecord.h"
 #include "server/Sql.h"
 #include "tests/support/RecordedRuns.h"
@@ -24,22 +25,6 @@ using server::HttpResponse;
 const std::string kInstall = "install-one";
 const std::string kToken = "0123456789abcdef0123";
 
-std::string Base64(const std::string& bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  uint32_t buffer = 0;
-  int bits = 0;
-  for (const char c : bytes) {
-    buffer = buffer << 8 | static_cast<uint8_t>(c);
-    bits += 8;
-    while (bits >= 6) out.push_back(kAlphabet[(buffer >> (bits -= 6)) & 63]);
-  }
-  if (bits > 0) out.push_back(kAlphabet[(buffer << (6 - bits)) & 63]);
-  while (out.size() % 4) out.push_back('=');
-  return out;
-}
-
 // Two runs the bot played, shared by every case (playing is the slow part).
 const std::vector<FinishedRun>& Runs() {
   static const std::vector<FinishedRun> runs = PlayRuns(21, 2, GameDifficulty::MEDIUM);
@@ -52,19 +37,30 @@ class ScoreServiceTest : public ::testing::TestWithParam<std::string> {
     if (GetParam() == "postgres") {
       const char* connection = std::getenv("TESSARO_TEST_POSTGRES");
       if (!connection || !*connection) GTEST_SKIP() << "TESSARO_TEST_POSTGRES names no database";
-      auto db = server::ConnectPostgres(connection);
-      db->Run("DROP TABLE IF EXISTS players, starts, runs, bests, score_counts");
-      store_ = server::OpenPostgresStore(connection);
-    } else {
-      store_ = server::OpenSqliteStore((dir_.path() / "scores.db").string());
+      Connect()->Run("DROP TABLE IF EXISTS players, starts, runs, bests, score_counts");
     }
+    Open();
+    ASSERT_GE(Runs().size(), 2u);
+  }
+
+  std::unique_ptr<server::SqlConnection> Connect() {
+    if (GetParam() == "postgres")
+      return server::ConnectPostgres(std::getenv("TESSARO_TEST_POSTGRES"));
+    return server::ConnectSqlite(sqliteFile());
+  }
+  void Open() {
+    service_.reset();
+    store_.reset();
+    store_ = GetParam() == "postgres"
+                 ? server::OpenPostgresStore(std::getenv("TESSARO_TEST_POSTGRES"))
+                 : server::OpenSqliteStore(sqliteFile());
     server::ServiceConfig config;
     config.dataFolder = kGameData;
     config.buildVersions = {TESSARO_VERSION};
     config.nowMs = [this] { return now_; };
     service_ = std::make_unique<server::ScoreService>(*store_, config);
-    ASSERT_GE(Runs().size(), 2u);
   }
+  std::string sqliteFile() const { return (dir_.path() / "scores.db").string(); }
 
   HttpResponse Call(const std::string& method, const std::string& path, const json& body = {},
                     std::map<std::string, std::string> query = {}) {
@@ -179,17 +175,60 @@ TEST_P(ScoreServiceTest, BadPostsAreRefusedWithTheirReasonAndTheBoardStaysEmpty)
   EXPECT_TRUE(Top().empty());
 }
 
-TEST_P(ScoreServiceTest, ARunPlayedFasterThanTheClockAllowsIsASlowClock) {
-  const FinishedRun& run = Runs()[1];
-  // Never announced: its pace cannot be checked.
-  EXPECT_EQ(Code(Call("POST", "/v1/runs", RunBody(run))), "slow_clock");
+TEST_P(ScoreServiceTest, AnOfflineRunIsKeptUnrankedAndOneFasterThanTheClockIsRefused) {
+  // Never announced (played offline): proven by its replay and kept, but on no board, and no
+  // announcement after the fact ranks it.
+  const FinishedRun& offline = Runs()[1];
+  const HttpResponse kept = Call("POST", "/v1/runs", RunBody(offline));
+  ASSERT_EQ(kept.status, 201) << kept.body;
+  const json unranked = json::parse(R"({"score":)" + std::to_string(offline.score) +
+                                    R"(,"ranked":false,"rank":{"allTime":null,"today":null}})");
+  EXPECT_EQ(json::parse(kept.body), unranked);
+  Call("POST", "/v1/runs/start",
+       {{"installId", kInstall}, {"token", kToken}, {"runId", offline.runId}, {"difficulty", 2}});
+  now_ += 3600 * 1000;
+  const HttpResponse again = Call("POST", "/v1/runs", RunBody(offline));
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(json::parse(again.body), unranked);
+  json forged = RunBody(Runs()[0]);
+  forged["score"] = Runs()[0].score + 1;
+  EXPECT_EQ(Code(Call("POST", "/v1/runs", forged)), "score_mismatch") << "the replay still rules";
+  EXPECT_TRUE(Top().empty());
+  EXPECT_EQ(
+      json::parse(
+          Call("GET", "/v1/boards/medium/all/around", {}, {{"installId", kInstall}}).body)["rank"],
+      nullptr);
+
   // Announced, then posted after a tenth of its game time: a clock running slow.
+  const FinishedRun& run = Runs()[0];
   Call("POST", "/v1/runs/start",
        {{"installId", kInstall}, {"token", kToken}, {"runId", run.runId}, {"difficulty", 2}});
   const auto record = DecodeRunRecord(run.record).record;
   now_ += static_cast<int64_t>(record->SecondsFrom(record->runBeganStep) * 100);
   EXPECT_EQ(Code(Call("POST", "/v1/runs", RunBody(run))), "slow_clock");
   EXPECT_TRUE(Top().empty());
+}
+
+TEST_P(ScoreServiceTest, AStoreFromBeforeUnrankedRunsKeepsItsRunsOnTheBoards) {
+  service_.reset();
+  store_.reset();
+  {
+    auto db = Connect();
+    db->Run("DROP TABLE runs");
+    db->Run(
+        "CREATE TABLE runs(run_id TEXT PRIMARY KEY, install_id TEXT NOT NULL, difficulty INTEGER "
+        "NOT NULL, score BIGINT NOT NULL, day BIGINT NOT NULL, stored_ms BIGINT NOT NULL, "
+        "record_hash TEXT NOT NULL)");
+    db->Run("INSERT INTO runs VALUES('" + std::string(32, 'a') + "', 'old', 2, 40, 1, 1, 'h')");
+  }
+  Open();
+  ASSERT_TRUE(store_->FindRun(std::string(32, 'a')));
+  EXPECT_TRUE(store_->FindRun(std::string(32, 'a'))->ranked);
+  const HttpResponse kept = Call("POST", "/v1/runs", RunBody(Runs()[0]));
+  ASSERT_EQ(kept.status, 201) << kept.body;
+  EXPECT_FALSE(store_->FindRun(Runs()[0].runId)->ranked);
+  Open();  // a second start finds the column there
+  EXPECT_FALSE(store_->FindRun(Runs()[0].runId)->ranked);
 }
 
 TEST_P(ScoreServiceTest, AFloodFromOnePlayerIsHeldBackAndOthersGoOn) {

@@ -207,7 +207,7 @@ TEST_F(RunOutboxTest, RunsThatCannotBeRealOrEndSignedOutAreNotKept) {
 
 TEST_F(RunOutboxTest, AStartGoesAheadOfItsRunAndWaitsUntilTheServiceTakesIt) {
   const std::string start = std::string(kAddress) + "/v1/runs/start";
-  auto outbox = Launch({.firstRetry = 10.0});
+  auto outbox = Launch({.firstRetry = 4.0});
   outbox->RunBegan(Played(1).runId, 2);  // offline: it waits
   outbox->RunBegan(Played(1).runId, 2);
   EXPECT_TRUE(http_->sent.empty());
@@ -220,7 +220,7 @@ TEST_F(RunOutboxTest, AStartGoesAheadOfItsRunAndWaitsUntilTheServiceTakesIt) {
   EXPECT_EQ(http_->sent[0].url, start);
   EXPECT_EQ(Posts(), 0u) << "the run went before its start";
   http_->respond = [&](const HttpRequest& r) { return Reply(r.url == start ? 202 : 201); };
-  Wait(12.5);
+  Wait(5.0);  // still on time
   Wait(0.0);
   ASSERT_EQ(http_->sent.size(), 3u);
   EXPECT_EQ(http_->sent[1].url, start);
@@ -235,6 +235,30 @@ TEST_F(RunOutboxTest, AStartGoesAheadOfItsRunAndWaitsUntilTheServiceTakesIt) {
   signedIn_ = false;
   outbox->RunBegan(Played(2).runId, 2);
   EXPECT_EQ(outbox->startsWaiting(), 0u);
+}
+
+TEST_F(RunOutboxTest, AStartThatCannotGoOutInTimeIsDroppedAndItsRunStillPosted) {
+  const std::string runs = std::string(kAddress) + "/v1/runs";
+  auto outbox = Launch();
+  outbox->RunBegan(Played(1).runId, 2);  // offline
+  Wait(30.0);
+  outbox->RunEnded(Played(1));
+  // Announced now, the start would make the service refuse the run as played on a slow clock.
+  http_->respond = [&](const HttpRequest& r) {
+    return r.url == runs
+               ? Reply(201, R"({"score":100,"ranked":false,"rank":{"allTime":null,"today":null}})")
+               : Reply(202, R"({"startedAt":1})");
+  };
+  GoOnline(*outbox);
+  Wait(0.0);
+  ASSERT_EQ(http_->sent.size(), 1u);
+  EXPECT_EQ(http_->sent[0].url, runs);
+  EXPECT_EQ(outbox->startsWaiting(), 0u);
+  EXPECT_TRUE(outbox->Waiting().empty());
+  ASSERT_TRUE(outbox->lastPosted());
+  EXPECT_FALSE(outbox->lastPosted()->ranked);
+  EXPECT_EQ(outbox->lastPosted()->rankAllTime, std::nullopt);
+  EXPECT_NE(LogText().find("not ranked"), std::string::npos);
 }
 
 TEST(Base64Test, EncodesAsTheStandardAlphabetWithPadding) {
