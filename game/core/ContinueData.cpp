@@ -1,5 +1,7 @@
 #include "game/core/ContinueData.h"
 
+#include <array>
+#include <charconv>
 #include <limits>
 
 #include "engine/data/Json.h"
@@ -41,29 +43,118 @@ std::optional<engine::Json> ParseObject(std::string_view text) {
   return j;
 }
 
+void AppendString(std::string_view text, std::string& out) {
+  // Escaped as the JSON library writes strings: quote, backslash and control characters.
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20) {
+          out += "\\u00";
+          out.push_back(kHex[byte >> 4]);
+          out.push_back(kHex[byte & 0xf]);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+void AppendInt(int value, std::string& out) {
+  std::array<char, 16> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  out.append(digits.data(), end);
+}
+
+void AppendField(const char* name, std::string& out) {
+  if (out.back() != '{') out.push_back(',');
+  out.push_back('"');
+  out += name;
+  out += "\":";
+}
+
+void AppendIntList(const std::vector<int>& values, std::string& out) {
+  out.push_back('[');
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    AppendInt(values[i], out);
+  }
+  out.push_back(']');
+}
+
 }  // namespace
 
+void AppendJsonText(const BlockData& block, std::string& out) {
+  out.push_back('{');
+  AppendField("id", out);
+  AppendInt(block.id, out);
+  AppendField("pos", out);
+  AppendString(block.pos, out);
+  AppendField("DorC", out);
+  AppendString(block.DorC, out);
+  out.push_back('}');
+}
+
+void AppendJsonText(const ContinueData& run, std::string& out) {
+  out.push_back('{');
+  AppendField("blockData", out);
+  out.push_back('[');
+  for (size_t i = 0; i < run.blockData.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    AppendString(run.blockData[i], out);
+  }
+  out.push_back(']');
+  AppendField("blockDir", out);
+  AppendInt(run.blockDir, out);
+  AppendField("score", out);
+  AppendInt(run.score, out);
+  AppendField("diamond", out);
+  AppendInt(run.diamond, out);
+  AppendField("coins", out);
+  AppendInt(run.coins, out);
+  AppendField("blocksCounter", out);
+  AppendInt(run.blocksCounter, out);
+  AppendField("DiamondBlockList", out);
+  AppendIntList(run.DiamondBlockList, out);
+  AppendField("CoinBlockList", out);
+  AppendIntList(run.CoinBlockList, out);
+  out.push_back('}');
+}
+
 std::string ToJsonText(const BlockData& block) {
-  engine::Json j;
-  j["id"] = block.id;
-  j["pos"] = block.pos;
-  j["DorC"] = block.DorC;
-  return engine::ToCompactText(j);
+  std::string text;
+  AppendJsonText(block, text);
+  return text;
 }
 
 std::string ToJsonText(const ContinueData& run) {
-  engine::Json j;
-  j["blockData"] = run.blockData;
-  j["blockDir"] = run.blockDir;
-  j["score"] = run.score;
-  j["diamond"] = run.diamond;
-  j["coins"] = run.coins;
-  j["blocksCounter"] = run.blocksCounter;
-  j["DiamondBlockList"] = engine::Json::array();
-  for (int v : run.DiamondBlockList) j["DiamondBlockList"].push_back(v);
-  j["CoinBlockList"] = engine::Json::array();
-  for (int v : run.CoinBlockList) j["CoinBlockList"].push_back(v);
-  return engine::ToCompactText(j);
+  std::string text;
+  AppendJsonText(run, text);
+  return text;
 }
 
 std::optional<BlockData> ParseBlockData(std::string_view text) {
