@@ -43,8 +43,9 @@ std::optional<engine::Json> ParseObject(std::string_view text) {
   return j;
 }
 
-void AppendString(std::string_view text, std::string& out) {
-  // Escaped as the JSON library writes strings: quote, backslash and control characters.
+// Written as the JSON library writes them, compact. Strings escape the quote, the backslash
+// and control characters.
+void Put(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   for (const char c : text) {
@@ -84,77 +85,68 @@ void AppendString(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
-void AppendInt(int value, std::string& out) {
+void Put(std::string& out, int value) {
   std::array<char, 16> digits{};
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
   out.append(digits.data(), end);
 }
 
-void AppendField(const char* name, std::string& out) {
+template <class T>
+void Put(std::string& out, const std::vector<T>& values) {
+  out.push_back('[');
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    Put(out, values[i]);
+  }
+  out.push_back(']');
+}
+
+// A member of the object being written, after a comma unless it is the first.
+template <class T>
+void Field(std::string& out, const char* name, const T& value) {
   if (out.back() != '{') out.push_back(',');
   out.push_back('"');
   out += name;
   out += "\":";
+  Put(out, value);
 }
 
-void AppendIntList(const std::vector<int>& values, std::string& out) {
-  out.push_back('[');
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    AppendInt(values[i], out);
-  }
-  out.push_back(']');
+template <class Record>
+std::string TextOf(const Record& record) {
+  std::string text;
+  AppendJsonText(record, text);
+  return text;
 }
 
 }  // namespace
 
 void AppendJsonText(const BlockData& block, std::string& out) {
   out.push_back('{');
-  AppendField("id", out);
-  AppendInt(block.id, out);
-  AppendField("pos", out);
-  AppendString(block.pos, out);
-  AppendField("DorC", out);
-  AppendString(block.DorC, out);
+  Field(out, "id", block.id);
+  Field(out, "pos", block.pos);
+  Field(out, "DorC", block.DorC);
   out.push_back('}');
 }
 
 void AppendJsonText(const ContinueData& run, std::string& out) {
   out.push_back('{');
-  AppendField("blockData", out);
-  out.push_back('[');
-  for (size_t i = 0; i < run.blockData.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    AppendString(run.blockData[i], out);
-  }
-  out.push_back(']');
-  AppendField("blockDir", out);
-  AppendInt(run.blockDir, out);
-  AppendField("score", out);
-  AppendInt(run.score, out);
-  AppendField("diamond", out);
-  AppendInt(run.diamond, out);
-  AppendField("coins", out);
-  AppendInt(run.coins, out);
-  AppendField("blocksCounter", out);
-  AppendInt(run.blocksCounter, out);
-  AppendField("DiamondBlockList", out);
-  AppendIntList(run.DiamondBlockList, out);
-  AppendField("CoinBlockList", out);
-  AppendIntList(run.CoinBlockList, out);
+  Field(out, "blockData", run.blockData);
+  Field(out, "blockDir", run.blockDir);
+  Field(out, "score", run.score);
+  Field(out, "diamond", run.diamond);
+  Field(out, "coins", run.coins);
+  Field(out, "blocksCounter", run.blocksCounter);
+  Field(out, "DiamondBlockList", run.DiamondBlockList);
+  Field(out, "CoinBlockList", run.CoinBlockList);
   out.push_back('}');
 }
 
 std::string ToJsonText(const BlockData& block) {
-  std::string text;
-  AppendJsonText(block, text);
-  return text;
+  return TextOf(block);
 }
 
 std::string ToJsonText(const ContinueData& run) {
-  std::string text;
-  AppendJsonText(run, text);
-  return text;
+  return TextOf(run);
 }
 
 std::optional<BlockData> ParseBlockData(std::string_view text) {
