@@ -700,7 +700,9 @@ void WorldRenderer::DrawMeshes(bool seeThrough, RenderStats& stats) const {
 
 bool WorldRenderer::BuildShadowZones() {
   zoneVertices_.clear();
-  if (!shadowZones_ || !shadowDrawn_) return false;
+  // The first frame is shaded by the program with the taps alone: on a new driver cache each
+  // program is turned into machine code at its first draw, and the cheaper one can wait a frame.
+  if (!shadowZones_ || !shadowDrawn_ || framesDrawn_++ == 0) return false;
   GLint stencilBits = 0;
   glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
   if (stencilBits <= 0) return false;

@@ -154,6 +154,7 @@ class WorldRenderer {
   std::vector<glm::vec3> zoneVertices_;
   glm::mat4 mapToWorld_{1.0f};
   bool shadowZones_ = true;
+  uint64_t framesDrawn_ = 0;  // with a shadow map, since the renderer was made
   size_t instanceCapacity_ = 0;
   // Per shape slot. The shapes are kept so that a slot's key is never the address of another.
   std::vector<Mesh> shapes_;

@@ -183,7 +183,9 @@ TEST_F(RenderTest, ShadingTheTapsOnlyWhereShadowsCanFallGivesTheSamePicture) {
         .set_eulerAngles({20, 40, 10});
     AddMesh(s, MeshKind::Sphere, {2.4f, 0.8f, -1}, glm::vec3(0.6f), {0.9f, 0.3f, 0.2f, 1});
   };
-  const RgbaImage zones = Draw(scene);
+  Draw(scene);
+  engine_.Tick(1.0f / 60.0f);  // the first frame takes the taps everywhere
+  const RgbaImage zones = renderer_->ReadPixels();
   renderer_->set_shadowZones(false);
   engine_.Tick(1.0f / 60.0f);
   const RgbaImage everywhere = renderer_->ReadPixels();
