@@ -20,6 +20,14 @@ void HandleGameKeys(const SDL_Event& event, engine::Engine& engine) {
     case SDLK_m:
       PressDesktopKey(engine, DesktopKey::Sound);
       break;
+    case SDLK_UP:
+    case SDLK_LEFT:
+      PressDesktopKey(engine, DesktopKey::Previous);
+      break;
+    case SDLK_DOWN:
+    case SDLK_RIGHT:
+      PressDesktopKey(engine, DesktopKey::Next);
+      break;
     default:
       break;
   }

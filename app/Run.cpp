@@ -132,7 +132,8 @@ int Run(const Options& options) {
   engine::Engine engine({.dataDir = options.dataDir,
                          .seed = seed,
                          .verbose = options.verbose,
-                         .applicationIdentifier = kApplicationIdentifier});
+                         .applicationIdentifier = kApplicationIdentifier,
+                         .logFileName = kLogFileName});
   RegisterScenes(engine, SceneOptionsFor(options));
   engine.LoadScene(kBootScene);
   if (options.playerName) SetPlayerName(engine, *options.playerName);

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     engine = std::make_unique<engine::Engine>(
         engine::EngineConfig{.dataDir = options.dataDir,
                              .seed = seed,
-                             .applicationIdentifier = tessaro::app::kApplicationIdentifier});
+                             .applicationIdentifier = tessaro::app::kApplicationIdentifier,
+                             .logFileName = tessaro::app::kLogFileName});
     tessaro::RegisterScenes(*engine, SceneOptionsFor(options));
     engine->LoadScene(tessaro::kBootScene);
     if (options.autoplay) {

@@ -3,6 +3,8 @@
 # Idempotent: when everything is present it only checks, and finishes in well under two seconds.
 # `scripts/setup.sh --bench` also installs what comparing the frame with the general-engine peer
 # needs (bench/peer_run.sh): Debian's Godot 3, which runs the peer's scene, and GNU time.
+# `scripts/setup.sh --playtest` also installs what playing the game by script in a real window
+# under Xvfb needs: xdotool for the mouse and keys, ImageMagick's `import` for screenshots.
 set -euo pipefail
 
 PACKAGES=(
@@ -24,6 +26,9 @@ PACKAGES=(
 
 if [[ "${1:-}" == "--bench" ]]; then
   PACKAGES+=(godot3 time)
+fi
+if [[ "${1:-}" == "--playtest" ]]; then
+  PACKAGES+=(xdotool imagemagick)
 fi
 
 missing=()

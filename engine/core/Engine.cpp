@@ -34,7 +34,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     if (!CreatePrivateFolders(config_.dataDir, ec)) {
       log_.Warn("cannot make the data folder ", config_.dataDir.string(), ": ", ec.message());
     }
-    log_.OpenFile(config_.dataDir / "tessaro.log");
+    log_.OpenFile(config_.dataDir / config_.logFileName);
   }
   // Without a data folder the preferences live in memory, not in the working directory.
   prefs_ = std::make_unique<PreferenceStore>(

@@ -58,6 +58,9 @@ struct EngineConfig {
   // What the stores know the application by (Device::applicationIdentifier); the application
   // says, the engine has no name of its own.
   std::string applicationIdentifier{};
+  // The log's file in dataDir (it moves to "<name>.1" when full); the application names it
+  // after itself.
+  std::string logFileName = "engine.log";
 };
 
 // Drawing of a frame, plugged in by the application when there is a window.

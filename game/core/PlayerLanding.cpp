@@ -108,7 +108,7 @@ engine::Routine PlayerController::waitForGO() {
     message->gameObject().SetActive(false);
   }
   if (engine::GameObject* panel = gameController->GameOverPanel.get()) panel->SetActive(true);
-  ConstantVariable::set_ContinueData("");
+  // The run's progress clears the saved run with the best score it stores.
   gameController->playEvents.gameOver();
 }
 

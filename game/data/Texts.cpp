@@ -48,6 +48,7 @@ constexpr std::string_view kScreenTexts[] = {
     "LinkNotCopied",
     "ChooseDifficulty",
     "DifficultyHelp",
+    "DifficultyFirstHelp",
     "Easy",
     "Medium",
     "Hard",

@@ -164,9 +164,22 @@ void PressDesktopKey(engine::Engine& engine, DesktopKey key) {
     ToggleSound(engine);
     return;
   }
+  if (key == DesktopKey::Previous || key == DesktopKey::Next) {
+    MoveMenuHighlight(engine, key == DesktopKey::Next ? 1 : -1);
+    return;
+  }
   if (AnswerOverlayKey(engine, key) || AnswerMenuKey(engine, key)) return;
   GameController* gc = engine.FindObjectOfType<GameController>();
-  if (!gc) return;
+  if (!gc) {
+    // The tutorial: Enter takes the continue control of its last card once it is up (the back
+    // key skips on its own, through the tutorial's controller).
+    if (key == DesktopKey::Main) {
+      for (engine::Canvas* canvas : engine.ui().canvases()) {
+        if (PressAnyReachable(canvas->transform(), "ContinueBtn")) return;
+      }
+    }
+    return;
+  }
   if (key == DesktopKey::Back) {
     PressBack(*gc);
   } else {

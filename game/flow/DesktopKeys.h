@@ -19,6 +19,10 @@ enum class DesktopKey {
           // and elsewhere close the open panel
   Main,   // Enter: the highlighted button of the screen on top
   Sound,  // M: sound on or off, like the settings' switch
+  // The arrows: move the highlight over the choices of the screen on top that has several
+  // (the difficulty screen), so Enter takes the one the player means.
+  Previous,  // Up or Left
+  Next,      // Down or Right
 };
 
 void PressDesktopKey(engine::Engine& engine, DesktopKey key);

@@ -94,6 +94,10 @@ void GameController::SetData() {
 
 void GameController::ClickToStart() {
   ConstantVariable::set_ContinueData("");
+  BeginRun();
+}
+
+void GameController::BeginRun() {
   if (ReviveCoinText) {
     ReviveCoinText->text = FormatText(Localised(ReviveCoinTextL), {std::to_string(GetNeedCoin())});
   }

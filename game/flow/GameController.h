@@ -102,6 +102,9 @@ class GameController : public engine::Behaviour<GameController, GameHub>, public
   void Revive(engine::PreferenceBatch price = {});
   void SetPlayerPosition();
   engine::Routine waitForContinue(ContinueData continueData);
+  // The run begins on the course as it stands; a new run clears the saved one first, a resumed
+  // run keeps it until its own snapshot replaces it in the same write.
+  void BeginRun();
   // A saved run that cannot be rebuilt: dropped with one log line, and a new run starts.
   void RefuseSnapshot(const std::string& why);
   const std::string& Localised(const std::vector<std::string>& list) const;

@@ -103,7 +103,7 @@ engine::Routine GameController::waitForContinue(ContinueData continueData) {
   spawner.CurrentBlockScale = current.transform().localScale();
   engine().log().Write(current.name());
   SetPlayerPosition();
-  ClickToStart();
+  BeginRun();
   LevelProgressManager& progress = *levelProgressManager;
   progress.set_Score(continueData.score);
   progress.set_Diamonds(continueData.diamond);

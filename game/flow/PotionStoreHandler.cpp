@@ -1,5 +1,6 @@
 #include "game/flow/PotionStoreHandler.h"
 
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/ConstantVariable.h"
 #include "game/core/NumberFormat.h"
@@ -19,12 +20,21 @@ void PotionStoreHandler::SetData() {
     postionText->text = FormatText(PotionFormat, {Format00(ConstantVariable::revivePotion())});
   }
   if (CoinText) CoinText->text = Format00(ConstantVariable::TotalCoins());
+  if (engine::Image* face = BuyButtonFace.get()) {
+    face->color = ConstantVariable::TotalCoins() >= CoinsNeed ? BuyColor : BuyShortColor;
+  }
+}
+
+void PotionStoreHandler::Tell(const std::string& text, glm::vec4 color) {
+  if (!MessageText) return;
+  MessageText->text = text;
+  MessageText->color = color;
 }
 
 void PotionStoreHandler::ClickToBuyPotion() {
   const int balance = ConstantVariable::TotalCoins();
   if (balance < CoinsNeed) {
-    if (MessageText) MessageText->text = NotEnoughText;
+    Tell(NotEnoughText, RefusalColor);
     return;
   }
   // The coins and the potion they buy are one change: a kill between them would take the
@@ -33,7 +43,7 @@ void PotionStoreHandler::ClickToBuyPotion() {
       engine::PreferenceBatch()
           .SetInt(keys::TotalCoins.name, balance - CoinsNeed)
           .SetInt(keys::revivePotion.name, SaturatingAdd(ConstantVariable::revivePotion(), 1)));
-  if (MessageText) MessageText->text = SuccessText;
+  Tell(SuccessText, SuccessColor);
   SetData();
   if (purchased) purchased();
 }

@@ -3,12 +3,15 @@
 #include <functional>
 #include <string>
 
+#include <glm/vec4.hpp>
+
 #include "engine/scene/GameObject.h"
 #include "game/flow/PotionStoreTuning.h"
 
 namespace engine {
+class Image;
 class Text;
-}
+}  // namespace engine
 
 namespace tessaro {
 
@@ -26,6 +29,14 @@ class PotionStoreHandler : public engine::Behaviour<PotionStoreHandler>, public 
   std::string NotEnoughText;
   // Runs after each purchase, so that the balance shown behind the store follows at once.
   std::function<void()> purchased;
+  // The buy button's face: in the colour of paid actions while the balance covers the price,
+  // muted when it does not, as the revive is (a press still says why).
+  engine::Ref<engine::Image> BuyButtonFace;
+  glm::vec4 BuyColor{1.0f};
+  glm::vec4 BuyShortColor{1.0f};
+  // The outcome's colour: a purchase made, a purchase refused.
+  glm::vec4 SuccessColor{1.0f};
+  glm::vec4 RefusalColor{1.0f};
 
   void ClickToBuyPotion();
 
@@ -34,6 +45,7 @@ class PotionStoreHandler : public engine::Behaviour<PotionStoreHandler>, public 
 
  private:
   void SetData();
+  void Tell(const std::string& text, glm::vec4 color);
 };
 
 }  // namespace tessaro

@@ -1,6 +1,9 @@
 #include "game/flow/SettingsHandler.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -43,6 +46,8 @@ void SettingsHandler::Start() {
     ConstantVariable::set_gameDifficulty(GameDifficulty::None);
     if (engine::GameObject* close = CloseControl(DifficultyScreen)) close->SetActive(false);
     Show(DifficultyScreen, true);
+    // After the showing, which gives the label its fixed text.
+    if (DifficultyHelp) DifficultyHelp->text = FirstChoiceHelpText;
   }
   SetImageOfSound();
   SetDifficulty();
@@ -51,6 +56,7 @@ void SettingsHandler::Start() {
 void SettingsHandler::ckickToSetting() {
   // Opened from the settings, the difficulty screen may be left without a choice.
   if (engine::GameObject* close = CloseControl(DifficultyScreen)) close->SetActive(true);
+  if (DifficultyHelp) DifficultyHelp->text = ChangeHelpText;
   SetImageOfSound();
   SetDifficulty();
   Show(SettingsScreen, true);
@@ -58,6 +64,9 @@ void SettingsHandler::ckickToSetting() {
 
 void SettingsHandler::SetDifficulty() {
   const int chosen = static_cast<int>(ConstantVariable::gameDifficulty());
+  highlightMoved_ = false;
+  highlighted_ = highlighted();
+  ShowHighlight(engine().input().keyboardLikely());
   if (DifficultyShown && chosen >= 0 && static_cast<size_t>(chosen) < DifficultyNames.size()) {
     DifficultyShown->text = DifficultyNames[static_cast<size_t>(chosen)];
   }
@@ -79,6 +88,27 @@ void SettingsHandler::ClickToDifficulty(int value) {
   if (GameController* gc = engine().FindObjectOfType<GameController>()) gc->SetContinueBtn();
   SetDifficulty();
   Show(DifficultyScreen, false);
+}
+
+size_t SettingsHandler::highlighted() const {
+  if (highlightMoved_) return highlighted_;
+  const int chosen = static_cast<int>(ConstantVariable::gameDifficulty());
+  return chosen >= 1 && chosen <= 3 ? static_cast<size_t>(chosen - 1) : 1;
+}
+
+void SettingsHandler::MoveHighlight(int step) {
+  const int last = static_cast<int>(DifficultyBtns.size()) - 1;
+  if (last < 0) return;
+  const int from = static_cast<int>(highlighted());
+  highlighted_ = static_cast<size_t>(std::clamp(from + step, 0, last));
+  highlightMoved_ = true;
+  ShowHighlight(true);
+}
+
+void SettingsHandler::ShowHighlight(bool shown) {
+  for (size_t i = 0; i < DifficultyHighlights.size(); ++i) {
+    Show(DifficultyHighlights[i], shown && i == highlighted_);
+  }
 }
 
 void SettingsHandler::ClickToSoundOnOff() {
@@ -132,11 +162,11 @@ bool PressIfUp(engine::GameObject* object) {
   return true;
 }
 
-// Enter on the difficulty screen takes the difficulty already chosen, or medium when none is
-// (the first launch), as the bot and most players do.
+// Enter on the difficulty screen takes the highlighted difficulty: the one already chosen, or
+// medium when none is (the first launch, as the bot and most players take), unless the arrows
+// moved it.
 engine::GameObject* HighlightedDifficulty(const SettingsHandler& settings) {
-  const int chosen = static_cast<int>(ConstantVariable::gameDifficulty());
-  const size_t index = chosen >= 1 && chosen <= 3 ? static_cast<size_t>(chosen - 1) : 1;
+  const size_t index = settings.highlighted();
   if (index >= settings.DifficultyBtns.size()) return nullptr;
   engine::Image* button = settings.DifficultyBtns[index].get();
   return button ? &button->gameObject() : nullptr;
@@ -172,6 +202,11 @@ bool AnswerMenuKey(engine::Engine& engine, DesktopKey key) {
     return true;
   }
   return false;
+}
+
+void MoveMenuHighlight(engine::Engine& engine, int step) {
+  auto* settings = engine.FindObjectOfType<SettingsHandler>();
+  if (settings && Shown(settings->DifficultyScreen)) settings->MoveHighlight(step);
 }
 
 }  // namespace tessaro

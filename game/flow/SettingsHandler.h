@@ -39,6 +39,14 @@ class SettingsHandler : public engine::Behaviour<SettingsHandler> {
   std::string LinkNotCopiedText;
   std::string StoreNotOpenedText;
   float ShareNoticeSeconds = 2.0f;
+  // The difficulty screen's line under its title: on the first launch there is no saved run a
+  // change could end, so it says where to change the choice later instead.
+  engine::Ref<engine::Text> DifficultyHelp;
+  std::string FirstChoiceHelpText;
+  std::string ChangeHelpText;
+  // A frame round each difficulty button, in their order, shown round the one Enter takes
+  // where a keyboard is at hand: the difficulty set, else medium; the arrows move it.
+  std::vector<engine::Ref<engine::GameObject>> DifficultyHighlights;
 
   void ckickToSetting();
   void ClickToDifficulty(int value);
@@ -46,6 +54,10 @@ class SettingsHandler : public engine::Behaviour<SettingsHandler> {
   void ClickToRate();
   void ClickToShare();
   void ClickToTutorial();
+
+  // The difficulty button that Enter takes, 0 easy to 2 hard; `step` moves it, within the row.
+  size_t highlighted() const;
+  void MoveHighlight(int step);
 
  protected:
   void Start() override;
@@ -56,12 +68,18 @@ class SettingsHandler : public engine::Behaviour<SettingsHandler> {
   void ShowNotice(const std::string& text);
   engine::Routine waitForNotice();
 
+  void ShowHighlight(bool shown);
+
   int noticeShown_ = 0;  // counts notices, so only the latest one hides the line
+  size_t highlighted_ = 1;
+  bool highlightMoved_ = false;  // by the arrows, since the difficulty was last set
 };
 
 // Answers a desktop key while one of the menu screens is on top: Esc closes it where it has a
 // close control (the first-launch difficulty screen has none), Enter collects the daily
 // reward. True when a menu screen took the key, so the screens under it see nothing.
 bool AnswerMenuKey(engine::Engine& engine, DesktopKey key);
+// The arrows on the difficulty screen move its highlight; elsewhere they do nothing.
+void MoveMenuHighlight(engine::Engine& engine, int step);
 
 }  // namespace tessaro

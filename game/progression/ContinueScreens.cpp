@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/prefs/PreferenceBatch.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
@@ -77,6 +78,9 @@ void LevelProgressManager::ContinueScreenWithStar() {
   LevelName->gameObject().SetActive(true);
   Emoji->SetActive(false);
   if (StarReason) StarReason->gameObject().SetActive(false);
+  // The best stays unsaid until the card records this run's score (ActiveContinueBtn): what a
+  // fall or an earlier card left there names an older score.
+  if (HighScoreLbl) HighScoreLbl->gameObject().SetActive(false);
   StartsCong->SetActive(true);
   StartCoroutine(waitForContinuEnable(wait, slotSize, slotPos));
 }
@@ -268,12 +272,19 @@ void LevelProgressManager::StartTimerForReviewScreen() {
 }
 
 engine::Routine LevelProgressManager::ReviewTimer() {
-  while (reviewTimeCalculate / 60.0f <= static_cast<float>(TimeForReviewScreen)) {
+  const auto passed = [this] {
+    return reviewTimeCalculate / 60.0f > static_cast<float>(TimeForReviewScreen);
+  };
+  while (!passed()) {
     co_await engine::WaitForSeconds{3.0f};
     reviewTimeCalculate += 3.0f;
-    ConstantVariable::SetFloat(keys::ReviewTimer, reviewTimeCalculate);
+    // The step past the limit stores the count with the prompt's request: a count past the
+    // limit never starts the timer again, so apart they could lose the prompt for good.
+    engine::PreferenceBatch step;
+    step.SetFloat(keys::ReviewTimer.name, reviewTimeCalculate);
+    if (passed()) step.SetInt(keys::ShowReview.name, 1);
+    ConstantVariable::Commit(step);
   }
-  ConstantVariable::SetInt(keys::ShowReview, 1);
 }
 
 }  // namespace tessaro

@@ -49,11 +49,13 @@ void LevelProgressManager::Start() {
   StartTimerForReviewScreen();
 }
 
-void LevelProgressManager::SetHighScore() {
+void LevelProgressManager::SetHighScore(engine::PreferenceBatch change) {
   const int best = ConstantVariable::GetInt(keys::HighScore);
-  if (Score() > best) {
+  const bool better = Score() > best;
+  if (better) change.SetInt(keys::HighScore.name, Score());
+  if (!change.empty()) ConstantVariable::Commit(change);
+  if (better) {
     HighScoreLbl->gameObject().SetActive(true);
-    ConstantVariable::SetInt(keys::HighScore, Score());
     HighScoreLbl->text = Format00(Score());
     set_Score(Score());
   } else {

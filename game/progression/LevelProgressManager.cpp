@@ -213,7 +213,9 @@ void LevelProgressManager::OnPickedUp(PickupKind kind, int amount, int pendingPo
 
 void LevelProgressManager::OnGameOver() {
   // A run that ends in a fall still sets the best score; its unbanked coins are lost with it.
-  SetHighScore();
+  // The saved run goes in the same commit: cleared before the best was stored, a kill
+  // between would lose the run's best score for good.
+  SetHighScore(engine::PreferenceBatch().SetString(keys::ContinueData.name, ""));
 }
 
 void LevelProgressManager::RecordRun(ContinueData& run) const {

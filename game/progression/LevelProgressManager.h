@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/base/Routine.h"
+#include "engine/prefs/PreferenceBatch.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/GameTypes.h"
 #include "game/core/PlayEvents.h"
@@ -124,7 +125,8 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager>, pub
   void RecordRun(ContinueData& run) const;
   bool RunHasFallen() const;
 
-  void SetHighScore();
+  // Stores a better score with what else `change` holds, in one commit.
+  void SetHighScore(engine::PreferenceBatch change = {});
   void ShowCoins(int value, glm::vec3 targetPos);
   void ShowDiamondScore(int value, glm::vec3 targetPos);
   engine::GameObject* CreateFloatingLabel(engine::GameObject& from, int value);

@@ -85,7 +85,11 @@ void DrawHand(Scene& scene, Transform& hand) {
 }
 
 engine::Ref<GestureHint> BuildHint(Scene& scene, Transform& canvas) {
-  GameObject& root = ui::Element(scene, "GestureHint", canvas, {.size = {0, 0}});
+  // Held at the portrait canvas's middle height above the bottom edge, not at the middle of the
+  // window: on a shorter (landscape) window the middle comes down onto the instruction panel,
+  // which would hide the hand's lower half.
+  GameObject& root = ui::Element(scene, "GestureHint", canvas,
+                                 {.anchor = kBottom, .offset = {0, 960}, .size = {0, 0}});
   auto& hint = root.AddComponent<GestureHint>();
   GameObject& visual = ui::Element(scene, "Visual", root.transform(), {.size = {0, 0}});
   engine::Image& ring =

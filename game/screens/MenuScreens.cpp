@@ -151,10 +151,16 @@ void BuildPotionStore(Scene& scene, const TextTable& texts, Transform& canvas, G
                              52, palette::kInk, TextAlign::MiddleLeft);
   Line(scene, texts, card, "Price", -105, {760, 60}, 38, palette::kSoftInk, "PotionPrice",
        {std::to_string(data.potionStore.CoinsNeed)});
-  Button(scene, texts, card, "BuyButton", -230, {600, 130}, "Buy", palette::kGoldButton,
-         Call(store, &PotionStoreHandler::ClickToBuyPotion));
+  GameObject& buy =
+      Button(scene, texts, card, "BuyButton", -230, {600, 130}, "Buy", palette::kGoldButton,
+             Call(store, &PotionStoreHandler::ClickToBuyPotion));
+  store.BuyButtonFace = *buy.GetComponent<engine::Image>();
+  store.BuyColor = palette::kGoldButton;
+  store.BuyShortColor = palette::kMutedButton;
   store.MessageText =
       Line(scene, texts, card, "MessageText", -345, {760, 60}, 40, palette::kAccent);
+  store.SuccessColor = palette::kAccent;
+  store.RefusalColor = palette::kWarm;
   Line(scene, texts, card, "Help", -445, {760, 80}, 32, palette::kSoftInk, "PotionHelp");
   // The start screen's balance, seen round the store's card, shows what each purchase left.
   store.purchased = [hub = engine::Ref<GameController>(gc)] {
@@ -227,7 +233,10 @@ void BuildDifficulty(Scene& scene, const TextTable& texts, Transform& canvas,
   Transform& card = Panel(scene, canvas, "DifficultyScreen", kCard, panel);
   settings.DifficultyScreen = *panel;
   Title(scene, texts, card, 425, "ChooseDifficulty");
-  Line(scene, texts, card, "Help", 290, {760, 130}, 34, palette::kSoftInk, "DifficultyHelp");
+  settings.DifficultyHelp =
+      Line(scene, texts, card, "Help", 290, {760, 130}, 34, palette::kSoftInk, "DifficultyHelp");
+  settings.FirstChoiceHelpText = texts.Get("DifficultyFirstHelp", ConstantVariable::getLanguage);
+  settings.ChangeHelpText = texts.Get("DifficultyHelp", ConstantVariable::getLanguage);
   struct Choice {
     const char* name;
     const char* key;
@@ -240,6 +249,13 @@ void BuildDifficulty(Scene& scene, const TextTable& texts, Transform& canvas,
   for (int i = 0; i < 3; ++i) {
     const Choice& c = kChoices[i];
     const int value = i + 1;
+    // Built before its button, so that it is drawn behind it as a frame.
+    engine::Image& frame =
+        ui::Picture(scene, "Highlight", card,
+                    {.offset = {0, y}, .size = glm::vec2(620, 140) + 24.0f}, "", palette::kInk, 82);
+    frame.raycastTarget = false;
+    frame.gameObject().SetActive(false);
+    settings.DifficultyHighlights.emplace_back(frame.gameObject());
     GameObject& button = Button(scene, texts, card, c.name, y, {620, 140}, c.key, c.color,
                                 [ref = engine::Ref<SettingsHandler>(settings), value] {
                                   if (SettingsHandler* s = ref.get()) s->ClickToDifficulty(value);

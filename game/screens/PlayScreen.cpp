@@ -29,8 +29,9 @@ using ui::Place;
 using namespace layout;
 
 // The current star goal's description, small under the level name while a run is played, so
-// a star never comes out of nowhere. It follows the goal as stars are won; with every goal of
-// the ladder won it is empty.
+// a star never comes out of nowhere. It follows the goal as stars are won, from the continue
+// on (with the level name): while the star card is up it still names the goal being
+// celebrated. With every goal of the ladder won it is empty.
 class GoalLine final : public engine::Behaviour<GoalLine> {
  public:
   engine::Ref<LevelProgressManager> progress;
@@ -44,7 +45,7 @@ class GoalLine final : public engine::Behaviour<GoalLine> {
     wait_ = 0.5f;
     LevelProgressManager* p = progress.get();
     engine::Text* text = line.get();
-    if (!p || !text || !p->levelHandler) return;
+    if (!p || !text || !p->levelHandler || p->continueScreenUp()) return;
     const std::string* goal = &kNone;
     if (p->CheckForNewAchivement()) {
       const auto& levels = p->levelHandler->leveldatas;

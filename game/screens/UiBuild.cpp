@@ -16,6 +16,16 @@ void FitToCanvasHeight::Update() {
   transform().set_localScale({fit, fit, 1.0f});
 }
 
+void OffLook::Update() {
+  engine::Button* b = button.get();
+  engine::Image* f = face.get();
+  if (!b || !f) return;
+  const bool off = !b->interactable;
+  if (off == shownOff_) return;
+  shownOff_ = off;
+  f->color.w = off ? kOffAlpha : 1.0f;
+}
+
 engine::RectTransform& Rect(engine::GameObject& object, const Place& place) {
   auto* rect = object.GetComponent<engine::RectTransform>();
   if (!rect) rect = &object.AddComponent<engine::RectTransform>();
@@ -61,7 +71,11 @@ engine::GameObject& PushButton(engine::Scene& scene, const std::string& name,
                                std::function<void()> onClick) {
   engine::Image& face = Picture(scene, name, parent, place, "", color, place.size.y / 2.0f);
   engine::GameObject& button = face.gameObject();
-  button.AddComponent<engine::Button>().AddListener(std::move(onClick));
+  auto& press = button.AddComponent<engine::Button>();
+  press.AddListener(std::move(onClick));
+  auto& look = button.AddComponent<OffLook>();
+  look.button = press;
+  look.face = face;
   engine::Text& text = Label(scene, "Text", button.transform(), Stretch(), caption,
                              place.size.y * 0.42f, glm::vec4(1.0f));
   text.raycastTarget = false;

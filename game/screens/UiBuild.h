@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 
 namespace engine {
+class Button;
 class Image;
 class RectTransform;
 }  // namespace engine
@@ -23,6 +24,21 @@ class FitToCanvasHeight : public engine::Behaviour<FitToCanvasHeight> {
 
  protected:
   void Update() override;
+};
+
+// Fades a button's face while the button takes no press (a collect already under way, a
+// resume already asked for), so that it does not look pressable; back to full when it does.
+class OffLook : public engine::Behaviour<OffLook> {
+ public:
+  static constexpr float kOffAlpha = 0.45f;
+  engine::Ref<engine::Button> button;
+  engine::Ref<engine::Image> face;
+
+ protected:
+  void Update() override;
+
+ private:
+  bool shownOff_ = false;
 };
 
 // Placement of a UI element in its parent: anchors (the same point twice for a fixed size),

@@ -196,8 +196,19 @@ TEST(LogTest, EngineKeepsItsDataFolderAndLogPrivate) {
   }
   EXPECT_EQ(Mode(dir.path() / "home"), 0700u);
   EXPECT_EQ(Mode(data), 0700u);
-  EXPECT_EQ(Mode(data / "tessaro.log"), 0600u);
-  EXPECT_THAT(Read(data / "tessaro.log"), HasSubstr("Total Star --->0\n"));
+  EXPECT_EQ(Mode(data / "engine.log"), 0600u);
+  EXPECT_THAT(Read(data / "engine.log"), HasSubstr("Total Star --->0\n"));
+}
+
+TEST(LogTest, EngineWritesItsLogUnderTheNameTheApplicationGives) {
+  TempDir dir;
+  {
+    engine::Engine e(
+        {.dataDir = dir.path(), .seed = 1, .logToStderr = false, .logFileName = "hop.log"});
+    e.log().Print("RewardCollected");
+  }
+  EXPECT_THAT(Read(dir.path() / "hop.log"), HasSubstr("RewardCollected\n"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "engine.log"));
 }
 
 }  // namespace

@@ -583,7 +583,7 @@ TEST_F(PhysicsTest, BadValuesAreLoggedAndTheRestOfTheWorldGoesOn) {
   EXPECT_LT(body.transform().position().y, 4.0f) << "a body without a proper mass still falls";
   EXPECT_LT(shapeless.transform().position().y, 4.0f) << "so does one without a proper size";
 
-  std::ifstream file(dir_ / "tessaro.log");
+  std::ifstream file(dir_ / "engine.log");
   std::stringstream log;
   log << file.rdbuf();
   for (const char* name : {"BrokenSurface", "Lost", "Weightless", "Shapeless"}) {

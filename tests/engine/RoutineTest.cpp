@@ -226,7 +226,7 @@ TEST_F(RoutineTest, RoutineThatThrowsEndsAndIsLogged) {
   r.StartCoroutine(Throws(r));
   Tick(3);
   EXPECT_THAT(Take(), ElementsAre("R.Start", "R.Update", "R.throwing", "R.Update", "R.Update"));
-  std::ifstream log(dataDir() / "tessaro.log");
+  std::ifstream log(dataDir() / "engine.log");
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_THAT(text, HasSubstr("the landing went wrong"));
 }

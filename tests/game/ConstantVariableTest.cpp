@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppIdentity.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -29,8 +30,8 @@ namespace {
 class ConstantVariableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine_ = std::make_unique<engine::Engine>(
-        engine::EngineConfig{.dataDir = dir_.path(), .seed = 1, .logToStderr = false});
+    engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{
+        .dataDir = dir_.path(), .seed = 1, .logToStderr = false, .logFileName = app::kLogFileName});
     ConstantVariable::Bind(*engine_);
   }
   void TearDown() override { ConstantVariable::Unbind(*engine_); }

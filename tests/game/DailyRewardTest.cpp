@@ -53,8 +53,11 @@ TEST_F(DailyRewardTest, TheCoinsLandWithTheLabelAndOnlyOnce) {
   EXPECT_FALSE(ConstantVariable::giveReward) << "the offer is spent at set-up";
   EXPECT_EQ(reward().rewardText->text, "+ 5");
 
+  const glm::vec4& face = reward().CollectBtn->gameObject().GetComponent<engine::Image>()->color;
+  EXPECT_EQ(face.w, 1.0f);
   TapCollect();
   EXPECT_FALSE(reward().CollectBtn->interactable);
+  EXPECT_LT(face.w, 1.0f) << "a button that takes no more presses looks so";
   ASSERT_NE(FlyingLabel("05"), nullptr);
   EXPECT_FALSE(reward().rewardText->gameObject().activeSelf())
       << "the label grows out of the amount, not over it";

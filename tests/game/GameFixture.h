@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppIdentity.h"
 #include "engine/core/Engine.h"
 #include "engine/core/ScriptedPointer.h"
 #include "engine/render/Camera.h"
@@ -34,7 +35,8 @@ class GameFixture : public ::testing::Test {
         engine::EngineConfig{.dataDir = dir_.path(),
                              .seed = 7,
                              .logToStderr = false,
-                             .applicationIdentifier = "com.tessaro.test"});
+                             .applicationIdentifier = "com.tessaro.test",
+                             .logFileName = app::kLogFileName});
     RegisterScenes(*engine_);
     // Most tests play on a difficulty already chosen; the first launch's tests set it back.
     ConstantVariable::SetInt(keys::FirstTime, 1);

@@ -4,6 +4,7 @@
 
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "game/core/Block.h"
+#include "game/core/NumberFormat.h"
 #include "game/progression/LevelHandler.h"
 #include "tests/game/GameFixture.h"
 
@@ -213,19 +214,68 @@ class LandingGoalTest : public GameFixture {
     Frames(1);
   }
   bool StarScreenUp() { return progress().continueScreenUp() && !progress().Emoji->activeSelf(); }
+  // A goal of points only, on Easy, that one landing from `score` meets.
+  void ScoreGoalOneLandingAbove(int score) {
+    LevelProgressManager& p = progress();
+    p.checkBlocks = false;
+    p.ConstScore = score + player().EasyScore;
+    p.ConstDiamond = p.ConstCoins = 0;
+    p.gameDifficulty = GameDifficulty::EASY;
+  }
 };
 
 TEST_F(LandingGoalTest, TheLandingThatBringsTheScoreToTheGoalOpensTheStarScreen) {
   LevelProgressManager& p = progress();
-  p.checkBlocks = false;
-  p.ConstScore = 4 + player().EasyScore;
-  p.ConstDiamond = p.ConstCoins = 0;
-  p.gameDifficulty = GameDifficulty::EASY;
+  ScoreGoalOneLandingAbove(4);
   p.set_Score(4);
   JumpToNext();
   ASSERT_FALSE(player().fallen());
   EXPECT_EQ(p.Score(), 4);  // the label still flies, yet the goal counts it
   EXPECT_TRUE(StarScreenUp());
+}
+
+TEST_F(LandingGoalTest, TheStarCardNamesNoBestUntilItHasRecordedThisRunsScore) {
+  LevelProgressManager& p = progress();
+  ScoreGoalOneLandingAbove(4);
+  // What a fall at 2 leaves on the hidden card before a revive: a new best of 02.
+  ConstantVariable::SetInt(keys::HighScore, 2);
+  p.HighScoreLbl->gameObject().SetActive(true);
+  p.HighScoreLbl->text = "02";
+  p.set_Score(4);
+  JumpToNext();
+  ASSERT_TRUE(StarScreenUp());
+  for (int i = 0; i < 10 && !p.ContinueBtn->activeSelf(); ++i) {
+    EXPECT_FALSE(p.HighScoreLbl->gameObject().activeSelf())
+        << "an older best while the star flies, after " << i * 0.2f << " s";
+    Seconds(0.2f);
+  }
+  ASSERT_TRUE(Until([&] { return p.ContinueBtn->activeSelf(); }, 3.0f));
+  EXPECT_TRUE(p.HighScoreLbl->gameObject().activeSelf());
+  EXPECT_EQ(p.HighScoreLbl->text, Format00(4 + player().EasyScore));
+}
+
+TEST_F(LandingGoalTest, TheGoalLineNamesTheGoalBeingWonUntilThePlayerContinues) {
+  const auto goalLine = [this]() -> std::string {
+    for (engine::Component* c : engine_->components()) {
+      if (c && c->gameObject().name() == "GoalText") {
+        return c->gameObject().GetComponent<engine::Text>()->text;
+      }
+    }
+    return "<none>";
+  };
+  Seconds(0.6f);
+  const std::string won = goalLine();
+  ASSERT_FALSE(won.empty());
+  LevelProgressManager& p = progress();
+  ScoreGoalOneLandingAbove(4);
+  p.set_Score(4);
+  JumpToNext();
+  ASSERT_TRUE(StarScreenUp());
+  ASSERT_TRUE(Until([&] { return p.ContinueBtn->activeSelf(); }, 3.0f));
+  EXPECT_EQ(goalLine(), won) << "the next goal before the star is even shown";
+  p.ClickToContinue();
+  Seconds(0.6f);
+  EXPECT_NE(goalLine(), won);
 }
 
 TEST_F(LandingGoalTest, ASegmentGoalIsMetOnTheSegmentsLastLandingAndNotBefore) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/art/Palette.h"
 #include "game/core/NumberFormat.h"
 #include "game/flow/DesktopKeys.h"
 #include "game/flow/PotionStoreHandler.h"
@@ -58,11 +60,23 @@ TEST_P(PotionPurchaseTest, ChargesThePriceOrRefuses) {
   ConstantVariable::set_TotalCoins(p.balance);
   Load();
   OpenStore();
+  const auto buyFace = [&] {
+    return FindButton(hub().PotionStoreScreen->transform(), "BuyButton")
+        ->gameObject()
+        .GetComponent<engine::Image>()
+        ->color;
+  };
+  EXPECT_EQ(buyFace(), p.balance >= kPrice ? palette::kGoldButton : palette::kMutedButton)
+      << "the button looks pressable only while the coins cover a potion";
   for (int i = 0; i < p.presses; ++i) {
     Buy();
     const bool last = i + 1 == p.presses;
-    EXPECT_EQ(store().MessageText->text, last ? p.lastMessage : "Success.") << "press " << i + 1;
+    const std::string message = last ? p.lastMessage : "Success.";
+    EXPECT_EQ(store().MessageText->text, message) << "press " << i + 1;
+    EXPECT_EQ(store().MessageText->color, message == "Success." ? palette::kAccent : palette::kWarm)
+        << "a refusal reads as one, press " << i + 1;
   }
+  EXPECT_EQ(buyFace(), p.balanceAfter >= kPrice ? palette::kGoldButton : palette::kMutedButton);
   EXPECT_EQ(ConstantVariable::TotalCoins(), p.balanceAfter);
   EXPECT_EQ(ConstantVariable::revivePotion(), p.potionsAfter);
   EXPECT_EQ(store().CoinText->text, Format00(p.balanceAfter));

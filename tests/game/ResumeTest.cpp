@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/data/Json.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "game/core/Block.h"
 #include "game/core/ContinueData.h"
@@ -174,6 +175,20 @@ TEST_F(ResumeTest, ARunResumedADozenTimesKeepsTheChainOfAFreshCourse) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->blockData.size(), fresh);
   }
+}
+
+// The saved run is replaced by the resumed run's own snapshot in one write: a kill at any
+// moment of the resume leaves a run to resume.
+TEST_F(ResumeTest, TheResumeReplacesTheSavedRunInOneWrite) {
+  ConstantVariable::set_ContinueData(ToJsonText(ThreeBlocks()));
+  ConstantVariable::needStartScreen = true;
+  LoadGame();
+  Frames(2);
+  const uint64_t before = engine_->prefs().changes();
+  pointer_->Tap(hub().continueBtn->gameObject());
+  Frames(2);
+  EXPECT_EQ(engine_->prefs().changes() - before, 1u);
+  ASSERT_TRUE(ParseContinueData(ConstantVariable::ContinueData()));
 }
 
 // A snapshot written before the chain was kept to its length comes back as its newest blocks.

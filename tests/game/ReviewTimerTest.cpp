@@ -1,4 +1,5 @@
 // The play time counted toward the review prompt.
+#include "engine/prefs/PreferenceStore.h"
 #include "tests/game/GameFixture.h"
 
 namespace tessaro::test {
@@ -38,9 +39,12 @@ TEST_F(ReviewTimerTest, TheCountRunsThroughTheLimitItselfAndRaisesThePromptOnce)
   Seconds(3.0f);
   EXPECT_FLOAT_EQ(Stored(), 60.0f);
   EXPECT_EQ(Raised(), 0);  // exactly at the limit the count goes on
+  const uint64_t writes = engine_->prefs().changes();
   Seconds(3.0f);
   EXPECT_FLOAT_EQ(Stored(), 63.0f);
   EXPECT_EQ(Raised(), 1);
+  // One write: a kill between a count past the limit and the request would lose the prompt.
+  EXPECT_EQ(engine_->prefs().changes() - writes, 1u);
   Seconds(6.0f);
   EXPECT_FLOAT_EQ(Stored(), 63.0f);  // and then ends
 }

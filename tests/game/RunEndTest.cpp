@@ -2,6 +2,7 @@
 #include <climits>
 #include <vector>
 
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "game/core/Block.h"
@@ -120,8 +121,13 @@ TEST_F(RunEndTest, TheGameOverStepRecordsAndReportsTheBestScoreButBanksNoCoins) 
     ConstantVariable::set_TotalCoins(7);
     progress().set_Score(c.score);
     progress().set_Coins(4);
+    player().SaveGame();  // as the last landing stored it
+    const uint64_t writes = engine_->prefs().changes();
     JumpIntoTheGap();
     EXPECT_EQ(ConstantVariable::GetInt(keys::HighScore), c.storedAfter);
+    // The saved run is cleared with the best score it made, in one write.
+    EXPECT_EQ(ConstantVariable::ContinueData(), "");
+    EXPECT_EQ(engine_->prefs().changes() - writes, 1u);
     EXPECT_EQ(reported_, std::vector<int>{c.score});
     Seconds(2.0f);
     EXPECT_EQ(ConstantVariable::TotalCoins(), 7);  // the fallen segment's coins are lost

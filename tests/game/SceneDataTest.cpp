@@ -9,36 +9,14 @@
 
 #include "engine/data/DataError.h"
 #include "game/data/SceneData.h"
+#include "tests/game/EditedSceneData.h"
 #include "tests/game/GameFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace tessaro::test {
 namespace {
 
-class SceneDataTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : {"game.json", "levels.json"}) {
-      std::ifstream in(DataDir() / name);
-      files_[name] = engine::Json::parse(in);
-    }
-  }
-  void Write() {
-    for (const auto& [name, json] : files_) std::ofstream(dir_.path() / name) << json.dump();
-  }
-  // The message of the error that loading the edited files throws ("" when none is thrown).
-  std::string LoadError() {
-    Write();
-    try {
-      LoadGameSceneData(dir_.path());
-    } catch (const engine::DataError& e) {
-      return e.what();
-    }
-    return "";
-  }
-  TempDir dir_;
-  std::map<std::string, engine::Json> files_;
-};
+using SceneDataTest = EditedSceneData;
 
 TEST_F(SceneDataTest, TheShippedDataLoads) {
   EXPECT_EQ(LoadError(), "");

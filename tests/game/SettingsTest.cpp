@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -96,6 +97,18 @@ TEST_F(SettingsTest, TheFirstLaunchAsksForADifficultyAndCannotBeLeftWithoutOne) 
   EXPECT_FALSE(Shown(settings().DifficultyScreen)) << "asked once per installation";
 }
 
+TEST_F(SettingsTest, TheDifficultyScreenSpeaksOfASavedRunOnlyWhereAChangeCanEndOne) {
+  ConstantVariable::SetInt(keys::FirstTime, 0);
+  LoadGame();
+  ASSERT_TRUE(Shown(settings().DifficultyScreen));
+  EXPECT_EQ(settings().DifficultyHelp->text,
+            "Harder courses score more per block. You can change it later in Settings.");
+  Tap(*settings().DifficultyScreen, "MediumButton");
+  OpenDifficultyFromSettings();
+  EXPECT_EQ(settings().DifficultyHelp->text,
+            "Harder courses score more per block. A change ends the saved run.");
+}
+
 // A player who quits on the first launch's difficulty screen is asked again at the next
 // launch, and so is one whose store was marked as asked before any choice was made (the game
 // once marked it when the screen opened): without a difficulty nothing would ever score.
@@ -149,6 +162,41 @@ TEST_F(SettingsTest, EnterOnTheDifficultyScreenTakesTheHighlightedChoice) {
   EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::HARD);
   EXPECT_TRUE(Shown(settings().DifficultyScreen)) << "the same difficulty changes nothing";
   EXPECT_EQ(ConstantVariable::GetString(keys::ContinueData), "{\"kept\":1}");
+}
+
+TEST_F(SettingsTest, TheArrowsMoveTheFrameThatEnterTakesOnTheDifficultyScreen) {
+  ConstantVariable::SetInt(keys::FirstTime, 0);
+  engine_->input().set_keyboardLikely(true);
+  LoadGame();
+  ASSERT_TRUE(Shown(settings().DifficultyScreen));
+  const auto framed = [this] {
+    std::vector<bool> shown;
+    for (const auto& frame : settings().DifficultyHighlights) shown.push_back(Shown(frame));
+    return shown;
+  };
+  EXPECT_EQ(framed(), (std::vector<bool>{false, true, false})) << "the first launch's medium";
+  PressDesktopKey(*engine_, DesktopKey::Next);
+  EXPECT_EQ(framed(), (std::vector<bool>{false, false, true})) << "from medium to hard";
+  PressDesktopKey(*engine_, DesktopKey::Next);
+  EXPECT_EQ(framed(), (std::vector<bool>{false, false, true})) << "hard is the last";
+  for (int i = 0; i < 3; ++i) PressDesktopKey(*engine_, DesktopKey::Previous);
+  EXPECT_EQ(framed(), (std::vector<bool>{true, false, false}));
+  PressDesktopKey(*engine_, DesktopKey::Main);
+  Frames(1);
+  EXPECT_FALSE(Shown(settings().DifficultyScreen));
+  EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::EASY);
+
+  // Elsewhere the arrows do nothing: no screen opens, nothing is chosen.
+  PressDesktopKey(*engine_, DesktopKey::Next);
+  PressDesktopKey(*engine_, DesktopKey::Previous);
+  Frames(1);
+  EXPECT_TRUE(Shown(hub().StartScreen));
+  EXPECT_FALSE(Shown(settings().SettingsScreen));
+  EXPECT_EQ(ConstantVariable::gameDifficulty(), GameDifficulty::EASY);
+
+  // Opened again from the settings, the frame starts on the difficulty set.
+  OpenDifficultyFromSettings();
+  EXPECT_EQ(framed(), (std::vector<bool>{true, false, false}));
 }
 
 // The settings say which difficulty is set; the difficulty screen opened over them covers
@@ -272,8 +320,7 @@ TEST_F(SettingsTest, RatingOpensTheStorePageAndKeepsTheSettingsOpen) {
   Tap(*hub().StartScreen, "SettingsButton");
   Tap(*settings().SettingsScreen, "RateButton");
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0],
-            FormatText(hub().ratingLink, {engine_->device().applicationIdentifier()}));
+  EXPECT_EQ(opened[0], FormatText(hub().ratingLink, {engine_->device().applicationIdentifier()}));
   EXPECT_TRUE(Shown(settings().SettingsScreen));
   EXPECT_FALSE(settings().ShareNotice->gameObject().activeSelf());
 }

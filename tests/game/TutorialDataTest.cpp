@@ -7,31 +7,15 @@
 #include "engine/data/DataError.h"
 #include "game/data/SceneData.h"
 #include "game/data/Texts.h"
+#include "tests/game/EditedSceneData.h"
 #include "tests/support/TempDir.h"
 
 namespace tessaro::test {
 namespace {
 
-class TutorialDataTest : public ::testing::Test {
+class TutorialDataTest : public EditedSceneData {
  protected:
-  void SetUp() override {
-    for (const char* name : {"game.json", "levels.json"}) {
-      std::ifstream in(DataDir() / name);
-      files_[name] = engine::Json::parse(in);
-    }
-  }
   engine::Json& tutorial() { return files_["game.json"]["Tutorial"]; }
-  std::string LoadError() {
-    for (const auto& [name, json] : files_) std::ofstream(dir_.path() / name) << json.dump();
-    try {
-      LoadGameSceneData(dir_.path());
-    } catch (const engine::DataError& e) {
-      return e.what();
-    }
-    return "";
-  }
-  TempDir dir_;
-  std::map<std::string, engine::Json> files_;
 };
 
 TEST_F(TutorialDataTest, TheShippedCourseLetsEveryFullJumpLand) {

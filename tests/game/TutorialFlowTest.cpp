@@ -1,4 +1,5 @@
 #include "game/core/ConstantVariable.h"
+#include "game/flow/DesktopKeys.h"
 #include "game/flow/SettingsHandler.h"
 #include "tests/game/TutorialFixture.h"
 
@@ -47,6 +48,21 @@ TEST_F(TutorialFlowTest, TheBackKeySkipsLikeTheSkipControl) {
   Frames(1);
   EXPECT_EQ(ConstantVariable::tutorialComplete(), 1);
   Frames(1);
+  EXPECT_EQ(active(), kGameScene);
+}
+
+TEST_F(TutorialFlowTest, EnterTakesTheLastCardsContinueAndNothingBeforeIt) {
+  LoadTutorial();
+  Seconds(0.6f);
+  PressDesktopKey(*engine_, DesktopKey::Main);
+  Frames(2);
+  EXPECT_EQ(ConstantVariable::tutorialComplete(), 0) << "Enter is no skip";
+  EXPECT_EQ(active(), kTutorialScene);
+  PlayToTheEnd();
+  Seconds(0.5f);
+  PressDesktopKey(*engine_, DesktopKey::Main);
+  EXPECT_EQ(ConstantVariable::tutorialComplete(), 1);
+  Frames(2);
   EXPECT_EQ(active(), kGameScene);
 }
 

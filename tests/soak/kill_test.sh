@@ -15,7 +15,7 @@
 #     from a new folder once for every write to its journal, N = 1 ... all, killed after the
 #     N-th. Between the stores left by N-1 and N lies one commit, and it must be a whole
 #     change: no coins taken without the potion or the revived run they buy, no coins banked
-#     while the saved run still holds them, no new level without its first star.
+#     while the saved run still holds them, no new level without its first star, no saved run cleared before the best score it made.
 # -s seeds the draws of -n (printed, so a failure can be repeated). -k keeps the folders.
 # Needs the sqlite3 command-line shell and a C compiler (scripts/setup.sh installs both).
 set -euo pipefail
@@ -127,6 +127,10 @@ half_change() {
       print coins " coins banked while the saved run still holds " y[9]; exit 0
     }
     if (y[3] != x[3] && y[4] != 0) { print "level " y[3] " stored without its first star"; exit 0 }
+    split(x[10], run, ":")
+    if (x[7] == "complete" && y[7] == "empty" && run[2] + 0 > y[1] + 0) {
+      print "the saved run of score " run[2] " cleared without its best score"; exit 0
+    }
     exit 1
   }'
 }
