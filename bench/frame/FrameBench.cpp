@@ -211,12 +211,23 @@ int Run(const Args& args) {
                                                       "the whole shadow map drawn again",
                                                       "none of these: the drawing itself"};
     size_t lateBy[kCauseCount] = {};
+    // What each frame that allocated did besides drawing, with the allocations it made, so every
+    // allocation has a name.
+    enum AllocCause { kAllocSceneLoad, kAllocStoreWrite, kAllocObjects, kAllocOther, kAllocCount };
+    constexpr const char* kAllocNames[kAllocCount] = {
+        "a scene load", "a store write (the saved run at a landing)",
+        "objects made or removed (a block, a label, a pickup)", "none of these"};
+    uint64_t allocFrames[kAllocCount] = {}, allocBy[kAllocCount] = {};
+    auto objectCount = [&engine] {
+      return engine.activeScene().objects().size() + engine.persistentScene().objects().size();
+    };
     double firstFrame = 0.0;
     const auto runStart = std::chrono::steady_clock::now();
     for (uint64_t i = 0; i < args.frames; ++i) {
       const uint64_t allocBefore = gAllocations.load();
       const engine::Scene* sceneBefore = &engine.activeScene();
       const uint64_t writesBefore = engine.prefs().changes();
+      const size_t objectsBefore = objectCount();
       const double cpuBefore = ProcessCpu();
       const auto start = std::chrono::steady_clock::now();
       gTrace = args.traceAlloc && i >= kWarmUp;
@@ -245,6 +256,14 @@ int Run(const Args& args) {
       shadowShare += renderer.lastFrame().shadowShare;
       wholeShadowRedraws += renderer.lastFrame().shadowShare >= 1.0 ? 1 : 0;
       allocations.push_back(gAllocations.load() - allocBefore);
+      if (allocations.back() > 0) {
+        const AllocCause cause = &engine.activeScene() != sceneBefore       ? kAllocSceneLoad
+                                 : engine.prefs().changes() != writesBefore ? kAllocStoreWrite
+                                 : objectCount() != objectsBefore           ? kAllocObjects
+                                                                            : kAllocOther;
+        ++allocFrames[cause];
+        allocBy[cause] += allocations.back();
+      }
       for (int p = 0; p < engine::RenderStats::kPassCount; ++p)
         passes[p].push_back(renderer.lastFrame().passSeconds[p]);
     }
@@ -295,6 +314,14 @@ int Run(const Args& args) {
                 static_cast<unsigned long long>(Percentile(allocations, 0.5)),
                 static_cast<double>(allocSum) / static_cast<double>(measured),
                 static_cast<unsigned long long>(framesWithAlloc));
+    if (framesWithAlloc > 0) {
+      std::printf("  frames that allocate, by what else they did (the first that applies):\n");
+      for (int c = 0; c < kAllocCount; ++c) {
+        std::printf("    %-52s %5llu frames, %7llu allocations\n", kAllocNames[c],
+                    static_cast<unsigned long long>(allocFrames[c]),
+                    static_cast<unsigned long long>(allocBy[c]));
+      }
+    }
     std::printf("peak resident memory: %.1f MiB\n", PeakResidentMiB());
     if (args.passes) {
       std::printf("process CPU per pass, GPU finished after each (median, mean):\n");

@@ -60,8 +60,8 @@ Engine::~Engine() {
   HookScope closing(*this);
   UnloadActive(ObjectEnd::EngineClosed);
   persistent_->live_ = false;
-  for (auto roots = persistent_->rootObjects(); !roots.empty();
-       roots = persistent_->rootObjects()) {
+  for (auto roots = persistent_->rootObjects().copy(); !roots.empty();
+       roots = persistent_->rootObjects().copy()) {
     for (GameObject* root : roots) Teardown(*root, ObjectEnd::EngineClosed);
   }
   FlushDestroyed();
@@ -232,8 +232,9 @@ void Engine::BuildActive(const std::string& name) {
   active_->building_ = false;
   // Every object of the scene exists before the first Awake, so FindObjectOfType works there.
   // Objects the builder marked to survive loads have moved out and are woken there.
-  for (GameObject* root : active_->rootObjects()) root->RefreshActivation();
-  for (GameObject* root : persistent_->rootObjects()) root->RefreshActivation();
+  // Waking may create objects: the roots are walked as they were.
+  for (GameObject* root : active_->rootObjects().copy()) root->RefreshActivation();
+  for (GameObject* root : persistent_->rootObjects().copy()) root->RefreshActivation();
 }
 
 void Engine::UnloadActive(ObjectEnd end) {
@@ -241,7 +242,8 @@ void Engine::UnloadActive(ObjectEnd end) {
   active_->live_ = false;
   const std::source_location asked =
       end == ObjectEnd::SceneUnloaded ? loadAsked_ : std::source_location();
-  for (auto roots = active_->rootObjects(); !roots.empty(); roots = active_->rootObjects()) {
+  for (auto roots = active_->rootObjects().copy(); !roots.empty();
+       roots = active_->rootObjects().copy()) {
     for (GameObject* root : roots) Teardown(*root, end);
   }
   FlushDestroyed();

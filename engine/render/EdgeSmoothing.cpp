@@ -87,10 +87,12 @@ void EdgeSmoothing::BeginWorld(glm::ivec2 size) {
     glBindTexture(GL_TEXTURE_2D, 0);
     depth_ = MakeRenderbuffer();
     glBindRenderbuffer(GL_RENDERBUFFER, depth_.get());
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    // The stencil tells the world where shadows can fall.
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_.get(), 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_.get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              depth_.get());
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       throw std::runtime_error("the world's framebuffer is incomplete");
@@ -127,9 +129,10 @@ void EdgeSmoothing::DrawOver(const ShaderProgram& program, GLint texel) const {
 }
 
 void EdgeSmoothing::Resolve(GLuint target, RenderStats& stats) const {
-  // The world's depth is not needed any more: the driver may drop it instead of storing it.
+  // The world's depth and stencil are not needed any more: the driver may drop them instead of
+  // storing them.
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
-  const GLenum depth = GL_DEPTH_ATTACHMENT;
+  const GLenum depth = GL_DEPTH_STENCIL_ATTACHMENT;
   glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, size_.x, size_.y);

@@ -88,6 +88,10 @@ bool Renderer::set_edgeMarks(bool on) {
   return smoothing_->marksEdges();
 }
 
+void Renderer::set_shadowZones(bool on) {
+  world_->set_shadowZones(on);
+}
+
 void Renderer::set_worldScale(float scale) {
   worldScale_ = std::isfinite(scale) ? std::clamp(scale, 0.05f, 1.0f) : 1.0f;
 }

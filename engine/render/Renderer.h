@@ -58,6 +58,9 @@ class Renderer : public FrameDrawer {
   // Smooths only the pixels near the world's edges where the screen allows it (the default);
   // off, the whole picture is searched for edges. Answers whether marks are in use.
   bool set_edgeMarks(bool on);
+  // Shades the world's pixels without the shadow map's taps where no caster's shadow can reach
+  // them (the default); off, every pixel pays for them.
+  void set_shadowZones(bool on);
   // Waits for the GPU after each pass to tell what each costs (RenderStats::passSeconds).
   // Slows the frame down: for benchmarks only.
   void set_passTiming(bool on) { passTiming_ = on; }

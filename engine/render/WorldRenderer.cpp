@@ -41,7 +41,7 @@ float Dither() {
 }
 )";
 
-constexpr const char* kLighting = R"(
+constexpr const char* kShadowing = R"(
 uniform vec2 uShadowRadius;  // the soft edge's reach, in map coordinates
 uniform vec2 uFadeOffset;    // from the map's coordinates to those of the square shadows fade in
 uniform float uShadowDepthRange;
@@ -49,8 +49,6 @@ uniform int uShadowTaps;
 uniform highp sampler2DShadow uShadow;
 uniform highp sampler2D uShadowDepth;  // the same map, read without comparison
 uniform highp sampler2D uCasterNear;   // per block of the map: the nearest any caster comes
-uniform vec3 uFogColor;
-uniform vec2 uFog;
 
 // Four taps on a rotated grid, each filtered over four texels as the hardware comparison does:
 // sixteen depth tests that cover the soft edge evenly without a grain. They are only taken
@@ -95,6 +93,11 @@ float ShadowVisibility(vec3 p) {
   float reach = (1.0 - 0.85 * smoothstep(2.0, 12.0, gap)) * smoothstep(0.0, 0.3, edge);
   return taps == 0 ? 1.0 : mix(1.0, sum * 0.25, reach);
 }
+)";
+
+constexpr const char* kToScreen = R"(
+uniform vec3 uFogColor;
+uniform vec2 uFog;
 
 // Back from linear light to the screen's gamma of 2.2: a polynomial in the square root instead
 // of a power (far cheaper per pixel), exact at black and white and within half a step of 8 bits
@@ -121,6 +124,8 @@ layout(location = 8) in vec4 aNormal2;
 layout(location = 9) in vec4 aColor;
 layout(location = 10) in vec4 aTopColor;
 layout(location = 11) in vec4 aFlags;
+// Both mesh programs must put a vertex at the same depth: the second draws where the first did.
+invariant gl_Position;
 uniform mat4 uViewProjection;
 uniform mat4 uLightMatrix;  // to the shadow map's coordinates, 0 to 1
 uniform float uNormalOffset;
@@ -172,6 +177,16 @@ out vec4 fragColor;
 constexpr const char* kMeshFragmentBody = R"(
 void main() {
   vec3 color = Encode(vLit + vShadowed * ShadowVisibility(vLight));
+  color = mix(color, uFogColor, smoothstep(uFog.x, uFog.y, length(vEye)));
+  fragColor = vec4(color + Dither(), vAlpha);
+}
+)";
+
+// The same light where no shadow can fall: what the full program gives a pixel that takes no
+// taps, without paying for them.
+constexpr const char* kMeshLitFragmentBody = R"(
+void main() {
+  vec3 color = Encode(vLit + vShadowed);
   color = mix(color, uFogColor, smoothstep(uFog.x, uFog.y, length(vEye)));
   fragColor = vec4(color + Dither(), vAlpha);
 }
@@ -241,8 +256,10 @@ void main() {
 )";
 
 // A fragment shader's declarations, the shared functions, then its main.
-std::string Join(const char* head, const char* body, bool lighting) {
-  return std::string(head) + kDither + (lighting ? kLighting : "") + body;
+enum class Shading { kSky, kLit, kShadowed };
+std::string Join(const char* head, const char* body, Shading shading) {
+  return std::string(head) + kDither + (shading == Shading::kShadowed ? kShadowing : "") +
+         (shading == Shading::kSky ? "" : kToScreen) + body;
 }
 
 // Where the context runs OpenGL ES 3.1 or later, the mesh shaders are built for it and gather
@@ -277,14 +294,18 @@ ViewSetup MakeViewSetup(const Camera& camera, glm::ivec2 viewport) {
 }
 
 WorldRenderer::WorldRenderer()
-    : sky_("sky", kSkyVertex, Join(kSkyFragmentHead, kSkyFragmentBody, false)),
+    : sky_("sky", kSkyVertex, Join(kSkyFragmentHead, kSkyFragmentBody, Shading::kSky)),
       mesh_("mesh", ForContext(kMeshVertex),
-            ForContext(Join(kMeshFragmentHead, kMeshFragmentBody, true))),
+            ForContext(Join(kMeshFragmentHead, kMeshFragmentBody, Shading::kShadowed))),
+      meshLit_("mesh in light", ForContext(kMeshVertex),
+               ForContext(Join(kMeshFragmentHead, kMeshLitFragmentBody, Shading::kLit))),
       outline_("outline", kOutlineVertex, kOutlineFragment),
       shadowMap_(kShadowResolution),
       vertexArray_(MakeVertexArray()),
       meshBuffer_(MakeBuffer()),
-      instanceBuffer_(MakeBuffer()) {
+      instanceBuffer_(MakeBuffer()),
+      zoneArray_(MakeVertexArray()),
+      zoneBuffer_(MakeBuffer()) {
   glBindVertexArray(vertexArray_.get());
   glBindBuffer(GL_ARRAY_BUFFER, meshBuffer_.get());
   glEnableVertexAttribArray(0);
@@ -300,19 +321,26 @@ WorldRenderer::WorldRenderer()
   glBindVertexArray(0);
   upload_.reserve(256);
   shadowCasters_.reserve(256);
+  zoneVertices_.reserve(36 * 64);
+  glBindVertexArray(zoneArray_.get());
+  glBindBuffer(GL_ARRAY_BUFFER, zoneBuffer_.get());
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  glBindVertexArray(0);
 
   mesh_.Use();
   glUniform1i(mesh_.Uniform("uShadow"), kShadowCompareUnit);
   glUniform1i(mesh_.Uniform("uShadowDepth"), kShadowDepthUnit);
   glUniform1i(mesh_.Uniform("uCasterNear"), kCasterNearUnit);
   glUniform1i(mesh_.Uniform("uShadowTaps"), 4);
-  const ShaderProgram& m = mesh_;
-  meshUniforms_ = {
-      m.Uniform("uLightDir"),       m.Uniform("uLightColor"),   m.Uniform("uAmbient"),
-      m.Uniform("uShadowStrength"), m.Uniform("uShadowRadius"), m.Uniform("uCameraPos"),
-      m.Uniform("uFogColor"),       m.Uniform("uFog"),          m.Uniform("uLightMatrix"),
-      m.Uniform("uViewProjection"), m.Uniform("uExposure"),     m.Uniform("uShadowDepthRange"),
-      m.Uniform("uNormalOffset"),   m.Uniform("uFadeOffset")};
+  for (const ShaderProgram* m : {&mesh_, &meshLit_}) {
+    meshUniforms_[m == &meshLit_] = {
+        m->Uniform("uLightDir"),       m->Uniform("uLightColor"),   m->Uniform("uAmbient"),
+        m->Uniform("uShadowStrength"), m->Uniform("uShadowRadius"), m->Uniform("uCameraPos"),
+        m->Uniform("uFogColor"),       m->Uniform("uFog"),          m->Uniform("uLightMatrix"),
+        m->Uniform("uViewProjection"), m->Uniform("uExposure"),     m->Uniform("uShadowDepthRange"),
+        m->Uniform("uNormalOffset"),   m->Uniform("uFadeOffset")};
+  }
   // Nothing is near the light until the map is first drawn.
   casterNear_ = MakeTexture();
   casterNearTexels_.assign(static_cast<size_t>(kCasterBlocks) * kCasterBlocks, 1.0f);
@@ -632,8 +660,9 @@ void WorldRenderer::DrawEdges(float reach, RenderStats& stats) const {
   }
 }
 
-void WorldRenderer::SetLighting() const {
-  const MeshUniforms& u = meshUniforms_;
+void WorldRenderer::SetLighting(bool shadowed) const {
+  (shadowed ? mesh_ : meshLit_).Use();
+  const MeshUniforms& u = meshUniforms_[shadowed ? 0 : 1];
   glUniform3fv(u.lightDir, 1, glm::value_ptr(lightDirection_));
   glUniform3fv(u.lightColor, 1, glm::value_ptr(lightColor_));
   glUniform3fv(u.ambient, 1, glm::value_ptr(ambient_));
@@ -667,6 +696,120 @@ void WorldRenderer::DrawMeshes(bool seeThrough, RenderStats& stats) const {
     glDrawArraysInstanced(GL_TRIANGLES, r.first, r.count, static_cast<GLsizei>(count));
     ++stats.drawCalls;
   }
+}
+
+bool WorldRenderer::BuildShadowZones() {
+  zoneVertices_.clear();
+  // The first frame is shaded by the program with the taps alone: on a new driver cache each
+  // program is turned into machine code at its first draw, and the cheaper one can wait a frame.
+  if (!shadowZones_ || !shadowDrawn_ || framesDrawn_++ == 0) return false;
+  GLint stencilBits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+  if (stencilBits <= 0) return false;
+  mapToWorld_ = glm::inverse(shadowLookup_);
+  // Shadows fall no lower than the lowest receiver reaches.
+  float floor = std::numeric_limits<float>::infinity();
+  for (size_t k = 0; k < ranges_.size(); ++k) {
+    const Range& r = ranges_[k];
+    const glm::vec3 half = halfSizes_[k];
+    for (size_t i = r.start; i < r.start + r.plain + r.casting + r.clear; ++i) {
+      if (upload_[i].flags.x < 0.5f) continue;
+      const glm::mat4& m = upload_[i].model;
+      const float reach =
+          std::abs(m[0][1]) * half.x + std::abs(m[1][1]) * half.y + std::abs(m[2][1]) * half.z;
+      floor = std::min(floor, m[3][1] - reach);
+    }
+  }
+  floor -= normalOffset_ * 2.0f;
+  // The points that may take the shadow map's taps: those that, pushed off their surface, fall
+  // in some caster's reach (as the blocks of the nearest casters mark it, one block more) and
+  // behind that caster from the light. A caster may have drifted by a texel since the map was
+  // drawn, and the receiver's point lies a normal offset off the pixel's.
+  const float res = static_cast<float>(shadowMap_.resolution());
+  const glm::vec2 extent = glm::max(shadowExtent_, glm::vec2(1e-6f));
+  const float texelWorld = std::max(extent.x, extent.y) / res;
+  const glm::vec2 marginXy = ShadowMargin() + 1.0f / static_cast<float>(kCasterBlocks) +
+                             (normalOffset_ + texelWorld) / extent + 2.0f / res;
+  const float marginZ =
+      (normalOffset_ + texelWorld) / std::max(shadowDepthRange_, 1e-6f) + 4.0f / 65535.0f;
+  const glm::vec3 eye = glm::vec3(shadowLookup_ * glm::vec4(view_.position, 1.0f));
+  bool inside = false;
+  ForEachCaster([&](size_t slot, const glm::mat4& model) {
+    const CasterBounds b = BoundsInMap(slot, model);
+    const glm::vec2 lo = glm::max(b.lo - marginXy, glm::vec2(0.0f));
+    const glm::vec2 hi = glm::min(b.hi + marginXy, glm::vec2(1.0f));
+    const float zLo = std::max(b.nearest - marginZ, 0.0f);
+    if (lo.x >= hi.x || lo.y >= hi.y || zLo >= 1.0f) return;
+    // Down the light to the floor, at the deepest of the zone's four corners.
+    float zHi = 1.0f;
+    const float fall = mapToWorld_[2][1];
+    if (fall < -1e-6f) {
+      zHi = zLo;
+      for (const glm::vec2 c : {lo, hi, glm::vec2(lo.x, hi.y), glm::vec2(hi.x, lo.y)}) {
+        const float y0 = mapToWorld_[0][1] * c.x + mapToWorld_[1][1] * c.y + mapToWorld_[3][1];
+        zHi = std::max(zHi, (floor - y0) / fall);
+      }
+      zHi = std::min(zHi, 1.0f);
+    }
+    const glm::vec3 a(lo, zLo), z(hi, zHi);
+    const glm::vec3 corner[8] = {{a.x, a.y, a.z}, {z.x, a.y, a.z}, {a.x, z.y, a.z},
+                                 {z.x, z.y, a.z}, {a.x, a.y, z.z}, {z.x, a.y, z.z},
+                                 {a.x, z.y, z.z}, {z.x, z.y, z.z}};
+    // Every face wound the same way seen from outside: the stencil counts entries and exits.
+    static constexpr int kFaces[36] = {0, 3, 1, 0, 2, 3, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                                       2, 7, 3, 2, 6, 7, 0, 6, 2, 0, 4, 6, 1, 3, 7, 1, 7, 5};
+    for (const int c : kFaces) zoneVertices_.push_back(corner[c]);
+    // A camera inside a zone would count no entry into it.
+    const glm::vec3 pad(0.01f);
+    if (glm::all(glm::greaterThan(eye, a - pad)) && glm::all(glm::lessThan(eye, z + pad)))
+      inside = true;
+  });
+  return !inside;
+}
+
+void WorldRenderer::MarkShadowZones(RenderStats& stats) {
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(0xff);
+  glStencilFunc(GL_ALWAYS, 0, 0xff);
+  if (zoneVertices_.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, zoneBuffer_.get());
+  const size_t bytes = zoneVertices_.size() * sizeof(glm::vec3);
+  if (zoneVertices_.size() > zoneCapacity_) {
+    zoneCapacity_ = zoneVertices_.size() * 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(zoneCapacity_ * sizeof(glm::vec3)),
+                 nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), zoneVertices_.data());
+  outline_.Use();
+  const glm::mat4 toClip = view_.projection * view_.view * mapToWorld_;
+  glUniformMatrix4fv(outlineViewProjection_, 1, GL_FALSE, glm::value_ptr(toClip));
+  glUniform2f(outlineViewport_, 1.0f, 1.0f);
+  glUniform1f(outlineReach_, 0.0f);
+  // The zones are drawn as they are: the program's model is the identity and no line is pushed.
+  glVertexAttrib3f(1, 0.0f, 0.0f, 0.0f);
+  for (GLuint c = 0; c < 4; ++c) {
+    glm::vec4 column(0.0f);
+    column[static_cast<int>(c)] = 1.0f;
+    glVertexAttrib4fv(2 + c, glm::value_ptr(column));
+  }
+  // Faces in front of the nearest surface count up as the sight line enters a zone and down
+  // as it leaves one: what stays is how many zones hold the surface's point.
+  glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+  glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(zoneArray_.get());
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(zoneVertices_.size()));
+  ++stats.drawCalls;
+  glBindVertexArray(0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  glStencilMask(0x00);
 }
 
 void WorldRenderer::Prepare(const std::vector<const MeshRenderer*>& meshes, const Camera* camera,
@@ -728,17 +871,33 @@ void WorldRenderer::Draw(RenderStats& stats) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-
-  mesh_.Use();
-  SetLighting();
+  glStencilMask(0xff);
+  glClearStencil(0);
+  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  DrawMeshes(false, stats);
+  if (BuildShadowZones()) {
+    // The solid meshes without the map's taps first; then, where their nearest surface lies in
+    // reach of some caster's shadow, once more with them (the same depth, by the same vertices).
+    SetLighting(false);
+    DrawMeshes(false, stats);
+    MarkShadowZones(stats);
+    glStencilFunc(GL_NOTEQUAL, 0, 0xff);
+    glDepthMask(GL_FALSE);
+    SetLighting(true);
+    DrawMeshes(false, stats);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xff);
+    glDisable(GL_STENCIL_TEST);
+  } else {
+    SetLighting(true);
+    DrawMeshes(false, stats);
+  }
   glDisable(GL_CULL_FACE);
-  // The sky fills what the solid meshes left; see-through ones blend over both.
+  // The sky fills what the solid meshes left; see-through ones blend over both, each pixel once,
+  // so they take the taps wherever they are.
   DrawSky(stats);
-  mesh_.Use();
+  SetLighting(true);
   glEnable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -56,6 +56,9 @@ class WorldRenderer {
   // Fingerprint of everything the last Prepare will draw.
   uint64_t Fingerprint(uint64_t seed) const;
   bool hasCamera() const { return hasCamera_; }
+  // Whether pixels no shadow can reach are shaded without the map's taps (where the target has
+  // a stencil); off, every pixel pays for them, the slower way to the same picture.
+  void set_shadowZones(bool on) { shadowZones_ = on; }
   // The square of the light's view the shadow map covers, in world units (for tests).
   glm::vec2 shadowExtent() const { return shadowExtent_; }
 
@@ -123,18 +126,35 @@ class WorldRenderer {
   void BindInstances(size_t start) const;
   void DrawSky(RenderStats& stats) const;
   void DrawMeshes(bool seeThrough, RenderStats& stats) const;
-  void SetLighting() const;
+  // Uses the program with the map's taps (`shadowed`) or the one without, and sets its light.
+  void SetLighting(bool shadowed) const;
+  // The zones where some caster's shadow can fall (under each caster's box, down the light to
+  // the lowest receiver), as triangles in the map's coordinates; answers false when the frame
+  // is shaded with the map's taps everywhere (no stencil, no map, or a camera inside a zone).
+  bool BuildShadowZones();
+  // Leaves in the bound framebuffer's stencil, not zero, where the nearest surface drawn lies
+  // in a zone; the stencil test stays on.
+  void MarkShadowZones(RenderStats& stats);
 
   ShaderProgram sky_;
   ShaderProgram mesh_;
+  ShaderProgram meshLit_;  // the same light where no shadow can fall, without the map's taps
   ShaderProgram outline_;  // the shadow map's depth and the edges' marks
-  MeshUniforms meshUniforms_{};
+  MeshUniforms meshUniforms_[2]{};  // of mesh_ and meshLit_
   GLint skyTop_ = -1, skyBottom_ = -1, skyInverse_ = -1;
   GLint outlineViewProjection_ = -1, outlineViewport_ = -1, outlineReach_ = -1;
   ShadowMap shadowMap_;
   GlVertexArray vertexArray_;
   GlBuffer meshBuffer_;
   GlBuffer instanceBuffer_;
+  // The zones where shadows can fall, as triangles in the map's coordinates.
+  GlVertexArray zoneArray_;
+  GlBuffer zoneBuffer_;
+  size_t zoneCapacity_ = 0;
+  std::vector<glm::vec3> zoneVertices_;
+  glm::mat4 mapToWorld_{1.0f};
+  bool shadowZones_ = true;
+  uint64_t framesDrawn_ = 0;  // with a shadow map, since the renderer was made
   size_t instanceCapacity_ = 0;
   // Per shape slot. The shapes are kept so that a slot's key is never the address of another.
   std::vector<Mesh> shapes_;

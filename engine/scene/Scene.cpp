@@ -26,14 +26,6 @@ Scene& Scene::templates() {
   return *templates_;
 }
 
-std::vector<GameObject*> Scene::rootObjects() const {
-  std::vector<GameObject*> roots;
-  for (const auto& o : objects_) {
-    if (!o->transform().parent()) roots.push_back(o.get());
-  }
-  return roots;
-}
-
 std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
   auto it = std::find_if(objects_.begin(), objects_.end(),
                          [&](const auto& o) { return o.get() == &object; });

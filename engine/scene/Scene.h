@@ -11,6 +11,47 @@ namespace engine {
 class Engine;
 class SceneHost;
 
+// The objects of a scene that have no parent, in creation order, read from the scene as they
+// are walked: nothing is copied, so a frame that looks at them allocates nothing. A caller that
+// creates, destroys or moves objects while it walks takes a copy first (copy()).
+class RootObjects {
+ public:
+  using Objects = std::vector<std::unique_ptr<GameObject>>;
+  class iterator {
+   public:
+    iterator(Objects::const_iterator at, Objects::const_iterator end) : at_(at), end_(end) {
+      Skip();
+    }
+    GameObject* operator*() const { return at_->get(); }
+    iterator& operator++() {
+      ++at_;
+      Skip();
+      return *this;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    void Skip() {
+      while (at_ != end_ && (*at_)->transform().parent()) ++at_;
+    }
+    Objects::const_iterator at_, end_;
+  };
+
+  explicit RootObjects(const Objects& objects) : objects_(&objects) {}
+  iterator begin() const { return {objects_->begin(), objects_->end()}; }
+  iterator end() const { return {objects_->end(), objects_->end()}; }
+  bool empty() const { return begin() == end(); }
+  GameObject* front() const { return *begin(); }
+  std::vector<GameObject*> copy() const {
+    std::vector<GameObject*> roots;
+    for (GameObject* root : *this) roots.push_back(root);
+    return roots;
+  }
+
+ private:
+  const Objects* objects_;
+};
+
 // Owns scene objects. A live scene is ticked and its components receive hooks; a template
 // store (the templates of a scene, or the resource templates) is never ticked or woken.
 class Scene {
@@ -34,7 +75,7 @@ class Scene {
   // Objects kept out of play, for copies made with Engine::Instantiate. Gone with the scene.
   Scene& templates();
 
-  std::vector<GameObject*> rootObjects() const;
+  RootObjects rootObjects() const { return RootObjects(objects_); }
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
  private:

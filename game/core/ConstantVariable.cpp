@@ -177,12 +177,16 @@ std::optional<float> ParseCoordinate(std::string_view piece) {
 
 std::string ConstantVariable::Vecter3Tostring(const glm::vec3& pos) {
   std::string text;
-  AppendCoordinate(text, pos.x);
-  text.push_back(',');
-  AppendCoordinate(text, pos.y);
-  text.push_back(',');
-  AppendCoordinate(text, pos.z);
+  AppendVecter3Text(pos, text);
   return text;
+}
+
+void ConstantVariable::AppendVecter3Text(const glm::vec3& pos, std::string& out) {
+  AppendCoordinate(out, pos.x);
+  out.push_back(',');
+  AppendCoordinate(out, pos.y);
+  out.push_back(',');
+  AppendCoordinate(out, pos.z);
 }
 
 std::optional<glm::vec3> ConstantVariable::TryStringToVecter3(const std::string& target) {

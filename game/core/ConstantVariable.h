@@ -79,6 +79,8 @@ class ConstantVariable {
 
   // "x,y,z", each coordinate like C's %.7G, always with a point as the decimal separator.
   static std::string Vecter3Tostring(const glm::vec3& pos);
+  // The same text written onto the end of `out`, in the room it already has.
+  static void AppendVecter3Text(const glm::vec3& pos, std::string& out);
   // The first three comma-separated numbers; (0,0,0) for text that does not hold three.
   static glm::vec3 stringToVecter3(const std::string& target);
   static std::optional<glm::vec3> TryStringToVecter3(const std::string& target);

@@ -1,5 +1,7 @@
 #include "game/core/ContinueData.h"
 
+#include <array>
+#include <charconv>
 #include <limits>
 
 #include "engine/data/Json.h"
@@ -41,29 +43,110 @@ std::optional<engine::Json> ParseObject(std::string_view text) {
   return j;
 }
 
+// Written as the JSON library writes them, compact. Strings escape the quote, the backslash
+// and control characters.
+void Put(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20) {
+          out += "\\u00";
+          out.push_back(kHex[byte >> 4]);
+          out.push_back(kHex[byte & 0xf]);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+void Put(std::string& out, int value) {
+  std::array<char, 16> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  out.append(digits.data(), end);
+}
+
+template <class T>
+void Put(std::string& out, const std::vector<T>& values) {
+  out.push_back('[');
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    Put(out, values[i]);
+  }
+  out.push_back(']');
+}
+
+// A member of the object being written, after a comma unless it is the first.
+template <class T>
+void Field(std::string& out, const char* name, const T& value) {
+  if (out.back() != '{') out.push_back(',');
+  out.push_back('"');
+  out += name;
+  out += "\":";
+  Put(out, value);
+}
+
+template <class Record>
+std::string TextOf(const Record& record) {
+  std::string text;
+  AppendJsonText(record, text);
+  return text;
+}
+
 }  // namespace
 
+void AppendJsonText(const BlockData& block, std::string& out) {
+  out.push_back('{');
+  Field(out, "id", block.id);
+  Field(out, "pos", block.pos);
+  Field(out, "DorC", block.DorC);
+  out.push_back('}');
+}
+
+void AppendJsonText(const ContinueData& run, std::string& out) {
+  out.push_back('{');
+  Field(out, "blockData", run.blockData);
+  Field(out, "blockDir", run.blockDir);
+  Field(out, "score", run.score);
+  Field(out, "diamond", run.diamond);
+  Field(out, "coins", run.coins);
+  Field(out, "blocksCounter", run.blocksCounter);
+  Field(out, "DiamondBlockList", run.DiamondBlockList);
+  Field(out, "CoinBlockList", run.CoinBlockList);
+  out.push_back('}');
+}
+
 std::string ToJsonText(const BlockData& block) {
-  engine::Json j;
-  j["id"] = block.id;
-  j["pos"] = block.pos;
-  j["DorC"] = block.DorC;
-  return engine::ToCompactText(j);
+  return TextOf(block);
 }
 
 std::string ToJsonText(const ContinueData& run) {
-  engine::Json j;
-  j["blockData"] = run.blockData;
-  j["blockDir"] = run.blockDir;
-  j["score"] = run.score;
-  j["diamond"] = run.diamond;
-  j["coins"] = run.coins;
-  j["blocksCounter"] = run.blocksCounter;
-  j["DiamondBlockList"] = engine::Json::array();
-  for (int v : run.DiamondBlockList) j["DiamondBlockList"].push_back(v);
-  j["CoinBlockList"] = engine::Json::array();
-  for (int v : run.CoinBlockList) j["CoinBlockList"].push_back(v);
-  return engine::ToCompactText(j);
+  return TextOf(run);
 }
 
 std::optional<BlockData> ParseBlockData(std::string_view text) {

@@ -29,6 +29,10 @@ struct ContinueData {
 // Compact JSON, members in declaration order.
 std::string ToJsonText(const BlockData& block);
 std::string ToJsonText(const ContinueData& run);
+// The same texts written onto the end of `out`, which keeps its room from call to call: the
+// snapshot saved at every landing allocates nothing once its text has grown to the run's size.
+void AppendJsonText(const BlockData& block, std::string& out);
+void AppendJsonText(const ContinueData& run, std::string& out);
 
 // The records back from their text; none for text that is not such a record.
 std::optional<BlockData> ParseBlockData(std::string_view text);

@@ -7,6 +7,7 @@
 
 #include "engine/base/Routine.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/ContinueData.h"
 #include "game/core/PlayerTuning.h"
 
 namespace engine {
@@ -59,6 +60,16 @@ class PlayerController : public engine::Behaviour<PlayerController>, public Play
   void OnTriggerEnter(engine::Collider& other) override;
 
  private:
+  // The snapshot of the run as SaveGame stores it, written into snapshot_.text.
+  void WriteSnapshot() const;
+  // What the snapshot is written from and into, kept from landing to landing for its room.
+  struct Snapshot {
+    ContinueData run;
+    BlockData block;
+    std::string text;
+  };
+  mutable Snapshot snapshot_;
+
   void SetBlockDir(int value);
   void Jump();
 

@@ -10,28 +10,46 @@
 namespace tessaro {
 
 void PlayerController::SaveGame() {
-  ConstantVariable::set_ContinueData(SnapshotText());
+  WriteSnapshot();
+  ConstantVariable::set_ContinueData(snapshot_.text);
 }
 
 std::string PlayerController::SnapshotText() const {
+  WriteSnapshot();
+  return snapshot_.text;
+}
+
+void PlayerController::WriteSnapshot() const {
+  // Written at every landing: the records and the text keep their room from one to the next.
   const BlockSpawner& spawner = *blockSpawner;
   const engine::Transform& chain = spawner.transform();
-  ContinueData run;
+  ContinueData& run = snapshot_.run;
+  BlockData& data = snapshot_.block;
+  size_t blocks = 0;
   for (size_t i = 0; i < chain.childCount(); ++i) {
     engine::GameObject& child = chain.GetChild(i)->gameObject();
     const Block* block = child.GetComponent<Block>();
     if (!block) continue;
-    BlockData data;
     data.id = block->id;
-    data.pos = ConstantVariable::Vecter3Tostring(child.transform().position());
+    data.pos.clear();
+    ConstantVariable::AppendVecter3Text(child.transform().position(), data.pos);
+    data.DorC.clear();
     const bool newest = i + 1 == chain.childCount();
     if (newest && block->coinOrDia) data.DorC = block->coinOrDia->name();
-    run.blockData.push_back(ToJsonText(data));
+    if (blocks == run.blockData.size()) run.blockData.emplace_back();
+    std::string& text = run.blockData[blocks++];
+    text.clear();
+    AppendJsonText(data, text);
   }
+  run.blockData.resize(blocks);
   run.blockDir = static_cast<int>(spawner.blockDir);
+  run.score = run.diamond = run.coins = run.blocksCounter = 0;
+  run.DiamondBlockList.clear();
+  run.CoinBlockList.clear();
   // The counters and the pickup schedule belong to the run's progress.
   if (const auto& record = gameController->playEvents.recordRun) record(run);
-  return ToJsonText(run);
+  snapshot_.text.clear();
+  AppendJsonText(run, snapshot_.text);
 }
 
 }  // namespace tessaro

@@ -164,6 +164,44 @@ TEST_F(RenderTest, AFloatingBlockShadowsTheBlockBelowIt) {
       << "only the ground under the block is darkened";
 }
 
+// Pixels that no caster's shadow can reach are shaded without the shadow map's taps; the
+// picture must be the one taking the taps everywhere gives, or a shadow would be cut short
+// where the zone under its caster ends: on the ground far below, on a block's side, under a
+// turned box and a sphere.
+TEST_F(RenderTest, ShadingTheTapsOnlyWhereShadowsCanFallGivesTheSamePicture) {
+  auto scene = [](Scene& s) {
+    auto& camera = s.CreateObject("Camera");
+    camera.AddComponent<Camera>();
+    LookAt(camera.transform(), {4, 9, 10}, {1, -2, -0.5f});
+    s.CreateObject("Light").AddComponent<Light>().transform().set_eulerAngles({-55, 30, 0});
+    AddMesh(s, MeshKind::Plane, {0, -6, 0}, {60, 1, 60}, {0.9f, 0.88f, 0.85f, 1}).castShadows =
+        false;
+    AddMesh(s, MeshKind::Box, {0, -0.5f, 0}, {2, 1, 2}, {0.9f, 0.9f, 0.9f, 1});
+    AddMesh(s, MeshKind::Cylinder, {2.5f, -0.5f, -1}, {1.6f, 1, 1.6f}, {0.8f, 0.7f, 0.5f, 1});
+    AddMesh(s, MeshKind::Box, {0.3f, 1.2f, 0.2f}, {0.8f, 0.8f, 0.8f}, {0.4f, 0.4f, 0.9f, 1})
+        .transform()
+        .set_eulerAngles({20, 40, 10});
+    AddMesh(s, MeshKind::Sphere, {2.4f, 0.8f, -1}, glm::vec3(0.6f), {0.9f, 0.3f, 0.2f, 1});
+  };
+  Draw(scene);
+  engine_.Tick(1.0f / 60.0f);  // the first frame takes the taps everywhere
+  const RgbaImage zones = renderer_->ReadPixels();
+  renderer_->set_shadowZones(false);
+  engine_.Tick(1.0f / 60.0f);
+  const RgbaImage everywhere = renderer_->ReadPixels();
+  int differing = 0, shadowed = 0;
+  const glm::vec3 ground = PixelAt(everywhere, {2, everywhere.height - 2});
+  for (int y = 0; y < zones.height; ++y) {
+    for (int x = 0; x < zones.width; ++x) {
+      const glm::vec3 a = PixelAt(zones, {x, y}), b = PixelAt(everywhere, {x, y});
+      if (glm::length(a - b) > 1.5f / 255.0f) ++differing;
+      if (glm::length(b - ground) < 0.2f && glm::dot(ground - b, glm::vec3(1)) > 0.05f) ++shadowed;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(shadowed, 50) << "shadows darken the ground below the blocks";
+}
+
 // The shadow map is drawn again only when a caster moved by more than one of its texels, and
 // then only around the casters that moved: the picture must be the one a renderer drawing the
 // whole map afresh gives, or a shadow would be left behind where a caster was.

@@ -1,6 +1,7 @@
 // The snapshot of a run in progress, as stored under "ContinueData".
 #include <regex>
 
+#include "engine/data/Json.h"
 #include "game/core/Block.h"
 #include "game/core/ContinueData.h"
 #include "tests/game/GameFixture.h"
@@ -95,6 +96,46 @@ TEST(ContinueDataTest, RecordsAreCompactJsonInDeclarationOrder) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->blockData, run.blockData);
   EXPECT_EQ(back->CoinBlockList, run.CoinBlockList);
+}
+
+// The snapshot is written by hand into a buffer it keeps; its text must stay what the JSON
+// library writes and reads back, for every odd text a block's fields may hold.
+TEST(ContinueDataTest, TheWrittenTextIsTheLibrarysOwnForOddTextsAndNumbers) {
+  const BlockData blocks[] = {
+      {.id = -2147483647 - 1, .pos = "", .DorC = ""},
+      {.id = 2147483647, .pos = "say \"hi\"\\", .DorC = "tab\tnew\nline\r\b\f"},
+      {.id = 0, .pos = std::string("\x01\x1f\x7f", 3), .DorC = "\xe9\x92\xbb"},
+  };
+  ContinueData run{.blockData = {},
+                   .blockDir = 1,
+                   .score = -5,
+                   .diamond = 7,
+                   .coins = 1000000,
+                   .blocksCounter = 3,
+                   .DiamondBlockList = {1, -2},
+                   .CoinBlockList = {}};
+  for (const BlockData& block : blocks) {
+    engine::Json j;
+    j["id"] = block.id;
+    j["pos"] = block.pos;
+    j["DorC"] = block.DorC;
+    EXPECT_EQ(ToJsonText(block), engine::ToCompactText(j));
+    run.blockData.push_back(ToJsonText(block));
+  }
+  engine::Json j;
+  j["blockData"] = run.blockData;
+  j["blockDir"] = run.blockDir;
+  j["score"] = run.score;
+  j["diamond"] = run.diamond;
+  j["coins"] = run.coins;
+  j["blocksCounter"] = run.blocksCounter;
+  j["DiamondBlockList"] = run.DiamondBlockList;
+  j["CoinBlockList"] = engine::Json::array();
+  EXPECT_EQ(ToJsonText(run), engine::ToCompactText(j));
+  // Written onto the end of a buffer that already holds text, which stays.
+  std::string out = "kept";
+  AppendJsonText(run, out);
+  EXPECT_EQ(out, "kept" + ToJsonText(run));
 }
 
 TEST(ContinueDataTest, TextThatIsNotASnapshotReadsAsNone) {
