@@ -1,6 +1,7 @@
 // The window's loop as a player runs it: a real window (SDL's off-screen driver), the real
 // clock and the loop's own sleeping, no input but what starts each screen. Every screen that
 // changes on its own must do so on time, and a still screen must let the machine sleep.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -173,13 +174,17 @@ TEST_F(PlayerLoopTest, StillScreensLetTheMachineSleep) {
     TearDown();
     SetUp();
     double upAt = -1.0;
-    // Counted from four seconds after the screen came up (a fallen character has rolled to a
-    // stop by then), for two seconds.
+    // Counted for two seconds from the first tick, four seconds or more after the screen came
+    // up, at which the engine reports nothing moving: a fallen character has rolled to a stop
+    // by then on an idle machine, and later on a loaded one, whose ticks cover fewer steps.
+    // A screen that never settles is never counted, and fails below.
+    double stillFrom = -1.0, lastTick = -1.0;
+    bool lastWasStill = false;
     uint64_t ticksStill = 0;
     double pressedAt = -1.0;
     bool played = false;
     bool counted = false;
-    Run(18.0, [&](double now) {
+    Run(24.0, [&](double now) {
       GameController* gc = hub();
       if (!gc) return true;
       const auto up = [](const engine::Ref<engine::GameObject>& o) {
@@ -190,8 +195,15 @@ TEST_F(PlayerLoopTest, StillScreensLetTheMachineSleep) {
                                                                                 : gc->GameOverPanel;
       if (up(target)) {
         if (upAt < 0.0) upAt = now;
-        if (now >= upAt + 4.0 && now < upAt + 6.0) ++ticksStill;
-        counted = now >= upAt + 6.0;
+        const bool still = !engine_->activity().moving;
+        // A still tick after a still one: the loop may have slept in between, still all along.
+        if (stillFrom < 0.0 && now >= upAt + 4.0 && still) {
+          stillFrom = lastWasStill ? std::max(upAt + 4.0, lastTick) : now;
+        }
+        if (stillFrom >= 0.0 && now < stillFrom + 2.0) ++ticksStill;
+        counted = stillFrom >= 0.0 && now >= stillFrom + 2.0;
+        lastTick = now;
+        lastWasStill = still;
         return !counted;
       }
       if (!played && up(gc->StartScreen)) {
@@ -212,7 +224,8 @@ TEST_F(PlayerLoopTest, StillScreensLetTheMachineSleep) {
       return true;
     });
     ASSERT_GE(upAt, 0.0) << "the screen never came up";
-    ASSERT_TRUE(counted) << "the run ended before two still seconds were counted";
+    ASSERT_TRUE(counted) << "the screen never settled, or the run ended before two still "
+                            "seconds were counted";
     // A timed service answer may wake it now and then: a wake and a look each.
     EXPECT_LE(ticksStill, 6u) << "a still screen kept ticking";
   }

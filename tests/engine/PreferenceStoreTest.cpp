@@ -605,18 +605,22 @@ TEST_P(PreferenceStoreMutantTest, OpensRestoresTheNewestGoodCopyAndSaysSo) {
     EXPECT_NE(said.find("restored the backup"), std::string::npos) << said;
   }
 
-  // The store that came out of it is a sound one on the disk.
-  PreferenceStore reopened(file_, log_);
-  EXPECT_EQ(reopened.GetInt("FirstTime"), 1);
-  EXPECT_EQ(reopened.GetInt("TotalCoins", -1), want);
+  // The store that came out of it is a sound one on the disk. It is closed before the next
+  // launch, as a game's is: two stores open on one file at once would make their backups over
+  // each other (the game runs once per data folder).
+  {
+    PreferenceStore reopened(file_, log_);
+    EXPECT_EQ(reopened.GetInt("FirstTime"), 1);
+    EXPECT_EQ(reopened.GetInt("TotalCoins", -1), want);
+  }
   EXPECT_EQ(LogText().find("Preferences: ", before.size() + said.size()), std::string::npos)
       << LogText().substr(before.size() + said.size());
 
   // Two more launches, each with its backup, still leave the values in a backup.
   for (int launch = 0; launch < 2; ++launch) PreferenceStore(file_, log_).SetInt("FirstTime", 1);
   if (want != -1) {
-    EXPECT_EQ(MainFileValue(PreferenceStore::BackupPath(file_), "TotalCoins"),
-              std::to_string(want));
+    EXPECT_EQ(MainFileValue(PreferenceStore::BackupPath(file_), "TotalCoins"), std::to_string(want))
+        << LogText().substr(before.size());
   }
 }
 
