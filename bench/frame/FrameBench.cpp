@@ -8,7 +8,7 @@
 // --passes waits for the GPU after every pass of the frame and prints what each pass cost the
 // whole process in CPU time (the frame's own figures are then slower than in play).
 // --trace-alloc prints the call stack of every heap allocation after the warm-up to stderr
-// (addresses for addr2line -e tessaro_frame_bench).
+// (addresses for addr2line -e tessaro_frame_bench), each frame's after a "-- frame N" line.
 //
 // Heap allocations are counted by the operator new below, which exists only in this program.
 
@@ -230,6 +230,8 @@ int Run(const Args& args) {
       const size_t objectsBefore = objectCount();
       const double cpuBefore = ProcessCpu();
       const auto start = std::chrono::steady_clock::now();
+      if (args.traceAlloc && i >= kWarmUp)
+        std::fprintf(stderr, "-- frame %llu\n", static_cast<unsigned long long>(i));
       gTrace = args.traceAlloc && i >= kWarmUp;
       engine.Tick(kFrameTime);
       gTrace = false;

@@ -1,28 +1,38 @@
 #include "engine/audio/SilentAudioBackend.h"
 
-#include <iterator>
+#include <algorithm>
 
 namespace engine {
 
 void SilentAudioBackend::Play(const void* source, const AudioClip& clip, float volume) {
-  playing_[source] = {clip.name, now_ + clip.length()};
+  auto it = std::find_if(playing_.begin(), playing_.end(),
+                         [source](const Playing& p) { return p.source == source; });
+  if (it == playing_.end()) {
+    playing_.push_back({source, clip.name, now_ + clip.length()});
+  } else {
+    it->clip = clip.name;
+    it->endTime = now_ + clip.length();
+  }
   events_.push_back({clip.name, true, now_, source, volume});
 }
 
 void SilentAudioBackend::Stop(const void* source) {
   if (!IsPlaying(source)) return;
-  events_.push_back({playing_.at(source).clip, false, now_, source});
-  playing_.erase(source);
+  auto it = std::find_if(playing_.begin(), playing_.end(),
+                         [source](const Playing& p) { return p.source == source; });
+  events_.push_back({it->clip, false, now_, source});
+  playing_.erase(it);
 }
 
 bool SilentAudioBackend::IsPlaying(const void* source) const {
-  auto it = playing_.find(source);
-  return it != playing_.end() && now_ < it->second.endTime;
+  auto it = std::find_if(playing_.begin(), playing_.end(),
+                         [source](const Playing& p) { return p.source == source; });
+  return it != playing_.end() && now_ < it->endTime;
 }
 
 void SilentAudioBackend::Advance(float dt) {
   now_ += dt;
-  std::erase_if(playing_, [&](const auto& entry) { return entry.second.endTime <= now_; });
+  std::erase_if(playing_, [&](const Playing& p) { return p.endTime <= now_; });
 }
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -32,10 +31,12 @@ class SilentAudioBackend : public AudioBackend {
 
  private:
   struct Playing {
+    const void* source;
     std::string clip;
     double endTime;
   };
-  std::unordered_map<const void*, Playing> playing_;
+  // A few sources at a time: a list that keeps its room, so a sound played makes nothing new.
+  std::vector<Playing> playing_;
   std::vector<Event> events_;
   double now_ = 0.0;
 };

@@ -110,7 +110,11 @@ void Log::Roll() {
 }
 
 void Log::Write(LogLevel level, std::string_view line) {
-  std::string text(Prefix(level));
+  // Room for the longest record, once: lines of play reuse it.
+  if (text_.capacity() < kMaxLine + 256) text_.reserve(kMaxLine + 256);
+  std::string& text = text_;
+  text.clear();
+  text.append(Prefix(level));
   AppendOneLine(text, line);
   text.push_back('\n');
   if (echo_ && (verbose_ || level != LogLevel::Debug)) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace engine {
 
@@ -54,11 +56,39 @@ class Log {
   }
 
  private:
+  // Joins into a text kept with its room, as a stream would print each part: lines written
+  // during play (a star earned, a score shown) make nothing on the heap.
   template <class... Parts>
-  static std::string Join(const Parts&... parts) {
-    std::ostringstream line;
-    (line << ... << parts);
-    return line.str();
+  std::string_view Join(const Parts&... parts) {
+    joined_.clear();
+    (Append(joined_, parts), ...);
+    return joined_;
+  }
+  template <class T>
+  static void Append(std::string& out, const T& part) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+      out.append(std::string_view(part));
+    } else if constexpr (std::is_same_v<U, char> || std::is_same_v<U, signed char> ||
+                         std::is_same_v<U, unsigned char>) {
+      out.push_back(static_cast<char>(part));
+    } else if constexpr (std::is_same_v<U, bool>) {
+      out.push_back(part ? '1' : '0');
+    } else if constexpr (std::is_integral_v<U> || std::is_floating_point_v<U>) {
+      char digits[64];
+      std::to_chars_result end;
+      if constexpr (std::is_integral_v<U>) {
+        end = std::to_chars(digits, digits + sizeof digits, part);
+      } else {
+        // A stream's default: six significant digits, the shorter of fixed and scientific.
+        end = std::to_chars(digits, digits + sizeof digits, part, std::chars_format::general, 6);
+      }
+      out.append(digits, end.ptr);
+    } else {
+      std::ostringstream streamed;
+      streamed << part;
+      out.append(streamed.str());
+    }
   }
   bool Reopen();
   void Roll();
@@ -70,6 +100,8 @@ class Log {
   std::uintmax_t rollSize_ = kRollSize;
   bool echo_ = true;
   bool verbose_ = false;
+  std::string joined_;  // the pieces of the record being printed
+  std::string text_;    // the line being written, prefix and line break included
 };
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 #include "engine/core/Engine.h"
 
+#include "engine/base/Scratch.h"
+
 #include <algorithm>
 #include <stdexcept>
-#include <unordered_set>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/PrivateFolder.h"
@@ -53,6 +54,12 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   active_ = std::make_unique<Scene>(*this, "", true);
   persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", true);
   resources_ = std::make_unique<Scene>(*this, "Resources", false);
+  // Room for the objects a frame of play removes (a block and its markers, a pickup, a label).
+  constexpr size_t kRemovedInAFrame = 64;
+  destroyQueue_.reserve(kRemovedInAFrame);
+  flushScratch_.reserve(kRemovedInAFrame);
+  teardownScratch_.reserve(kRemovedInAFrame);
+  markScratch_.reserve(kRemovedInAFrame);
 }
 
 Engine::~Engine() {
@@ -334,24 +341,30 @@ void Engine::MarkDoomed(GameObject& top) {
   const ObjectEnd end = note.end;
   const std::source_location where = note.where;
   // Each object is queued on its own, so one taken out from under a destroyed parent still goes.
-  for (GameObject* o : top.SelfAndDescendants()) {
+  std::vector<GameObject*> subtree = TakeScratch(markScratch_);
+  top.SelfAndDescendants(subtree);
+  for (GameObject* o : subtree) {
     if (end != ObjectEnd::None) NoteEnd(*o, end, where);
     if (o->destroyPending_) continue;
     o->destroyPending_ = true;
     destroyQueue_.emplace_back(*o);
     for (const auto& c : o->components_) scheduler_.StopOwner(c.get());
   }
+  GiveBackScratch(markScratch_, subtree);
 }
 
 void Engine::Teardown(GameObject& root, ObjectEnd end) {
   HookScope hooks(*this);
   // Hooks of the whole subtree first, then removal, so OnDestroy may still look at relatives.
   // Objects a hook puts under the subtree are torn down too.
-  std::vector<GameObject*> doomed;
-  std::unordered_set<const GameObject*> seen;
+  std::vector<GameObject*> doomed = TakeScratch(teardownScratch_);
+  std::vector<GameObject*> subtree = TakeScratch(markScratch_);
   auto gather = [&](GameObject& top) {
-    for (GameObject* o : top.SelfAndDescendants()) {
-      if (!seen.insert(o).second) continue;
+    subtree.clear();
+    top.SelfAndDescendants(subtree);
+    for (GameObject* o : subtree) {
+      if (o->gathered_) continue;
+      o->gathered_ = true;
       o->destroyPending_ = true;
       doomed.push_back(o);
     }
@@ -377,7 +390,7 @@ void Engine::Teardown(GameObject& root, ObjectEnd end) {
   }
   for (GameObject* o : doomed) {
     Transform* parent = o->transform().parent();
-    if (!parent || seen.count(&parent->gameObject())) continue;
+    if (!parent || parent->gameObject().gathered_) continue;
     auto& siblings = parent->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &o->transform()), siblings.end());
   }
@@ -387,16 +400,19 @@ void Engine::Teardown(GameObject& root, ObjectEnd end) {
     o->transform().parent_ = nullptr;
     o->scene().Release(*o);  // the released owner goes out of scope here
   }
+  GiveBackScratch(teardownScratch_, doomed);
+  GiveBackScratch(markScratch_, subtree);
 }
 
 void Engine::FlushDestroyed() {
   // Entries are looked up again: an object may already be gone with a destroyed parent.
   while (!destroyQueue_.empty()) {
-    std::vector<Ref<GameObject>> queue;
+    std::vector<Ref<GameObject>> queue = TakeScratch(flushScratch_);
     queue.swap(destroyQueue_);
     for (const Ref<GameObject>& ref : queue) {
       if (GameObject* o = ref.get()) Teardown(*o, ObjectEnd::Destroyed);
     }
+    GiveBackScratch(flushScratch_, queue);
   }
   if (componentsHaveGaps_) {
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr),

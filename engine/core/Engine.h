@@ -294,6 +294,11 @@ class Engine final : public SceneHost {
   mutable std::array<FoundObject, 8> foundObjects_{};
   mutable size_t nextFoundObject_ = 0;
   std::vector<Ref<GameObject>> destroyQueue_;
+  // Lists the removal of objects works in (see TakeScratch): a frame that removes a block
+  // makes none.
+  std::vector<Ref<GameObject>> flushScratch_;
+  std::vector<GameObject*> teardownScratch_;
+  std::vector<GameObject*> markScratch_;
 };
 
 }  // namespace engine

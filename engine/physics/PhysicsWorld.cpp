@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/base/Scratch.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -101,8 +102,8 @@ void PhysicsWorld::Step(float dt) {
   m.Sync();
   // Contacts met anywhere this frame (on a teleport's way, after any step) are candidates;
   // only those still overlapping at the end go on into the next frame.
-  std::vector<ContactPair> met;
-  std::vector<ContactPair> overlapping;
+  std::vector<ContactPair> met = TakeScratch(m.metScratch);
+  std::vector<ContactPair> overlapping = TakeScratch(m.overlappingScratch);
   m.CollectSweeps(met);
   m.accumulator += std::max(dt, 0.0f);
   int steps = 0;
@@ -121,7 +122,9 @@ void PhysicsWorld::Step(float dt) {
     m.CollectOverlaps(overlapping);
     for (const ContactPair& pair : overlapping) AddContact(met, pair);
   }
-  m.Deliver(met, std::move(overlapping));
+  m.Deliver(met, overlapping);
+  GiveBackScratch(m.metScratch, met);
+  GiveBackScratch(m.overlappingScratch, overlapping);
 }
 
 void PhysicsWorld::SendTriggerEnter(Component& to, Collider& other) {
@@ -130,13 +133,21 @@ void PhysicsWorld::SendTriggerEnter(Component& to, Collider& other) {
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction,
                                                  float maxDistance) {
+  std::vector<RaycastHit> hits;
+  RaycastAll(origin, direction, maxDistance, hits);
+  return hits;
+}
+
+void PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                              std::vector<RaycastHit>& hits) {
   impl_->Sync();
-  return impl_->RaycastAll(origin, direction, maxDistance);
+  impl_->RaycastAll(origin, direction, maxDistance, hits);
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction,
                                                 float maxDistance) {
-  std::vector<RaycastHit> hits = RaycastAll(origin, direction, maxDistance);
+  std::vector<RaycastHit>& hits = nearestScratch_;
+  RaycastAll(origin, direction, maxDistance, hits);
   if (hits.empty()) return std::nullopt;
   return hits.front();
 }

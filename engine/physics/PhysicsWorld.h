@@ -44,6 +44,9 @@ class PhysicsWorld {
   // never hit; triggers are. A ray that starts inside a collider does not hit it. A zero
   // direction or a maxDistance that is not positive hits nothing.
   std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance);
+  // The same hits into `hits` (cleared first), a list the caller keeps for its room.
+  void RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                  std::vector<RaycastHit>& hits);
   std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance);
 
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};  // read at every step
@@ -65,6 +68,7 @@ class PhysicsWorld {
   static void SendTriggerEnter(Component& to, Collider& other);
 
   std::unique_ptr<Impl> impl_;
+  std::vector<RaycastHit> nearestScratch_;  // Raycast's hits, kept for their room
 };
 
 }  // namespace engine

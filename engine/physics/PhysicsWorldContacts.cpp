@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/base/Scratch.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/scene/GameObject.h"
 
@@ -115,17 +116,18 @@ void PhysicsWorld::Impl::CollectSweeps(std::vector<ContactPair>& into) {
 }
 
 void PhysicsWorld::Impl::Deliver(const std::vector<ContactPair>& met,
-                                 std::vector<ContactPair> overlapping) {
+                                 std::vector<ContactPair>& overlapping) {
   // Handles first: a hook may disable or destroy any collider, or unload the whole scene.
-  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh = TakeScratch(freshScratch);
   for (const ContactPair& pair : met) {
     if (!HasContact(touching, pair)) fresh.emplace_back(pair.first, pair.second);
   }
-  touching = std::move(overlapping);
+  touching.swap(overlapping);
   for (const auto& [a, b] : fresh) {
     DeliverTo(a, b);
     DeliverTo(b, a);
   }
+  GiveBackScratch(freshScratch, fresh);
 }
 
 void PhysicsWorld::Impl::DeliverTo(const Ref<Collider>& self, const Ref<Collider>& other) {
@@ -134,12 +136,13 @@ void PhysicsWorld::Impl::DeliverTo(const Ref<Collider>& self, const Ref<Collider
   if (!byCollider.at(self.get())->entry->rigidbody) return;
   GameObject& receiver = self->gameObject();
   if (receiver.destroyPending()) return;
-  std::vector<Ref<Component>> targets;
+  std::vector<Ref<Component>> targets = TakeScratch(targetScratch);
   for (const auto& component : receiver.components()) targets.emplace_back(component.get());
   for (const Ref<Component>& target : targets) {
-    if (!other) return;
+    if (!other) break;
     if (target && target->isActiveAndEnabled()) SendTriggerEnter(*target, *other);
   }
+  GiveBackScratch(targetScratch, targets);
 }
 
 void PhysicsWorld::Impl::ForgetContacts(const Collider& collider) {

@@ -110,12 +110,15 @@ struct PhysicsWorld::Impl {
   void CollectOverlaps(std::vector<ContactPair>& into);
   void CollectSweeps(std::vector<ContactPair>& into);
   // Calls OnTriggerEnter for the contacts in `met` that were not touching before the step.
-  void Deliver(const std::vector<ContactPair>& met, std::vector<ContactPair> overlapping);
+  // Takes the contacts overlapping now as the touching ones; hands the old list back in
+  // `overlapping`, for its room.
+  void Deliver(const std::vector<ContactPair>& met, std::vector<ContactPair>& overlapping);
   void DeliverTo(const Ref<Collider>& self, const Ref<Collider>& other);
   void ForgetContacts(const Collider& collider);
 
   // Ray casts (PhysicsWorldRaycast.cpp).
-  std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance);
+  void RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                  std::vector<RaycastHit>& hits);
 
   // Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms (4 MiB,
   // touched up front); a course has a few dozen bodies. A full pool falls back to the heap.
@@ -140,6 +143,11 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const Collider*, MirrorPart*> byCollider;
   float accumulator = 0.0f;
   std::vector<ContactPair> touching;  // trigger contacts overlapping after the last step
+  // Kept with their room (see TakeScratch): a step or a ray makes nothing on the heap.
+  std::vector<ContactPair> metScratch, overlappingScratch;
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> freshScratch;
+  std::vector<Ref<Component>> targetScratch;
+  std::vector<std::pair<Collider*, float>> rayScratch;
 };
 
 // The part a Bullet shape was built for, or none (a body's compound shape).

@@ -15,9 +15,13 @@ constexpr float kMaxRayDistance = 1e5f;
 class AllHits : public btCollisionWorld::RayResultCallback {
  public:
   // Bullet's default cast lands up to a hundredth off a cylinder's top; the GJK cast is exact.
-  AllHits() { m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; }
+  // Collects into `into`, a list kept by the world for its room.
+  explicit AllHits(std::vector<std::pair<Collider*, float>>& into) : hits(into) {
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    hits.clear();
+  }
 
-  std::vector<std::pair<Collider*, float>> hits;
+  std::vector<std::pair<Collider*, float>>& hits;
 
   // Triggers sit outside the dynamics' collision groups; rays meet every collider.
   bool needsCollision(btBroadphaseProxy*) const override { return true; }
@@ -42,26 +46,28 @@ class AllHits : public btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
-std::vector<RaycastHit> PhysicsWorld::Impl::RaycastAll(glm::vec3 origin, glm::vec3 direction,
-                                                       float maxDistance) {
+void PhysicsWorld::Impl::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                    std::vector<RaycastHit>& hits) {
+  hits.clear();
   const float length = glm::length(direction);
   if (!(maxDistance > 0) || !(length > 0) || !std::isfinite(length) || !IsFinite(origin)) {
-    return {};
+    return;
   }
   const glm::vec3 unit = direction / length;
   const float reach = std::min(maxDistance, kMaxRayDistance);
-  AllHits found;
+  AllHits found(rayScratch);
   world.rayTest(ToBullet(origin), ToBullet(origin + unit * reach), found);
-  std::vector<RaycastHit> hits;
-  hits.reserve(found.hits.size());
   for (const auto& [collider, fraction] : found.hits) {
     const float distance = fraction * reach;
     hits.push_back({collider, origin + unit * distance, distance});
   }
-  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
-    return a.distance < b.distance;
-  });
-  return hits;
+  // Nearest first, equal distances in the order Bullet met them; a ray meets a few colliders,
+  // so sorting in place needs no buffer.
+  for (size_t i = 1; i < hits.size(); ++i) {
+    for (size_t j = i; j > 0 && hits[j].distance < hits[j - 1].distance; --j) {
+      std::swap(hits[j], hits[j - 1]);
+    }
+  }
 }
 
 }  // namespace engine

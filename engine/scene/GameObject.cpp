@@ -44,11 +44,17 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 }
 
 std::vector<GameObject*> GameObject::SelfAndDescendants() {
-  std::vector<GameObject*> all{this};
-  for (size_t i = 0; i < all.size(); ++i) {
+  std::vector<GameObject*> all;
+  SelfAndDescendants(all);
+  return all;
+}
+
+void GameObject::SelfAndDescendants(std::vector<GameObject*>& all) {
+  const size_t first = all.size();
+  all.push_back(this);
+  for (size_t i = first; i < all.size(); ++i) {
     for (Transform* child : all[i]->transform_.children()) all.push_back(&child->gameObject());
   }
-  return all;
 }
 
 void GameObject::ReparentInScenes(Transform* newParent) {

@@ -150,6 +150,8 @@ class GameObject : public Object {
   }
   // This object first, then its descendants breadth first.
   std::vector<GameObject*> SelfAndDescendants();
+  // The same, appended to `all` (a list kept by the caller, so its room is used again).
+  void SelfAndDescendants(std::vector<GameObject*>& all);
   void ReparentInScenes(Transform* newParent);
   // After a parent change: joins a destroyed parent's fate, then refreshes activation.
   void OnHierarchyChanged();
@@ -161,6 +163,7 @@ class GameObject : public Object {
   std::string tag_ = "Untagged";
   bool active_ = true;
   bool destroyPending_ = false;
+  bool gathered_ = false;  // taken into a teardown, which removes it
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   mutable std::array<TypeIndices, kRememberedTypes> remembered_{};

@@ -16,12 +16,32 @@ double NonNegative(float seconds) {
 
 }  // namespace
 
-Tween::Tween(Key, std::shared_ptr<Liveness> life, const void* target, float duration,
-             std::unique_ptr<Motion> motion)
-    : life_(std::move(life)),
-      target_(target),
-      motion_(std::move(motion)),
-      duration_(NonNegative(duration)) {}
+void Tween::Reset(std::shared_ptr<Liveness> life, const void* target, float duration) {
+  EndMotion();
+  life_ = std::move(life);
+  target_ = target;
+  onComplete_ = nullptr;
+  duration_ = NonNegative(duration);
+  delay_ = 0.0;
+  elapsed_ = 0.0;
+  ease_ = Ease::OutQuad;
+  snapping_ = false;
+  ignoresPause_ = false;
+  begun_ = false;
+  state_ = State::Running;
+}
+
+void Tween::EndMotion() {
+  if (motion_) motion_->~Motion();
+  motion_ = nullptr;
+}
+
+void Tween::Retire() {
+  EndMotion();
+  onComplete_ = nullptr;
+  life_.reset();
+  target_ = nullptr;
+}
 
 Tween& Tween::SetDelay(float seconds) {
   delay_ = NonNegative(seconds);
@@ -43,7 +63,7 @@ Tween& Tween::SetIgnoresPause(bool ignores) {
   return *this;
 }
 
-Tween& Tween::OnComplete(std::function<void()> callback) {
+Tween& Tween::OnComplete(Callback callback) {
   onComplete_ = std::move(callback);
   return *this;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
 
+#include "engine/base/InlineFunction.h"
 #include "engine/base/Ref.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Motion.h"
@@ -21,11 +24,15 @@ class Tween {
     friend class TweenSystem;
     Key() = default;
   };
-  // A negative or non-finite duration counts as 0: the tween ends at its first step.
-  Tween(Key, std::shared_ptr<Liveness> life, const void* target, float duration,
-        std::unique_ptr<Motion> motion);
+  using Callback = InlineFunction<void()>;
+  // The room a motion has inside its tween: a tween and its motion are one piece of memory,
+  // kept by the tween system and used again by later tweens.
+  static constexpr std::size_t kMotionRoom = 160;
+
+  Tween(Key) {}
   Tween(const Tween&) = delete;
   Tween& operator=(const Tween&) = delete;
+  ~Tween() { EndMotion(); }
 
   // Seconds to wait before the start values are read and the motion begins (bad values: 0).
   Tween& SetDelay(float seconds);
@@ -36,7 +43,7 @@ class Tween {
   // tweens stand still during a pause and go on from where they stood.
   Tween& SetIgnoresPause(bool ignores = true);
   // Runs once, after the end value has been written; never for a killed tween or a dead target.
-  Tween& OnComplete(std::function<void()> callback);
+  Tween& OnComplete(Callback callback);
   // True while waiting out its delay or playing; false once it completed, was killed or lost
   // its target.
   bool active() const;
@@ -50,16 +57,30 @@ class Tween {
     Killed
   };
 
+  // Sets the tween up afresh for `target`, with the motion M made from `args`. A negative or
+  // non-finite duration counts as 0: the tween ends at its first step.
+  template <class M, class... Args>
+  void Start(std::shared_ptr<Liveness> life, const void* target, float duration, Args&&... args) {
+    static_assert(std::is_base_of_v<Motion, M> && sizeof(M) <= kMotionRoom &&
+                  alignof(M) <= alignof(std::max_align_t));
+    Reset(std::move(life), target, duration);
+    motion_ = ::new (static_cast<void*>(motionRoom_)) M(std::forward<Args>(args)...);
+  }
+  // Lets go of the target, the motion and the callback, so the kept tween holds nothing.
+  void Retire();
+  void Reset(std::shared_ptr<Liveness> life, const void* target, float duration);
+  void EndMotion();
   bool alive() const { return life_->alive; }
   bool Targets(const void* target) const { return target_ == target && alive(); }
   // Advances by dt seconds; true when the tween reached its end in this step.
   bool Step(double dt);
 
   std::shared_ptr<Liveness> life_;  // the target's: read as dead once the target is destroyed
-  const void* target_;              // identity for Kill, compared only while alive
-  std::unique_ptr<Motion> motion_;
-  std::function<void()> onComplete_;
-  double duration_;
+  const void* target_ = nullptr;    // identity for Kill, compared only while alive
+  Motion* motion_ = nullptr;        // made in motionRoom_
+  alignas(std::max_align_t) unsigned char motionRoom_[kMotionRoom];
+  Callback onComplete_;
+  double duration_ = 0.0;
   double delay_ = 0.0;
   double elapsed_ = 0.0;  // includes the delay
   Ease ease_ = Ease::OutQuad;

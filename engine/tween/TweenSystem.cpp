@@ -12,7 +12,7 @@ namespace {
 // Hands the eased progress to a caller's function (fades, sizes, delayed calls).
 class FunctionMotion final : public Motion {
  public:
-  explicit FunctionMotion(std::function<void(float)> apply) : apply_(std::move(apply)) {}
+  explicit FunctionMotion(TweenSystem::Apply apply) : apply_(std::move(apply)) {}
   void Begin() override {}
   void Apply(const Progress& progress) override {
     if (apply_) apply_(progress.eased);
@@ -22,7 +22,7 @@ class FunctionMotion final : public Motion {
   }
 
  private:
-  std::function<void(float)> apply_;
+  TweenSystem::Apply apply_;
 };
 
 // Swings or shake points in the time: `perSecond` of them per second, at least one.
@@ -73,85 +73,79 @@ void TweenSystem::Advance(float dt, bool paused) {
     // destroyed its target with a scene load.
     if (tween.alive() && tween.onComplete_) tween.onComplete_();
   }
-  std::erase_if(tweens_, [](const std::unique_ptr<Tween>& tween) {
-    return tween->state_ != State::Running || !tween->alive();
-  });
-}
-
-Tween& TweenSystem::Add(const std::shared_ptr<Liveness>& life, const void* target, float duration,
-                        std::unique_ptr<Motion> motion) {
-  tweens_.push_back(
-      std::make_unique<Tween>(Tween::Key{}, life, target, duration, std::move(motion)));
-  return *tweens_.back();
+  // Ended tweens are kept for later ones; the rest close up in creation order.
+  size_t kept = 0;
+  for (size_t i = 0; i < tweens_.size(); ++i) {
+    std::unique_ptr<Tween>& tween = tweens_[i];
+    if (tween->state_ == State::Running && tween->alive()) {
+      if (kept != i) tweens_[kept] = std::move(tween);
+      ++kept;
+      continue;
+    }
+    tween->Retire();
+    spare_.push_back(std::move(tween));
+  }
+  tweens_.resize(kept);
 }
 
 Tween& TweenSystem::Move(Transform& t, glm::vec3 worldTo, float duration) {
-  return Add(t.lifeToken(), &t, duration, std::make_unique<MoveMotion>(t, worldTo));
+  return Add<MoveMotion>(t.lifeToken(), &t, duration, t, worldTo);
 }
 
 Tween& TweenSystem::LocalMove(Transform& t, glm::vec3 localTo, float duration) {
-  return Add(t.lifeToken(), &t, duration,
-             std::make_unique<LocalMoveMotion>(t, localTo, glm::bvec3(true)));
+  return Add<LocalMoveMotion>(t.lifeToken(), &t, duration, t, localTo, glm::bvec3(true));
 }
 
 Tween& TweenSystem::LocalMoveX(Transform& t, float to, float duration) {
-  return Add(t.lifeToken(), &t, duration,
-             std::make_unique<LocalMoveMotion>(t, glm::vec3(to, 0.0f, 0.0f),
-                                               glm::bvec3(true, false, false)));
+  return Add<LocalMoveMotion>(t.lifeToken(), &t, duration, t, glm::vec3(to, 0.0f, 0.0f),
+                              glm::bvec3(true, false, false));
 }
 
 Tween& TweenSystem::LocalMoveY(Transform& t, float to, float duration) {
-  return Add(t.lifeToken(), &t, duration,
-             std::make_unique<LocalMoveMotion>(t, glm::vec3(0.0f, to, 0.0f),
-                                               glm::bvec3(false, true, false)));
+  return Add<LocalMoveMotion>(t.lifeToken(), &t, duration, t, glm::vec3(0.0f, to, 0.0f),
+                              glm::bvec3(false, true, false));
 }
 
 Tween& TweenSystem::LocalMoveZ(Transform& t, float to, float duration) {
-  return Add(t.lifeToken(), &t, duration,
-             std::make_unique<LocalMoveMotion>(t, glm::vec3(0.0f, 0.0f, to),
-                                               glm::bvec3(false, false, true)));
+  return Add<LocalMoveMotion>(t.lifeToken(), &t, duration, t, glm::vec3(0.0f, 0.0f, to),
+                              glm::bvec3(false, false, true));
 }
 
 Tween& TweenSystem::Scale(Transform& t, glm::vec3 localScaleTo, float duration) {
-  return Add(t.lifeToken(), &t, duration, std::make_unique<ScaleMotion>(t, localScaleTo));
+  return Add<ScaleMotion>(t.lifeToken(), &t, duration, t, localScaleTo);
 }
 
 Tween& TweenSystem::PunchScale(Transform& t, glm::vec3 punch, float duration, int vibrato,
                                float elasticity) {
-  return Add(
-      t.lifeToken(), &t, duration,
-      std::make_unique<PunchScaleMotion>(t, punch, CountOver(vibrato, duration), elasticity));
+  return Add<PunchScaleMotion>(t.lifeToken(), &t, duration, t, punch, CountOver(vibrato, duration),
+                               elasticity);
 }
 
 Tween& TweenSystem::ShakePosition(Transform& t, float duration, float strength, int vibrato,
                                   float randomness, bool snapping, bool fadeOut) {
-  return Add(t.lifeToken(), &t, duration,
-             std::make_unique<ShakeMotion>(t, *random_, strength, CountOver(vibrato, duration),
-                                           randomness, fadeOut))
+  return Add<ShakeMotion>(t.lifeToken(), &t, duration, t, *random_, strength,
+                          CountOver(vibrato, duration), randomness, fadeOut)
       .SetSnapping(snapping);
 }
 
 Tween& TweenSystem::LocalRotateAdd(Transform& t, glm::vec3 eulerDegrees, float duration) {
-  return Add(t.lifeToken(), &t, duration, std::make_unique<LocalRotateAddMotion>(t, eulerDegrees));
+  return Add<LocalRotateAddMotion>(t.lifeToken(), &t, duration, t, eulerDegrees);
 }
 
 Tween& TweenSystem::Jump(Transform& t, glm::vec3 to, float power, int numJumps, float duration) {
-  return Add(t.lifeToken(), &t, duration, std::make_unique<JumpMotion>(t, to, power, numJumps));
+  return Add<JumpMotion>(t.lifeToken(), &t, duration, t, to, power, numJumps);
 }
 
-Tween& TweenSystem::To(const Object& target, float duration, std::function<void(float)> apply) {
-  return Add(target.lifeToken(), &target, duration,
-             std::make_unique<FunctionMotion>(std::move(apply)));
+Tween& TweenSystem::To(const Object& target, float duration, Apply apply) {
+  return Add<FunctionMotion>(target.lifeToken(), &target, duration, std::move(apply));
 }
 
-Tween& TweenSystem::To(Transform& target, float duration, std::function<void(float)> apply) {
-  return Add(target.lifeToken(), &target, duration,
-             std::make_unique<FunctionMotion>(std::move(apply)));
+Tween& TweenSystem::To(Transform& target, float duration, Apply apply) {
+  return Add<FunctionMotion>(target.lifeToken(), &target, duration, std::move(apply));
 }
 
-Tween& TweenSystem::DelayedCall(const Object& owner, float seconds,
-                                std::function<void()> callback) {
-  return Add(owner.lifeToken(), &owner, seconds, std::make_unique<FunctionMotion>(nullptr))
+Tween& TweenSystem::DelayedCall(const Object& owner, float seconds, Tween::Callback callback) {
+  return Add<FunctionMotion>(owner.lifeToken(), &owner, seconds, nullptr)
       .OnComplete(std::move(callback));
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,10 +59,11 @@ class TweenSystem {
   // Generic tween: `apply(easedT)` runs each frame with the eased progress, first on the
   // frame the tween starts (so it may read its start value then) and last with exactly 1.
   // `target` is what Kill and the liveness check refer to.
-  Tween& To(const Object& target, float duration, std::function<void(float)> apply);
-  Tween& To(Transform& target, float duration, std::function<void(float)> apply);
+  using Apply = InlineFunction<void(float)>;
+  Tween& To(const Object& target, float duration, Apply apply);
+  Tween& To(Transform& target, float duration, Apply apply);
   // Runs `callback` after `seconds`, unless `owner` is gone by then or Kill(owner) ran.
-  Tween& DelayedCall(const Object& owner, float seconds, std::function<void()> callback);
+  Tween& DelayedCall(const Object& owner, float seconds, Tween::Callback callback);
 
   // Stops every tween of the target without completing it (no callback, the value stays
   // where it stood). Answers how many were stopped. Targets are told apart exactly: killing
@@ -78,12 +78,26 @@ class TweenSystem {
   bool anyAdvancing(bool paused) const;
 
  private:
+  template <class M, class... Args>
   Tween& Add(const std::shared_ptr<Liveness>& life, const void* target, float duration,
-             std::unique_ptr<Motion> motion);
+             Args&&... args) {
+    std::unique_ptr<Tween> tween;
+    if (spare_.empty()) {
+      tween = std::make_unique<Tween>(Tween::Key{});
+    } else {
+      tween = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    tween->Start<M>(life, target, duration, std::forward<Args>(args)...);
+    tweens_.push_back(std::move(tween));
+    return *tweens_.back();
+  }
   int KillTarget(const void* target);
 
   Random* random_;
   std::vector<std::unique_ptr<Tween>> tweens_;  // creation order
+  // Tweens that ended, kept for later ones: a frame that starts a jump makes nothing new.
+  std::vector<std::unique_ptr<Tween>> spare_;
   bool advancing_ = false;
 };
 

@@ -137,10 +137,15 @@ void UiSystem::WalkCanvases(Visit& visit, Done done) const {
 }
 
 Button* UiSystem::ButtonAt(glm::vec2 canvasPos) const {
-  const std::vector<GameObject*> hits = RaycastAll(canvasPos);
-  if (hits.empty()) return nullptr;
+  // The topmost hit is the last one walked; no list of hits is built for a tap.
+  GameObject* top = nullptr;
+  auto last = [&](const HitTarget& t) {
+    if (t.Contains(canvasPos)) top = t.object;
+  };
+  WalkCanvases(last, [] { return false; });
+  if (!top) return nullptr;
   Button* found = nullptr;
-  for (Transform* t = &hits.front()->transform(); t && !found; t = t->parent()) {
+  for (Transform* t = &top->transform(); t && !found; t = t->parent()) {
     t->gameObject().ForEachComponent<Button>([&](Button& button) {
       if (!found && button.isActiveAndEnabled()) found = &button;
     });

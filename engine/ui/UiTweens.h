@@ -14,39 +14,36 @@ namespace engine {
 
 inline Tween& FadeText(TweenSystem& tweens, Text& text, float toAlpha, float duration) {
   Ref<Text> target(text);
-  auto from = std::make_shared<float>(-1.0f);
-  return tweens.To(text, duration, [target, from, toAlpha](float t) {
+  return tweens.To(text, duration, [target, from = -1.0f, toAlpha](float t) mutable {
     Text* label = target.get();
     if (!label) return;
-    if (*from < 0.0f) *from = label->color.w;
-    label->color.w = *from + (toAlpha - *from) * t;
+    if (from < 0.0f) from = label->color.w;
+    label->color.w = from + (toAlpha - from) * t;
   });
 }
 
 inline Tween& FadeGroup(TweenSystem& tweens, CanvasGroup& group, float toAlpha, float duration) {
   Ref<CanvasGroup> target(group);
-  auto from = std::make_shared<float>(-1.0f);
-  return tweens.To(group, duration, [target, from, toAlpha](float t) {
+  return tweens.To(group, duration, [target, from = -1.0f, toAlpha](float t) mutable {
     CanvasGroup* g = target.get();
     if (!g) return;
-    if (*from < 0.0f) *from = g->alpha;
-    g->alpha = *from + (toAlpha - *from) * t;
+    if (from < 0.0f) from = g->alpha;
+    g->alpha = from + (toAlpha - from) * t;
   });
 }
 
 inline Tween& SizeDelta(TweenSystem& tweens, RectTransform& rect, glm::vec2 to, float duration) {
   Ref<RectTransform> target(rect);
-  auto from = std::make_shared<glm::vec2>();
-  auto started = std::make_shared<bool>(false);
-  return tweens.To(rect, duration, [target, from, started, to](float t) {
-    RectTransform* r = target.get();
-    if (!r) return;
-    if (!*started) {
-      *from = r->sizeDelta;
-      *started = true;
-    }
-    r->sizeDelta = *from + (to - *from) * t;
-  });
+  return tweens.To(rect, duration,
+                   [target, from = glm::vec2(), started = false, to](float t) mutable {
+                     RectTransform* r = target.get();
+                     if (!r) return;
+                     if (!started) {
+                       from = r->sizeDelta;
+                       started = true;
+                     }
+                     r->sizeDelta = from + (to - from) * t;
+                   });
 }
 
 }  // namespace engine

@@ -2,10 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "engine/base/Routine.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/ContinueData.h"
 #include "game/core/PlayerTuning.h"
@@ -67,8 +70,10 @@ class PlayerController : public engine::Behaviour<PlayerController>, public Play
     ContinueData run;
     BlockData block;
     std::string text;
+    std::vector<std::string> spareBlockTexts;  // texts of blocks no longer on the course
   };
   mutable Snapshot snapshot_;
+  std::vector<engine::RaycastHit> landingHits_;  // what the landing ray met, kept for its room
 
   void SetBlockDir(int value);
   void Jump();

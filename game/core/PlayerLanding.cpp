@@ -21,8 +21,9 @@
 namespace tessaro {
 
 void PlayerController::CheckResult() {
-  const auto hits =
-      engine().physics().RaycastAll(transform().position(), {0.0f, -1.0f, 0.0f}, kLandingRayLength);
+  std::vector<engine::RaycastHit>& hits = landingHits_;
+  engine().physics().RaycastAll(transform().position(), {0.0f, -1.0f, 0.0f}, kLandingRayLength,
+                                hits);
   for (const engine::RaycastHit& hit : hits) {
     if (hit.collider->gameObject().CompareTag("Block")) {
       PlaceBlock(hit.collider->gameObject());

@@ -36,12 +36,22 @@ void PlayerController::WriteSnapshot() const {
     data.DorC.clear();
     const bool newest = i + 1 == chain.childCount();
     if (newest && block->coinOrDia) data.DorC = block->coinOrDia->name();
-    if (blocks == run.blockData.size()) run.blockData.emplace_back();
+    if (blocks == run.blockData.size()) {
+      if (snapshot_.spareBlockTexts.empty()) {
+        run.blockData.emplace_back();
+      } else {
+        run.blockData.push_back(std::move(snapshot_.spareBlockTexts.back()));
+        snapshot_.spareBlockTexts.pop_back();
+      }
+    }
     std::string& text = run.blockData[blocks++];
     text.clear();
     AppendJsonText(data, text);
   }
-  run.blockData.resize(blocks);
+  while (run.blockData.size() > blocks) {
+    snapshot_.spareBlockTexts.push_back(std::move(run.blockData.back()));
+    run.blockData.pop_back();
+  }
   run.blockDir = static_cast<int>(spawner.blockDir);
   run.score = run.diamond = run.coins = run.blocksCounter = 0;
   run.DiamondBlockList.clear();

@@ -81,6 +81,28 @@ TEST(LogTest, FileLinesAreMarkedByLevelAndDebugLinesStayPlain) {
             "error: Preferences: cannot save \"Coins\"\n");
 }
 
+// Lines are joined without a stream, yet each part reads as a stream would print it.
+TEST(LogTest, PrintedPartsReadAsAStreamPrintsThem) {
+  TempDir dir;
+  Log log;
+  log.set_echo(false);
+  log.OpenFile(dir.path() / "tessaro.log");
+  const std::string text = "text";
+  const std::filesystem::path file = "a b/c";
+  std::ostringstream expected;
+  auto both = [&](const auto&... parts) {
+    log.Print(parts...);
+    (expected << ... << parts);
+    expected << '\n';
+  };
+  both("ints ", 0, " ", -17, " ", 4000000000u, " ", -9000000000000LL);
+  both("floats ", 0.1f, " ", 1.2345678f, " ", -0.0f, " ", 1e-7f, " ", 123456789.0f, " ", 2.5);
+  both("doubles ", 1.0 / 3.0, " ", 1e21, " ", 100.0, " ", 1234567.0);
+  both("chars ", 'x', " ", true, " ", false, " ", text, " ", std::string_view("view"));
+  both("path ", file, " unsigned char ", static_cast<unsigned char>('y'));
+  EXPECT_EQ(Read(dir.path() / "tessaro.log"), expected.str());
+}
+
 TEST(LogTest, FileIsTheOwnersAloneEvenWhenAnOlderOneWasOpenToAll) {
   TempDir dir;
   const auto fresh = dir.path() / "fresh.log";

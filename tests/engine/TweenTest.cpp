@@ -413,4 +413,32 @@ TEST_F(TweenTest, ASceneLoadInACompletionSilencesTheOldScenesTweens) {
   EXPECT_EQ(tweens_.activeCount(), 0u);
 }
 
+// Ended tweens are used again for later ones: a tween made after one with a delay, an ease,
+// snapping, a pause exemption and a callback must carry none of them.
+TEST_F(TweenTest, ATweenMadeAfterOthersEndedStartsFresh) {
+  Transform& first = world_.Make("first");
+  Transform& second = world_.Make("second");
+  int firstCalls = 0;
+  tweens_.LocalMoveX(first, 10.3f, 0.1f)
+      .SetDelay(0.2f)
+      .SetEase(Ease::Linear)
+      .SetSnapping(true)
+      .SetIgnoresPause()
+      .OnComplete([&] { ++firstCalls; });
+  world_.Frames(10);
+  ASSERT_EQ(firstCalls, 1);
+  ASSERT_EQ(tweens_.activeCount(), 0u);
+
+  tweens_.LocalMoveX(second, 1.0f, 0.5f);
+  world_.engine().set_paused(true);
+  world_.Frames(3);
+  EXPECT_FLOAT_EQ(second.localPosition().x, 0.0f) << "a pause stops a fresh tween";
+  world_.engine().set_paused(false);
+  world_.Frames(5);  // 0.25 s of 0.5 s, no delay, the default ease-out
+  EXPECT_NEAR(second.localPosition().x, 0.75f, 1e-4f);
+  world_.Frames(10);
+  EXPECT_FLOAT_EQ(second.localPosition().x, 1.0f);
+  EXPECT_EQ(firstCalls, 1) << "the earlier tween's callback never runs again";
+}
+
 }  // namespace
