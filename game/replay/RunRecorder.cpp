@@ -90,6 +90,10 @@ void RunRecorder::Begin(RunRecord start) {
 
 void RunRecorder::Awake() {
   awakeFrame_ = engine().time().frameCount;
+  // Room for the touches of a long stay, made with the scene: a press during play then adds
+  // to the record without going to the heap.
+  constexpr size_t kInputsOfAStay = 8192;
+  record_.inputs.reserve(kInputsOfAStay);
   if (AdManager* ads = AdManager::Instance.get()) {
     adsRequested_ = ads->stats().requested;
     videosShown_ = ads->stats().videosShown;
