@@ -8,7 +8,8 @@
 // --passes waits for the GPU after every pass of the frame and prints what each pass cost the
 // whole process in CPU time (the frame's own figures are then slower than in play).
 // --trace-alloc prints the call stack of every heap allocation after the warm-up to stderr
-// (addresses for addr2line -e tessaro_frame_bench), each frame's after a "-- frame N" line.
+// (addresses for addr2line -e tessaro_frame_bench), each frame's after a "-- frame N" line and
+// followed by a "-- that frame: ..." line naming what else it did.
 //
 // Heap allocations are counted by the operator new below, which exists only in this program.
 
@@ -218,6 +219,8 @@ int Run(const Args& args) {
         "a scene load", "a store write (the saved run at a landing)",
         "objects made or removed (a block, a label, a pickup)", "none of these"};
     uint64_t allocFrames[kAllocCount] = {}, allocBy[kAllocCount] = {};
+    // Objects made or removed: the count changed, or components came or went (as many made as
+    // removed leave the count as it was).
     auto objectCount = [&engine] {
       return engine.activeScene().objects().size() + engine.persistentScene().objects().size();
     };
@@ -228,6 +231,7 @@ int Run(const Args& args) {
       const engine::Scene* sceneBefore = &engine.activeScene();
       const uint64_t writesBefore = engine.prefs().changes();
       const size_t objectsBefore = objectCount();
+      const uint64_t comingsBefore = engine.componentComings();
       const double cpuBefore = ProcessCpu();
       const auto start = std::chrono::steady_clock::now();
       if (args.traceAlloc && i >= kWarmUp)
@@ -259,12 +263,15 @@ int Run(const Args& args) {
       wholeShadowRedraws += renderer.lastFrame().shadowShare >= 1.0 ? 1 : 0;
       allocations.push_back(gAllocations.load() - allocBefore);
       if (allocations.back() > 0) {
+        const bool objects =
+            objectCount() != objectsBefore || engine.componentComings() != comingsBefore;
         const AllocCause cause = &engine.activeScene() != sceneBefore       ? kAllocSceneLoad
                                  : engine.prefs().changes() != writesBefore ? kAllocStoreWrite
-                                 : objectCount() != objectsBefore           ? kAllocObjects
+                                 : objects                                  ? kAllocObjects
                                                                             : kAllocOther;
         ++allocFrames[cause];
         allocBy[cause] += allocations.back();
+        if (args.traceAlloc) std::fprintf(stderr, "-- that frame: %s\n", kAllocNames[cause]);
       }
       for (int p = 0; p < engine::RenderStats::kPassCount; ++p)
         passes[p].push_back(renderer.lastFrame().passSeconds[p]);

@@ -230,6 +230,9 @@ class Engine final : public SceneHost {
   // Components of the live scenes in creation order (entries may be none after a removal in
   // this frame).
   const std::vector<Component*>& components() const { return components_; }
+  // Components that joined or left the live scenes so far: it moves in a frame that made or
+  // removed an object, even when as many went as came.
+  uint64_t componentComings() const { return registered_ + unregistered_; }
 
  private:
   void RequireScene(const std::string& name) const;

@@ -21,7 +21,17 @@ constexpr float kStepSlack = 1e-5f;
 
 }  // namespace
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Log& log) : owner(&owner), log(&log) {}
+PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Log& log) : owner(&owner), log(&log) {
+  // Room for the contacts and ray hits of a busy frame, made with the world rather than in
+  // the first frames that meet a trigger.
+  constexpr size_t kContactsInAFrame = 16;
+  metScratch.reserve(kContactsInAFrame);
+  overlappingScratch.reserve(kContactsInAFrame);
+  touching.reserve(kContactsInAFrame);
+  freshScratch.reserve(kContactsInAFrame);
+  targetScratch.reserve(kContactsInAFrame);
+  rayScratch.reserve(kContactsInAFrame);
+}
 
 PhysicsWorld::Impl::~Impl() {
   for (auto& entry : entries) RemoveFromWorld(*entry);
@@ -44,7 +54,9 @@ void PhysicsWorld::Impl::DropIfEmpty(MirrorEntry& entry) {
   std::erase_if(entries, [&](const auto& e) { return e.get() == &entry; });
 }
 
-PhysicsWorld::PhysicsWorld(Log& log) : impl_(std::make_unique<Impl>(*this, log)) {}
+PhysicsWorld::PhysicsWorld(Log& log) : impl_(std::make_unique<Impl>(*this, log)) {
+  nearestScratch_.reserve(16);
+}
 
 PhysicsWorld::~PhysicsWorld() = default;
 

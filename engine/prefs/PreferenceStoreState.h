@@ -171,6 +171,9 @@ struct PreferenceStore::State {
   prefs::Keys outOfRangeSaid;
   uint32_t identity = 0;
   uint64_t changes = 0;  // writes and restores so far
+  // The text value being written by SetString, kept for its room: the saved run is written at
+  // every landing, and a copy of it would go to the heap each time.
+  prefs::Stored textWrite;
   // Declared before the statements, so that they are finalised before it closes.
   prefs::Database db;
   // Kept prepared for the life of the store: a read or a write is one bind and one step.

@@ -63,7 +63,10 @@ void PreferenceStore::SetFloat(std::string_view key, float value) {
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
-  state_->Write(key, kText, StoredOf(std::string(value)));
+  Stored& text = state_->textWrite;
+  text.storage = SQLITE_TEXT;
+  text.text.assign(value);
+  state_->Write(key, kText, text);
 }
 
 bool PreferenceStore::Commit(const Batch& batch) {

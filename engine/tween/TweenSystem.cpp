@@ -48,6 +48,16 @@ class FlagGuard {
 
 }  // namespace
 
+TweenSystem::TweenSystem(Random& random) : random_(&random) {
+  // The tweens of a landing and its labels at once, made with the engine: the first jumps of
+  // a launch then take kept ones like every later jump.
+  constexpr size_t kTweensAtOnce = 32;
+  tweens_.reserve(kTweensAtOnce);
+  spare_.reserve(kTweensAtOnce);
+  for (size_t i = 0; i < kTweensAtOnce; ++i)
+    spare_.push_back(std::make_unique<Tween>(Tween::Key{}));
+}
+
 void TweenSystem::Advance(float dt, bool paused) {
   if (advancing_) return;
   const FlagGuard guard(advancing_);

@@ -22,7 +22,7 @@ namespace engine {
 class TweenSystem {
  public:
   // Shakes draw their offsets from the engine's random source, so a seed replays them.
-  explicit TweenSystem(Random& random) : random_(&random) {}
+  explicit TweenSystem(Random& random);
   TweenSystem(const TweenSystem&) = delete;
   TweenSystem& operator=(const TweenSystem&) = delete;
 

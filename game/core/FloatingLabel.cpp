@@ -12,19 +12,23 @@ void FlyLabel(engine::Engine& engine, engine::GameObject& label, glm::vec3 targe
   auto& tweens = engine.tweens();
   const engine::Ref<engine::GameObject> labelRef(label);
   label.transform().set_localScale(glm::vec3(0.0f));
-  tweens.Scale(label.transform(), glm::vec3(1.0f), 0.5f).OnComplete([=, &tweens, &engine] {
-    engine::GameObject* l = labelRef.get();
-    if (!l) return;
-    if (auto* text = l->GetComponent<engine::Text>()) {
-      engine::FadeText(tweens, *text, 0.0f, 0.3f).SetDelay(0.3f);
-    }
-    tweens.Move(l->transform(), target, 0.6f).OnComplete([=, &engine] {
-      engine::GameObject* arrived = labelRef.get();
-      if (!arrived) return;
-      if (onArrive) onArrive();
-      engine.Destroy(*arrived);
-    });
-  });
+  // The arrival is moved from step to step, never copied: a copy of a callback that holds
+  // handles goes to the heap.
+  tweens.Scale(label.transform(), glm::vec3(1.0f), 0.5f)
+      .OnComplete([labelRef, target, onArrive = std::move(onArrive), &tweens, &engine]() mutable {
+        engine::GameObject* l = labelRef.get();
+        if (!l) return;
+        if (auto* text = l->GetComponent<engine::Text>()) {
+          engine::FadeText(tweens, *text, 0.0f, 0.3f).SetDelay(0.3f);
+        }
+        tweens.Move(l->transform(), target, 0.6f)
+            .OnComplete([labelRef, onArrive = std::move(onArrive), &engine] {
+              engine::GameObject* arrived = labelRef.get();
+              if (!arrived) return;
+              if (onArrive) onArrive();
+              engine.Destroy(*arrived);
+            });
+      });
 }
 
 }  // namespace tessaro

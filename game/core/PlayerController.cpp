@@ -20,6 +20,8 @@ constexpr float kSpinLengthFactor = 1.2f;
 void PlayerController::Awake() {
   blockSpawner = engine().FindObjectOfType<BlockSpawner>();
   gameController = engine().FindObjectOfType<GameHub>();
+  MakeSnapshotRoom();
+  landingHits_.reserve(8);
 }
 
 void PlayerController::Start() {

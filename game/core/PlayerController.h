@@ -65,6 +65,11 @@ class PlayerController : public engine::Behaviour<PlayerController>, public Play
  private:
   // The snapshot of the run as SaveGame stores it, written into snapshot_.text.
   void WriteSnapshot() const;
+  // A block's record is some sixty characters, the run's text some ten of them and the pickup
+  // lists: room for twice that.
+  static constexpr size_t kBlockTextRoom = 128;
+  static constexpr size_t kRunTextRoom = 4096;
+  void MakeSnapshotRoom();
   // What the snapshot is written from and into, kept from landing to landing for its room.
   struct Snapshot {
     ContinueData run;

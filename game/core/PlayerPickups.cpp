@@ -37,15 +37,17 @@ void PlayerController::MoveObj(engine::Collider& other, glm::vec3 tPos,
   auto& tweens = engine().tweens();
   const engine::Ref<engine::Transform> r(root);
   const engine::Ref<PlayerController> self(this);
-  tweens.LocalMoveY(*root, rise, 0.3f).OnComplete([=, &tweens] {
-    if (!r) return;
-    tweens.LocalMove(*r, tPos, 0.5f).OnComplete([=] {
-      engine::Transform* arrived = r.get();
-      if (!arrived) return;
-      if (callBack && self) callBack();
-      arrived->gameObject().engine().Destroy(arrived->gameObject());
-    });
-  });
+  // The callback is moved on to the second step, never copied (a copy goes to the heap).
+  tweens.LocalMoveY(*root, rise, 0.3f)
+      .OnComplete([=, callBack = std::move(callBack), &tweens]() mutable {
+        if (!r) return;
+        tweens.LocalMove(*r, tPos, 0.5f).OnComplete([r, self, callBack = std::move(callBack)] {
+          engine::Transform* arrived = r.get();
+          if (!arrived) return;
+          if (callBack && self) callBack();
+          arrived->gameObject().engine().Destroy(arrived->gameObject());
+        });
+      });
 }
 
 void PlayerController::CreditDiamond() {

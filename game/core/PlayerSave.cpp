@@ -9,6 +9,17 @@
 
 namespace tessaro {
 
+void PlayerController::MakeSnapshotRoom() {
+  // Made with the scene, so that the first landings of a run, while the course grows to its
+  // length, write the snapshot without going to the heap.
+  snapshot_.text.reserve(kRunTextRoom);
+  snapshot_.run.blockData.reserve(BlockSpawner::kBlocksKept + 1);
+  snapshot_.spareBlockTexts.reserve(BlockSpawner::kBlocksKept + 1);
+  while (snapshot_.spareBlockTexts.size() < BlockSpawner::kBlocksKept + 1) {
+    snapshot_.spareBlockTexts.emplace_back().reserve(kBlockTextRoom);
+  }
+}
+
 void PlayerController::SaveGame() {
   WriteSnapshot();
   ConstantVariable::set_ContinueData(snapshot_.text);
@@ -38,7 +49,7 @@ void PlayerController::WriteSnapshot() const {
     if (newest && block->coinOrDia) data.DorC = block->coinOrDia->name();
     if (blocks == run.blockData.size()) {
       if (snapshot_.spareBlockTexts.empty()) {
-        run.blockData.emplace_back();
+        run.blockData.emplace_back().reserve(kBlockTextRoom);
       } else {
         run.blockData.push_back(std::move(snapshot_.spareBlockTexts.back()));
         snapshot_.spareBlockTexts.pop_back();
