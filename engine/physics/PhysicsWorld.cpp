@@ -31,6 +31,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Log& log) : owner(&owner), log(&lo
   freshScratch.reserve(kContactsInAFrame);
   targetScratch.reserve(kContactsInAFrame);
   rayScratch.reserve(kContactsInAFrame);
+  partScratch.reserve(kContactsInAFrame);
 }
 
 PhysicsWorld::Impl::~Impl() {

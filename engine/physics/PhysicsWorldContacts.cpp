@@ -84,7 +84,7 @@ void AddContact(std::vector<ContactPair>& into, const ContactPair& pair) {
 }
 
 void PhysicsWorld::Impl::CollectOverlaps(std::vector<ContactPair>& into) {
-  std::vector<MirrorPart*> found;
+  std::vector<MirrorPart*>& found = partScratch;
   for (auto& entry : entries) {
     if (!entry->inWorld) continue;
     for (auto& part : entry->parts) {
@@ -98,7 +98,7 @@ void PhysicsWorld::Impl::CollectOverlaps(std::vector<ContactPair>& into) {
 }
 
 void PhysicsWorld::Impl::CollectSweeps(std::vector<ContactPair>& into) {
-  std::vector<MirrorPart*> found;
+  std::vector<MirrorPart*>& found = partScratch;
   for (auto& entry : entries) {
     MirrorEntry& e = *entry;
     if (!e.sweepFrom) continue;

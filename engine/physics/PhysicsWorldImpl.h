@@ -148,6 +148,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> freshScratch;
   std::vector<Ref<Component>> targetScratch;
   std::vector<std::pair<Collider*, float>> rayScratch;
+  std::vector<MirrorPart*> partScratch;  // the parts one trigger test or sweep met
 };
 
 // The part a Bullet shape was built for, or none (a body's compound shape).
