@@ -1,6 +1,7 @@
 #include "game/core/GameSounds.h"
 
 #include <cmath>
+#include <future>
 #include <initializer_list>
 
 #include "engine/audio/Synth.h"
@@ -108,9 +109,24 @@ GameSounds MakeGameSounds() {
   };
 }
 
-const GameSounds& CachedGameSounds() {
-  static const GameSounds sounds = MakeGameSounds();
+namespace {
+
+// Built once per process, on a thread of its own: the start screen has nothing to play, and the
+// synthesis would otherwise hold up the first frame by a few tens of milliseconds.
+const std::shared_future<GameSounds>& SoundsInTheMaking() {
+  static const std::shared_future<GameSounds> sounds =
+      std::async(std::launch::async, MakeGameSounds).share();
   return sounds;
+}
+
+}  // namespace
+
+void PrepareGameSounds() {
+  SoundsInTheMaking();
+}
+
+const GameSounds& CachedGameSounds() {
+  return SoundsInTheMaking().get();
 }
 
 }  // namespace tessaro
