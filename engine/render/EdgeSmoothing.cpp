@@ -102,6 +102,13 @@ void EdgeSmoothing::BeginWorld(glm::ivec2 size) {
   glViewport(0, 0, size_.x, size_.y);
 }
 
+void EdgeSmoothing::EndWorld() const {
+  // The world's depth and stencil are not needed any more: the driver may drop them instead of
+  // storing them. Said while the world's picture is still bound, so it costs no switch.
+  const GLenum depth = GL_DEPTH_STENCIL_ATTACHMENT;
+  glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+}
+
 bool EdgeSmoothing::BeginMarks(GLuint target) const {
   if (!marks_) return false;
   glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -129,11 +136,6 @@ void EdgeSmoothing::DrawOver(const ShaderProgram& program, GLint texel) const {
 }
 
 void EdgeSmoothing::Resolve(GLuint target, RenderStats& stats) const {
-  // The world's depth and stencil are not needed any more: the driver may drop them instead of
-  // storing them.
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
-  const GLenum depth = GL_DEPTH_STENCIL_ATTACHMENT;
-  glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, size_.x, size_.y);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -20,6 +20,8 @@ class EdgeSmoothing {
   EdgeSmoothing();
   // Binds the world's picture as the render target, made anew when the size changed.
   void BeginWorld(glm::ivec2 size);
+  // Ends the world's drawing: its depth and stencil may be dropped.
+  void EndWorld() const;
   // Binds `target` (a framebuffer name; 0 is the window) for the world to mark its edges in,
   // with colour writes off and the mark width set. Answers false, binding nothing, when the
   // marks are not used: then the whole picture is searched for edges.

@@ -161,6 +161,7 @@ void Renderer::DrawFrame(Engine& engine) {
   world_->Draw(stats_);
   EndPass(RenderStats::kWorldPass);
   particles_->Draw(world_->lastView(), stats_);
+  smoothing_->EndWorld();
   EndPass(RenderStats::kParticlePass);
   if (smoothing_->BeginMarks(target)) {
     // The particles mark their whole quads: they are small and their edges move.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/ScreenRect.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -733,6 +735,8 @@ bool WorldRenderer::BuildShadowZones() {
   const float marginZ =
       (normalOffset_ + texelWorld) / std::max(shadowDepthRange_, 1e-6f) + 4.0f / 65535.0f;
   const glm::vec3 eye = glm::vec3(shadowLookup_ * glm::vec4(view_.position, 1.0f));
+  const glm::mat4 toClip = view_.projection * view_.view * mapToWorld_;
+  ScreenRect zoneRect;
   bool inside = false;
   ForEachCaster([&](size_t slot, const glm::mat4& model) {
     const CasterBounds b = BoundsInMap(slot, model);
@@ -759,11 +763,15 @@ bool WorldRenderer::BuildShadowZones() {
     static constexpr int kFaces[36] = {0, 3, 1, 0, 2, 3, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
                                        2, 7, 3, 2, 6, 7, 0, 6, 2, 0, 4, 6, 1, 3, 7, 1, 7, 5};
     for (const int c : kFaces) zoneVertices_.push_back(corner[c]);
+    for (const glm::vec3& c : corner) zoneRect.Add(toClip * glm::vec4(c, 1.0f));
     // A camera inside a zone would count no entry into it.
     const glm::vec3 pad(0.01f);
     if (glm::all(glm::greaterThan(eye, a - pad)) && glm::all(glm::lessThan(eye, z + pad)))
       inside = true;
   });
+  // The second drawing of the meshes is kept to the zones' rectangle on screen: outside it the
+  // stencil holds nothing, and the driver need not look at the rest of the screen.
+  zoneScissor_ = zoneRect.Pixels(view_.viewport);
   return !inside;
 }
 
@@ -881,11 +889,14 @@ void WorldRenderer::Draw(RenderStats& stats) {
     // reach of some caster's shadow, once more with them (the same depth, by the same vertices).
     SetLighting(false);
     DrawMeshes(false, stats);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(zoneScissor_.x, zoneScissor_.y, zoneScissor_.z, zoneScissor_.w);
     MarkShadowZones(stats);
     glStencilFunc(GL_NOTEQUAL, 0, 0xff);
     glDepthMask(GL_FALSE);
     SetLighting(true);
     DrawMeshes(false, stats);
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glStencilMask(0xff);
     glDisable(GL_STENCIL_TEST);

@@ -153,6 +153,7 @@ class WorldRenderer {
   size_t zoneCapacity_ = 0;
   std::vector<glm::vec3> zoneVertices_;
   glm::mat4 mapToWorld_{1.0f};
+  glm::ivec4 zoneScissor_{0};  // the zones' rectangle on screen: x, y, width, height
   bool shadowZones_ = true;
   uint64_t framesDrawn_ = 0;  // with a shadow map, since the renderer was made
   size_t instanceCapacity_ = 0;
