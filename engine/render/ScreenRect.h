@@ -26,6 +26,33 @@ struct ScreenRect {
     hi = glm::max(hi, p);
   }
 
+  // A line between two points in clip space: only the part of it inside the view counts, so
+  // a long line that passes behind the eye does not widen the rectangle to the whole screen.
+  void AddSegment(const glm::vec4& a, const glm::vec4& b) {
+    float from = 0.0f, to = 1.0f;
+    const glm::vec4 d = b - a;
+    // Inside the view, each of x, y and z lies between -w and w.
+    for (int axis = 0; axis < 3; ++axis) {
+      for (const float side : {1.0f, -1.0f}) {
+        const float start = a.w + side * a[axis];
+        const float change = d.w + side * d[axis];
+        if (change == 0.0f) {
+          if (start < 0.0f) return;
+          continue;
+        }
+        const float t = -start / change;
+        if (change > 0.0f) {
+          from = std::max(from, t);
+        } else {
+          to = std::min(to, t);
+        }
+        if (from > to) return;
+      }
+    }
+    Add(a + d * from);
+    Add(a + d * to);
+  }
+
   // In pixels of `viewport`, as x, y, width, height, `margin` pixels wider on every side and
   // kept inside the viewport; empty (no width) when no point was added.
   glm::ivec4 Pixels(glm::ivec2 viewport, int margin = 1) const {
