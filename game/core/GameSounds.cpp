@@ -3,6 +3,7 @@
 #include <cmath>
 #include <future>
 #include <initializer_list>
+#include <system_error>
 
 #include "engine/audio/Synth.h"
 
@@ -114,8 +115,14 @@ namespace {
 // Built once per process, on a thread of its own: the start screen has nothing to play, and the
 // synthesis would otherwise hold up the first frame by a few tens of milliseconds.
 const std::shared_future<GameSounds>& SoundsInTheMaking() {
-  static const std::shared_future<GameSounds> sounds =
-      std::async(std::launch::async, MakeGameSounds).share();
+  static const std::shared_future<GameSounds> sounds = [] {
+    try {
+      return std::async(std::launch::async, MakeGameSounds).share();
+    } catch (const std::system_error&) {
+      // No thread to be had: built where they are first asked for, as before.
+      return std::async(std::launch::deferred, MakeGameSounds).share();
+    }
+  }();
   return sounds;
 }
 
