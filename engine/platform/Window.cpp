@@ -21,8 +21,9 @@ Window::Window(const WindowDesc& desc) : offscreen_(desc.offscreen) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the world has a depth buffer of its own
-  // Marks where the world's edges are, so only those pixels pay for smoothing.
+  // The world is drawn straight onto the screen. The stencil tells it where shadows can fall,
+  // then marks where its edges are, so only those pixels pay for smoothing.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);

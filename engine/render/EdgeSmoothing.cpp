@@ -1,6 +1,6 @@
 #include "engine/render/EdgeSmoothing.h"
 
-#include <stdexcept>
+#include "engine/render/StencilBits.h"
 
 namespace engine {
 
@@ -46,24 +46,12 @@ void main() {
 }
 )";
 
-constexpr const char* kCopy = R"(#version 300 es
-precision highp float;
-uniform sampler2D uWorld;
-out vec4 fragColor;
-void main() { fragColor = vec4(texelFetch(uWorld, ivec2(gl_FragCoord.xy), 0).rgb, 1.0); }
-)";
-
 }  // namespace
 
 EdgeSmoothing::EdgeSmoothing()
-    : smooth_("edge smoothing", kVertex, kSmooth),
-      copy_("picture copy", kVertex, kCopy),
-      empty_(MakeVertexArray()),
-      framebuffer_(MakeFramebuffer()) {
-  for (const ShaderProgram* program : {&smooth_, &copy_}) {
-    program->Use();
-    glUniform1i(program->Uniform("uWorld"), 0);
-  }
+    : smooth_("edge smoothing", kVertex, kSmooth), empty_(MakeVertexArray()) {
+  smooth_.Use();
+  glUniform1i(smooth_.Uniform("uWorld"), 0);
   texelUniform_ = smooth_.Uniform("uTexel");
   GLint stencilBits = 0;
   glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
@@ -73,45 +61,12 @@ EdgeSmoothing::EdgeSmoothing()
   marks_ = canMark_;
 }
 
-void EdgeSmoothing::BeginWorld(glm::ivec2 size) {
-  size = glm::max(size, glm::ivec2(1));
-  if (size != size_) {
-    size_ = size;
-    color_ = MakeTexture();
-    glBindTexture(GL_TEXTURE_2D, color_.get());
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    depth_ = MakeRenderbuffer();
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_.get());
-    // The stencil tells the world where shadows can fall.
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_.get(), 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              depth_.get());
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      throw std::runtime_error("the world's framebuffer is incomplete");
-    }
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
-  glViewport(0, 0, size_.x, size_.y);
-}
-
-bool EdgeSmoothing::BeginMarks(GLuint target) const {
+bool EdgeSmoothing::BeginMarks() const {
   if (!marks_) return false;
-  glBindFramebuffer(GL_FRAMEBUFFER, target);
-  glViewport(0, 0, size_.x, size_.y);
-  glStencilMask(0xff);
-  glClearStencil(0);
-  glClearDepthf(1.0f);
-  glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The world cleared the stencil as it began; the marks take a bit of their own.
+  glStencilMask(kEdgeMarkBit);
   glEnable(GL_STENCIL_TEST);
-  glStencilFunc(GL_ALWAYS, 1, 0xff);
+  glStencilFunc(GL_ALWAYS, kEdgeMarkBit, kEdgeMarkBit);
   glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDisable(GL_DEPTH_TEST);
@@ -120,46 +75,51 @@ bool EdgeSmoothing::BeginMarks(GLuint target) const {
   return true;
 }
 
-void EdgeSmoothing::DrawOver(const ShaderProgram& program, GLint texel) const {
-  program.Use();
-  if (texel >= 0) {
-    glUniform2f(texel, 1.0f / static_cast<float>(size_.x), 1.0f / static_cast<float>(size_.y));
-  }
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-}
-
-void EdgeSmoothing::Resolve(GLuint target, RenderStats& stats) const {
-  // The world's depth and stencil are not needed any more: the driver may drop them instead of
-  // storing them.
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
-  const GLenum depth = GL_DEPTH_STENCIL_ATTACHMENT;
-  glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
-  glBindFramebuffer(GL_FRAMEBUFFER, target);
-  glViewport(0, 0, size_.x, size_.y);
+void EdgeSmoothing::Resolve(glm::ivec2 size, glm::ivec4 region, RenderStats& stats) {
+  size = glm::max(size, glm::ivec2(1));
+  if (!marks_) region = glm::ivec4(0, 0, size);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glLineWidth(1.0f);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_FALSE);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, color_.get());
-  glBindSampler(0, 0);
-  glBindVertexArray(empty_.get());
-  if (marks_) {
-    // The stencil holds the marks the world drew since BeginMarks.
-    glStencilMask(0x00);
-    glStencilFunc(GL_NOTEQUAL, 1, 0xff);
-    DrawOver(copy_, -1);
-    glStencilFunc(GL_EQUAL, 1, 0xff);
-    DrawOver(smooth_, texelUniform_);
-    glStencilMask(0xff);
-    glDisable(GL_STENCIL_TEST);
-    stats.drawCalls += 2;
-  } else {
-    DrawOver(smooth_, texelUniform_);
+  if (region.z > 0 && region.w > 0) {
+    if (size != size_) {
+      size_ = size;
+      // Colour only: the screen may keep no alpha to copy.
+      copy_ = MakeTexture();
+      glBindTexture(GL_TEXTURE_2D, copy_.get());
+      glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGB8, size.x, size.y);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, copy_.get());
+    glBindSampler(0, 0);
+    // Only the region is read: the smoothing reads no further than kReach past the marks.
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, region.x, region.y, region.x, region.y, region.z,
+                        region.w);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(region.x, region.y, region.z, region.w);
+    if (marks_) {
+      // The stencil holds the marks the world drew since BeginMarks.
+      glStencilMask(0x00);
+      glStencilFunc(GL_EQUAL, kEdgeMarkBit, kEdgeMarkBit);
+    }
+    smooth_.Use();
+    glUniform2f(texelUniform_, 1.0f / static_cast<float>(size.x),
+                1.0f / static_cast<float>(size.y));
+    glBindVertexArray(empty_.get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
     ++stats.drawCalls;
   }
-  glBindVertexArray(0);
+  glStencilMask(0xff);
+  glDisable(GL_STENCIL_TEST);
   glDepthMask(GL_TRUE);
 }
 

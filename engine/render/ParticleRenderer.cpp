@@ -126,6 +126,11 @@ void ParticleRenderer::Draw(const ViewSetup& view, RenderStats& stats) {
   glBindVertexArray(0);
 }
 
+void ParticleRenderer::AddBounds(const ViewSetup& view, ScreenRect& rect) const {
+  const glm::mat4 viewProjection = view.projection * view.view;
+  for (const Vertex& v : upload_) rect.Add(viewProjection * glm::vec4(v.position, 1.0f));
+}
+
 uint64_t ParticleRenderer::Fingerprint(uint64_t seed) const {
   return HashBytes(upload_.data(), upload_.size() * sizeof(Vertex), seed);
 }

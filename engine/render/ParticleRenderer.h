@@ -5,6 +5,7 @@
 #include "engine/fx/ParticleMotion.h"
 #include "engine/render/GlHandle.h"
 #include "engine/render/RenderStats.h"
+#include "engine/render/ScreenRect.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/WorldRenderer.h"
 
@@ -20,6 +21,8 @@ class ParticleRenderer {
   void Prepare(const std::vector<const ParticleSystem*>& systems, const ViewSetup& view);
   // Draws what Prepare uploaded, into the bound framebuffer.
   void Draw(const ViewSetup& view, RenderStats& stats);
+  // Widens `rect` by where the quads Prepare uploaded show on screen.
+  void AddBounds(const ViewSetup& view, ScreenRect& rect) const;
   // Fingerprint of the quads the last Prepare uploaded.
   uint64_t Fingerprint(uint64_t seed) const;
 

@@ -8,7 +8,8 @@ namespace engine {
 // What drawing one frame cost on our side.
 struct RenderStats {
   int drawCalls = 0;
-  int shadowPasses = 0;  // 1 when the shadow map was drawn again this frame
+  int shadowPasses = 0;   // 1 when the shadow map was drawn again this frame
+  bool skyDrawn = false;  // false when a flat shape filled the whole view
   // The share of the shadow map's texels drawn again (1 for the whole map).
   double shadowShare = 0.0;
   // Whether anything drawn differs from the frame before: a still picture need not be drawn

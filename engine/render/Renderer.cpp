@@ -14,6 +14,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleRenderer.h"
+#include "engine/render/ScreenRect.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/render/WorldRenderer.h"
@@ -77,6 +78,10 @@ Renderer::Renderer()
       particles_(std::make_unique<ParticleRenderer>()),
       ui_(std::make_unique<UiRenderer>()),
       smoothing_(std::make_unique<EdgeSmoothing>()) {
+  GLint depthBits = 0, stencilBits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+  glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+  screenHasDepth_ = depthBits > 0 && stencilBits > 0;
   // Every program the frame needs is built by now.
   ShaderProgram::ReleaseCompiler();
 }
@@ -153,23 +158,25 @@ void Renderer::DrawFrame(Engine& engine) {
     stats_.drawn = false;
     return;
   }
-  // A scaled world is smoothed into a picture of its own size, then stretched onto the screen.
-  const bool scaled = world != viewport_;
+  // The world is drawn straight onto the screen when it has the screen's size and the screen
+  // keeps a depth and a stencil; otherwise into a picture of its own, stretched onto it after.
+  const bool scaled = world != viewport_ || !screenHasDepth_;
   if (scaled) scaled_.Resize(world);
-  const GLuint target = scaled ? scaled_.framebuffer.get() : 0;
-  smoothing_->BeginWorld(world);
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled ? scaled_.framebuffer.get() : 0);
   world_->Draw(stats_);
   EndPass(RenderStats::kWorldPass);
   particles_->Draw(world_->lastView(), stats_);
   EndPass(RenderStats::kParticlePass);
-  if (smoothing_->BeginMarks(target)) {
+  ScreenRect marked;
+  if (smoothing_->BeginMarks()) {
     // The particles mark their whole quads: they are small and their edges move.
-    world_->DrawEdges(EdgeSmoothing::kMarkWidth * 0.5f, stats_);
+    world_->DrawEdges(EdgeSmoothing::kMarkWidth * 0.5f, stats_, marked);
     particles_->Draw(world_->lastView(), stats_);
+    particles_->AddBounds(world_->lastView(), marked);
   }
-  smoothing_->Resolve(target, stats_);
+  smoothing_->Resolve(world, marked.Pixels(world, EdgeSmoothing::kReach), stats_);
   if (scaled) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.framebuffer.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, world.x, world.y, 0, 0, viewport_.x, viewport_.y, GL_COLOR_BUFFER_BIT,
                       GL_LINEAR);

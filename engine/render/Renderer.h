@@ -23,8 +23,8 @@ class WorldRenderer;
 
 // Draws the live scenes each frame: the 3D world, then its particles, then the UI on top.
 // Everything is worked out on the CPU first; then the shadow map is drawn (only when a caster
-// or the light moved), the world and its particles into a picture of their own, smoothed onto
-// the screen, and the UI over it.
+// or the light moved), the world and its particles straight onto the screen, their edges
+// smoothed, and the UI over them.
 // Needs a current OpenGL ES 3.0 context for its whole life. Construction throws
 // std::runtime_error when a shader does not build or a font is missing.
 class Renderer : public FrameDrawer {
@@ -81,11 +81,12 @@ class Renderer : public FrameDrawer {
   void ReadResolved(RgbaImage& image) const;
   void EndPass(RenderStats::Pass pass);
 
-  // The world's smoothed picture at a size below the viewport's, stretched onto the screen.
+  // The world's smoothed picture at a size below the viewport's (or on a screen without a
+  // depth buffer), stretched onto the screen.
   struct ScaledPicture {
     glm::ivec2 size{0};
     GlRenderbuffer color;
-    GlRenderbuffer stencil;  // for the edge marks
+    GlRenderbuffer stencil;  // the world's depth, the shadow zones and the edge marks
     GlFramebuffer framebuffer;
     void Resize(glm::ivec2 size);
   };
@@ -93,6 +94,7 @@ class Renderer : public FrameDrawer {
   glm::ivec2 viewport_{540, 960};
   float worldScale_ = 1.0f;
   ScaledPicture scaled_;
+  bool screenHasDepth_ = false;
   RenderStats stats_;
   FrameContents contents_;
   uint64_t lastPicture_ = 0;

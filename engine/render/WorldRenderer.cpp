@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 
@@ -13,6 +14,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/ScreenRect.h"
+#include "engine/render/StencilBits.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -371,6 +374,19 @@ size_t WorldRenderer::SlotOf(const Mesh& shape) {
   glm::vec3 half(0.0f);
   for (const MeshVertex& v : shape->triangles) half = glm::max(half, glm::abs(v.position));
   halfSizes_.push_back(half);
+  // A flat rectangle: no height, and its triangles, all facing one way, fill its box.
+  float area = 0.0f, side = 0.0f;
+  bool flat = half.y < 1e-6f;
+  for (size_t i = 0; flat && i + 2 < shape->triangles.size(); i += 3) {
+    const glm::vec3 a = shape->triangles[i].position, b = shape->triangles[i + 1].position,
+                    c = shape->triangles[i + 2].position;
+    const float turn = glm::cross(b - a, c - a).y;
+    flat = (side == 0.0f || turn * side > 0.0f) && turn != 0.0f;
+    side = turn > 0.0f ? 1.0f : -1.0f;
+    area += std::abs(turn) * 0.5f;
+  }
+  flat = flat && side != 0.0f && std::abs(area - 4.0f * half.x * half.z) < 1e-4f * area;
+  flatSides_.push_back(flat ? static_cast<int>(side) : 0);
   // Room for a course's worth of instances of the shape, so later frames never allocate.
   sorted_.emplace_back();
   for (auto& group : sorted_.back()) group.reserve(32);
@@ -630,6 +646,45 @@ bool WorldRenderer::DrawShadows(RenderStats& stats) {
   return true;
 }
 
+bool WorldRenderer::ViewFilledByAFlatShape() const {
+  // The sky shows only where no solid shape is. A flat rectangle that every corner of the view
+  // meets, inside it, in front of the eye and before the far plane, meets every sight line
+  // between them too: what the view sees of a plane is the convex shape its corners make.
+  const glm::mat4 inverse = glm::inverse(view_.projection * view_.view);
+  glm::vec3 nears[4], fars[4];
+  for (int c = 0; c < 4; ++c) {
+    const glm::vec2 corner(c & 1 ? 1.0f : -1.0f, c & 2 ? 1.0f : -1.0f);
+    const glm::vec4 n = inverse * glm::vec4(corner, -1.0f, 1.0f);
+    const glm::vec4 f = inverse * glm::vec4(corner, 1.0f, 1.0f);
+    nears[c] = glm::vec3(n) / n.w;
+    fars[c] = glm::vec3(f) / f.w;
+  }
+  for (size_t k = 0; k < ranges_.size(); ++k) {
+    if (flatSides_[k] == 0) continue;
+    const Range& r = ranges_[k];
+    const glm::vec3 half = halfSizes_[k];
+    for (size_t i = r.start; i < r.start + r.plain + r.casting; ++i) {
+      const glm::mat4& model = upload_[i].model;
+      if (glm::determinant(glm::mat3(model)) <= 0.0f) continue;
+      const glm::mat4 toLocal = glm::inverse(model);
+      // Its faces must look toward the eye: the back of a face is not drawn.
+      const glm::vec3 eye(toLocal * glm::vec4(view_.position, 1.0f));
+      if (eye.y * static_cast<float>(flatSides_[k]) <= 0.0f) continue;
+      bool filled = true;
+      for (int c = 0; c < 4 && filled; ++c) {
+        const glm::vec3 a(toLocal * glm::vec4(nears[c], 1.0f));
+        const glm::vec3 b(toLocal * glm::vec4(fars[c], 1.0f));
+        const float t = a.y / (a.y - b.y);
+        const glm::vec3 hit = a + (b - a) * t;
+        filled = a.y != b.y && t > 1e-4f && t < 0.99f && std::abs(hit.x) < half.x * 0.999f &&
+                 std::abs(hit.z) < half.z * 0.999f;
+      }
+      if (filled) return true;
+    }
+  }
+  return false;
+}
+
 void WorldRenderer::DrawSky(RenderStats& stats) const {
   const glm::mat4 inverse = glm::inverse(view_.projection * view_.view);
   glDepthMask(GL_FALSE);
@@ -640,10 +695,20 @@ void WorldRenderer::DrawSky(RenderStats& stats) const {
   glBindVertexArray(vertexArray_.get());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
+  stats.skyDrawn = true;
 }
 
-void WorldRenderer::DrawEdges(float reach, RenderStats& stats) const {
+void WorldRenderer::DrawEdges(float reach, RenderStats& stats, ScreenRect& drawn) const {
   if (!hasCamera_) return;
+  for (const Range& r : ranges_) {
+    for (size_t i = r.start; i < r.start + r.plain + r.casting + r.clear; ++i) {
+      const glm::mat4 toClip = view_.projection * view_.view * upload_[i].model;
+      for (GLint v = r.edgeFirst; v + 1 < r.edgeFirst + r.edgeCount; v += 2) {
+        drawn.AddSegment(toClip * glm::vec4(vertices_[v].position, 1.0f),
+                         toClip * glm::vec4(vertices_[v + 1].position, 1.0f));
+      }
+    }
+  }
   outline_.Use();
   const glm::mat4 viewProjection = view_.projection * view_.view;
   glUniformMatrix4fv(outlineViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -733,6 +798,8 @@ bool WorldRenderer::BuildShadowZones() {
   const float marginZ =
       (normalOffset_ + texelWorld) / std::max(shadowDepthRange_, 1e-6f) + 4.0f / 65535.0f;
   const glm::vec3 eye = glm::vec3(shadowLookup_ * glm::vec4(view_.position, 1.0f));
+  const glm::mat4 toClip = view_.projection * view_.view * mapToWorld_;
+  ScreenRect zoneRect;
   bool inside = false;
   ForEachCaster([&](size_t slot, const glm::mat4& model) {
     const CasterBounds b = BoundsInMap(slot, model);
@@ -759,18 +826,22 @@ bool WorldRenderer::BuildShadowZones() {
     static constexpr int kFaces[36] = {0, 3, 1, 0, 2, 3, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
                                        2, 7, 3, 2, 6, 7, 0, 6, 2, 0, 4, 6, 1, 3, 7, 1, 7, 5};
     for (const int c : kFaces) zoneVertices_.push_back(corner[c]);
+    for (const glm::vec3& c : corner) zoneRect.Add(toClip * glm::vec4(c, 1.0f));
     // A camera inside a zone would count no entry into it.
     const glm::vec3 pad(0.01f);
     if (glm::all(glm::greaterThan(eye, a - pad)) && glm::all(glm::lessThan(eye, z + pad)))
       inside = true;
   });
+  // The second drawing of the meshes is kept to the zones' rectangle on screen: outside it the
+  // stencil holds nothing, and the driver need not look at the rest of the screen.
+  zoneScissor_ = zoneRect.Pixels(view_.viewport);
   return !inside;
 }
 
 void WorldRenderer::MarkShadowZones(RenderStats& stats) {
   glEnable(GL_STENCIL_TEST);
-  glStencilMask(0xff);
-  glStencilFunc(GL_ALWAYS, 0, 0xff);
+  glStencilMask(kShadowZoneBits);
+  glStencilFunc(GL_ALWAYS, 0, kShadowZoneBits);
   if (zoneVertices_.empty()) return;
   glBindBuffer(GL_ARRAY_BUFFER, zoneBuffer_.get());
   const size_t bytes = zoneVertices_.size() * sizeof(glm::vec3);
@@ -833,6 +904,7 @@ void WorldRenderer::Prepare(const std::vector<const MeshRenderer*>& meshes, cons
   }
   view_ = MakeViewSetup(*camera, viewport);
   Gather(meshes);
+  skyHidden_ = ViewFilledByAFlatShape();
 
   if (light) {
     lightDirection_ = glm::normalize(light->transform().rotation() * glm::vec3(0.0f, 0.0f, -1.0f));
@@ -863,6 +935,11 @@ void WorldRenderer::Prepare(const std::vector<const MeshRenderer*>& meshes, cons
 
 void WorldRenderer::Draw(RenderStats& stats) {
   glViewport(0, 0, view_.viewport.x, view_.viewport.y);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xff);
+  glClearStencil(0);
+  glClearDepthf(1.0f);
+  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   if (!hasCamera_) {
     glDisable(GL_DEPTH_TEST);
     DrawSky(stats);
@@ -870,10 +947,6 @@ void WorldRenderer::Draw(RenderStats& stats) {
   }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xff);
-  glClearStencil(0);
-  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   if (BuildShadowZones()) {
@@ -881,11 +954,14 @@ void WorldRenderer::Draw(RenderStats& stats) {
     // reach of some caster's shadow, once more with them (the same depth, by the same vertices).
     SetLighting(false);
     DrawMeshes(false, stats);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(zoneScissor_.x, zoneScissor_.y, zoneScissor_.z, zoneScissor_.w);
     MarkShadowZones(stats);
-    glStencilFunc(GL_NOTEQUAL, 0, 0xff);
+    glStencilFunc(GL_NOTEQUAL, 0, kShadowZoneBits);
     glDepthMask(GL_FALSE);
     SetLighting(true);
     DrawMeshes(false, stats);
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glStencilMask(0xff);
     glDisable(GL_STENCIL_TEST);
@@ -896,7 +972,7 @@ void WorldRenderer::Draw(RenderStats& stats) {
   glDisable(GL_CULL_FACE);
   // The sky fills what the solid meshes left; see-through ones blend over both, each pixel once,
   // so they take the taps wherever they are.
-  DrawSky(stats);
+  if (!skyHidden_) DrawSky(stats);
   SetLighting(true);
   glEnable(GL_CULL_FACE);
   glEnable(GL_BLEND);

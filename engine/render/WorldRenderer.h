@@ -9,6 +9,7 @@
 #include "engine/render/GlHandle.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderStats.h"
+#include "engine/render/ScreenRect.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/ShadowMap.h"
 
@@ -51,7 +52,7 @@ class WorldRenderer {
   // Draws, as lines of the bound width reaching `reach` pixels past their ends, every edge of
   // every shape where its faces meet at an angle or end: where the picture can show a jagged
   // edge. Leaves colour and depth to the caller (the edge smoothing marks its stencil).
-  void DrawEdges(float reach, RenderStats& stats) const;
+  void DrawEdges(float reach, RenderStats& stats, ScreenRect& drawn) const;
   const ViewSetup& lastView() const { return view_; }
   // Fingerprint of everything the last Prepare will draw.
   uint64_t Fingerprint(uint64_t seed) const;
@@ -125,6 +126,7 @@ class WorldRenderer {
   void MarkCasterNear();
   void BindInstances(size_t start) const;
   void DrawSky(RenderStats& stats) const;
+  bool ViewFilledByAFlatShape() const;
   void DrawMeshes(bool seeThrough, RenderStats& stats) const;
   // Uses the program with the map's taps (`shadowed`) or the one without, and sets its light.
   void SetLighting(bool shadowed) const;
@@ -153,6 +155,7 @@ class WorldRenderer {
   size_t zoneCapacity_ = 0;
   std::vector<glm::vec3> zoneVertices_;
   glm::mat4 mapToWorld_{1.0f};
+  glm::ivec4 zoneScissor_{0};  // the zones' rectangle on screen: x, y, width, height
   bool shadowZones_ = true;
   uint64_t framesDrawn_ = 0;  // with a shadow map, since the renderer was made
   size_t instanceCapacity_ = 0;
@@ -163,6 +166,10 @@ class WorldRenderer {
   bool verticesChanged_ = false;
   std::vector<Range> ranges_;
   std::vector<glm::vec3> halfSizes_;  // of each slot's bounding box
+  // Of each slot: 1 or -1 for a flat rectangle facing up or down its own y axis, 0 for any
+  // other shape. One that fills the whole view hides the sky.
+  std::vector<int> flatSides_;
+  bool skyHidden_ = false;
   std::vector<std::array<std::vector<Instance>, 3>> sorted_;
   std::vector<Instance> upload_;
   // What the shadow map was last drawn from, to tell whether it must be drawn again.

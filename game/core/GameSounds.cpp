@@ -1,7 +1,9 @@
 #include "game/core/GameSounds.h"
 
 #include <cmath>
+#include <future>
 #include <initializer_list>
+#include <system_error>
 
 #include "engine/audio/Synth.h"
 
@@ -108,9 +110,30 @@ GameSounds MakeGameSounds() {
   };
 }
 
-const GameSounds& CachedGameSounds() {
-  static const GameSounds sounds = MakeGameSounds();
+namespace {
+
+// Built once per process, on a thread of its own: the start screen has nothing to play, and the
+// synthesis would otherwise hold up the first frame by a few tens of milliseconds.
+const std::shared_future<GameSounds>& SoundsInTheMaking() {
+  static const std::shared_future<GameSounds> sounds = [] {
+    try {
+      return std::async(std::launch::async, MakeGameSounds).share();
+    } catch (const std::system_error&) {
+      // No thread to be had: built where they are first asked for, as before.
+      return std::async(std::launch::deferred, MakeGameSounds).share();
+    }
+  }();
   return sounds;
+}
+
+}  // namespace
+
+void PrepareGameSounds() {
+  SoundsInTheMaking();
+}
+
+const GameSounds& CachedGameSounds() {
+  return SoundsInTheMaking().get();
 }
 
 }  // namespace tessaro

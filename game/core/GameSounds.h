@@ -16,7 +16,10 @@ struct GameSounds {
 
 // Builds every sound anew (tens of milliseconds of work).
 GameSounds MakeGameSounds();
-// The sounds, built on first use and shared for the life of the process.
+// Starts building the sounds on a thread of their own, if they are not under way already.
+void PrepareGameSounds();
+// The sounds, shared for the life of the process; waits for them if they are still being built
+// (and starts them, if nothing has).
 const GameSounds& CachedGameSounds();
 
 }  // namespace tessaro

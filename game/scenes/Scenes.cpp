@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "game/art/Art.h"
 #include "game/core/ConstantVariable.h"
+#include "game/core/GameSounds.h"
 #include "game/data/SceneData.h"
 #include "game/data/Texts.h"
 #include "game/flow/GameController.h"
@@ -25,6 +26,8 @@
 namespace tessaro {
 
 void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
+  // The sounds are made while the scene data is read and the window opens.
+  PrepareGameSounds();
   const std::filesystem::path dataFolder =
       options.dataFolder.empty() ? DataDir() : options.dataFolder;
   ConstantVariable::Bind(engine);

@@ -3,6 +3,7 @@
 #ifndef __EMSCRIPTEN__
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -39,6 +40,50 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
+// libcurl and the libraries it brings (TLS, Kerberos, LDAP, SSH and more) take about a tenth of
+// the launch to load, and most launches never reach the score service: the library is loaded
+// by the worker, with the first request.
+struct Curl {
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+template <class F>
+bool Find(void* library, const char* name, F& into) {
+  into = reinterpret_cast<F>(dlsym(library, name));
+  return into != nullptr;
+}
+
+// The library, started; null when it cannot be loaded or started. Loaded once per process
+// (kept to its end), by whichever worker asks first.
+const Curl* LoadedCurl() {
+  static const Curl* const loaded = []() -> const Curl* {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static Curl curl;
+    decltype(&curl_global_init) globalInit = nullptr;
+    const bool found = Find(library, "curl_global_init", globalInit) &&
+                       Find(library, "curl_easy_init", curl.easy_init) &&
+                       Find(library, "curl_easy_setopt", curl.easy_setopt) &&
+                       Find(library, "curl_easy_perform", curl.easy_perform) &&
+                       Find(library, "curl_easy_getinfo", curl.easy_getinfo) &&
+                       Find(library, "curl_easy_strerror", curl.easy_strerror) &&
+                       Find(library, "curl_easy_cleanup", curl.easy_cleanup) &&
+                       Find(library, "curl_slist_append", curl.slist_append) &&
+                       Find(library, "curl_slist_free_all", curl.slist_free_all);
+    // The global set-up runs once, inside this initialisation, which no two threads run.
+    if (!found || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    return &curl;
+  }();
+  return loaded;
+}
+
 // Called by libcurl while it works: a client that is going away cuts its transfer short.
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Transfer*>(user)->stopping->load() ? 1 : 0;
@@ -47,9 +92,6 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 class CurlHttpClient final : public HttpClient {
  public:
   explicit CurlHttpClient(std::shared_ptr<ServiceQueue> queue) : queue_(std::move(queue)) {
-    // Once per process, on the main thread: libcurl's global set-up is not safe on two threads.
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    ready_ = ready;
     worker_ = std::thread([this] { Work(); });
   }
 
@@ -96,11 +138,12 @@ class CurlHttpClient final : public HttpClient {
 
   HttpResponse Perform(const HttpRequest& request) const {
     HttpResponse response;
-    if (!ready_) {
+    const Curl* const lib = LoadedCurl();
+    if (!lib) {
       response.error = "libcurl could not start";
       return response;
     }
-    CURL* curl = curl_easy_init();
+    CURL* curl = lib->easy_init();
     if (!curl) {
       response.error = "libcurl could not start";
       return response;
@@ -108,45 +151,44 @@ class CurlHttpClient final : public HttpClient {
     Transfer transfer;
     transfer.stopping = &stopping_;
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, "Accept: application/json");
+    headers = lib->slist_append(headers, "Accept: application/json");
     if (!request.body.empty())
-      headers = curl_slist_append(headers, "Content-Type: application/json");
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+      headers = lib->slist_append(headers, "Content-Type: application/json");
+    lib->easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    lib->easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     if (request.method != "GET") {
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+      lib->easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+      lib->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                        static_cast<curl_off_t>(request.body.size()));
     }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     // Only the two schemes the address may have, and no redirect elsewhere.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTotalSeconds);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    const CURLcode rc = curl_easy_perform(curl);
+    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+    lib->easy_setopt(curl, CURLOPT_TIMEOUT, kTotalSeconds);
+    lib->easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    lib->easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    const CURLcode rc = lib->easy_perform(curl);
     if (rc == CURLE_OK) {
       long status = 0;
-      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+      lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
       response.status = static_cast<int>(status);
       response.body = std::move(transfer.body);
     } else {
-      response.error = transfer.tooLarge ? "the answer was too large" : curl_easy_strerror(rc);
+      response.error = transfer.tooLarge ? "the answer was too large" : lib->easy_strerror(rc);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib->slist_free_all(headers);
+    lib->easy_cleanup(curl);
     return response;
   }
 
   std::shared_ptr<ServiceQueue> queue_;
-  bool ready_ = false;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;

@@ -112,6 +112,54 @@ TEST_F(RenderTest, SkyRunsFromItsBottomColourAtTheHorizonToItsTopColourOverhead)
   EXPECT_TRUE(near(PixelAt(overhead, {overhead.width / 2, 1}), top));
 }
 
+// The sky is not drawn behind a flat ground that fills the whole view; wherever the ground
+// leaves a gap, it is. A sky left out over a gap would leave the last frame's pixels there.
+TEST_F(RenderTest, TheSkyIsLeftOutOnlyWhereAGroundFillsTheWholeView) {
+  const glm::vec3 sky{0.2f, 0.4f, 0.9f}, ground{0.3f, 0.8f, 0.3f}, stale{1.0f, 0.0f, 1.0f};
+  struct Case {
+    const char* what;
+    float scale, height, pitch, farClip;
+    bool skyShows;
+  };
+  const Case cases[] = {
+      {"a ground that fills the view", 400.0f, 5.0f, -50.0f, 200.0f, false},
+      {"a ground too small for the view", 6.0f, 5.0f, -50.0f, 200.0f, true},
+      {"a ground seen from below, whose faces look away", 400.0f, -5.0f, 50.0f, 200.0f, true},
+      {"a ground beyond the far plane", 400.0f, 5.0f, -50.0f, 4.0f, true},
+  };
+  auto near = [](glm::vec3 a, glm::vec3 b) { return glm::length(a - b) < 0.03f; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Something else on the screen first: any pixel the frame leaves undrawn still shows it.
+    Draw([&](Scene& s) {
+      auto& camera = s.CreateObject("Camera").AddComponent<Camera>();
+      camera.skyTop = camera.skyBottom = glm::vec4(stale, 1.0f);
+    });
+    const RgbaImage image = Draw([&](Scene& s) {
+      auto& camera = s.CreateObject("Camera").AddComponent<Camera>();
+      camera.skyTop = camera.skyBottom = glm::vec4(sky, 1.0f);
+      camera.farClip = c.farClip;
+      camera.fogStart = camera.fogEnd = 1000.0f;
+      camera.transform().set_position({0, c.height, 0});
+      camera.transform().set_eulerAngles({c.pitch, 0, 0});
+      AddMesh(s, MeshKind::Plane, {0, 0, 0}, {c.scale, 1, c.scale}, glm::vec4(ground, 1.0f));
+    });
+    int skyPixels = 0, stalePixels = 0, groundPixels = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const glm::vec3 p = PixelAt(image, {x, y});
+        skyPixels += near(p, sky);
+        stalePixels += near(p, stale);
+        groundPixels += near(p, ground);
+      }
+    }
+    EXPECT_EQ(stalePixels, 0);
+    EXPECT_EQ(skyPixels + groundPixels, image.width * image.height);
+    EXPECT_EQ(skyPixels > 0, c.skyShows);
+    EXPECT_EQ(renderer_->lastFrame().skyDrawn, c.skyShows);
+  }
+}
+
 TEST_F(RenderTest, AnObjectShowsItsOwnColourWhereItStands) {
   auto scene = [](bool withCharacter) {
     return [withCharacter](Scene& s) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/audio/Synth.h"
 
@@ -87,8 +88,32 @@ TEST(GameSoundsTest, TheLandingThockIsShortAndLowAndUnlikeTheMiss) {
 }
 
 TEST(GameSoundsTest, SoundsAreBuiltOnce) {
+  PrepareGameSounds();
+  PrepareGameSounds();
   EXPECT_EQ(CachedGameSounds().press, CachedGameSounds().press);
   EXPECT_EQ(CachedGameSounds().congratulations, CachedGameSounds().congratulations);
+}
+
+// The sounds are made on a thread of their own at launch: what the game is handed is every
+// sound, whole, sample for sample what building them on the spot gives.
+TEST(GameSoundsTest, TheSoundsMadeAheadAreTheSoundsBuiltOnTheSpot) {
+  PrepareGameSounds();
+  const GameSounds& ahead = CachedGameSounds();
+  const GameSounds here = MakeGameSounds();
+  const std::pair<const engine::ClipRef*, const engine::ClipRef*> pairs[] = {
+      {&ahead.press, &here.press},
+      {&ahead.jump, &here.jump},
+      {&ahead.landing, &here.landing},
+      {&ahead.fall, &here.fall},
+      {&ahead.levelComplete, &here.levelComplete},
+      {&ahead.congratulations, &here.congratulations}};
+  for (const auto& [a, h] : pairs) {
+    ASSERT_TRUE(*a && *h);
+    SCOPED_TRACE((*h)->name);
+    EXPECT_EQ((*a)->name, (*h)->name);
+    EXPECT_FALSE((*a)->samples.empty());
+    EXPECT_EQ((*a)->samples, (*h)->samples);
+  }
 }
 
 }  // namespace
