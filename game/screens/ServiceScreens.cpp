@@ -68,6 +68,7 @@ int64_t DaysSinceEpoch(engine::Engine& engine) {
 
 void BreakCard::Begin() {
   left_ = seconds;
+  shownSeconds_ = -1;
   begun_ = true;
   wasPaused_ = engine().paused();
   engine().set_paused(true);
@@ -103,7 +104,11 @@ void BreakCard::Refresh() {
   if (engine::Text* text = countdown.get()) {
     text->gameObject().SetActive(!open);
     const int whole = static_cast<int>(std::ceil(std::max(left_, 0.0f)));
-    text->text = Fill(countdownFormat, {std::to_string(whole)});
+    // Written again only when the figure drops: every frame between makes nothing new.
+    if (whole != shownSeconds_) {
+      text->text = Fill(countdownFormat, {std::to_string(whole)});
+      shownSeconds_ = whole;
+    }
   }
   if (GameObject* button = closeButton.get()) button->SetActive(open);
 }

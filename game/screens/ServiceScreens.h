@@ -43,6 +43,7 @@ class BreakCard : public engine::Behaviour<BreakCard> {
   void GiveTimeBack();
 
   float left_ = 0.0f;
+  int shownSeconds_ = -1;  // the whole seconds the countdown reads, -1 before it is written
   bool begun_ = false;
   bool done_ = false;
   bool wasPaused_ = false;  // a pause that was on before the card came keeps on after it
