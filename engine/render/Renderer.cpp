@@ -167,14 +167,19 @@ void Renderer::DrawFrame(Engine& engine) {
   EndPass(RenderStats::kWorldPass);
   particles_->Draw(world_->lastView(), stats_);
   EndPass(RenderStats::kParticlePass);
+  // The first frame goes out with its edges as the world drew them: each program is turned
+  // into machine code at its first draw, and the launch shows sooner when the smoothing's are
+  // built a frame later. The next frame is drawn whatever it shows.
+  const bool smooth = framesDrawn_++ > 0;
+  if (!smooth) lastPicture_ = 0;
   ScreenRect marked;
-  if (smoothing_->BeginMarks()) {
+  if (smooth && smoothing_->BeginMarks()) {
     // The particles mark their whole quads: they are small and their edges move.
     world_->DrawEdges(EdgeSmoothing::kMarkWidth * 0.5f, stats_, marked);
     particles_->Draw(world_->lastView(), stats_);
     particles_->AddBounds(world_->lastView(), marked);
   }
-  smoothing_->Resolve(world, marked.Pixels(world, EdgeSmoothing::kReach), stats_);
+  if (smooth) smoothing_->Resolve(world, marked.Pixels(world, EdgeSmoothing::kReach), stats_);
   if (scaled) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.framebuffer.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -98,6 +98,7 @@ class Renderer : public FrameDrawer {
   RenderStats stats_;
   FrameContents contents_;
   uint64_t lastPicture_ = 0;
+  uint64_t framesDrawn_ = 0;
   bool passTiming_ = false;
   bool drawOnlyChanges_ = false;
   double passStart_ = 0.0;

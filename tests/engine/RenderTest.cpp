@@ -291,6 +291,7 @@ TEST_F(RenderTest, TheShadowMapIsDrawnAgainOnlyAroundACasterThatMoved) {
   Renderer fresh;
   fresh.set_viewportSize(window_->drawableSize());
   fresh.DrawFrame(engine_);
+  fresh.DrawFrame(engine_);  // the first frame that smooths its edges
   const RgbaImage whole = fresh.ReadPixels();
   int differing = 0;
   for (int y = 0; y < kept.height; ++y) {
@@ -346,16 +347,20 @@ TEST_F(RenderTest, SmoothingTheMarkedEdgesGivesThePictureSmoothingEverywhereGive
         .set_eulerAngles({10, 35, 25});
     AddMesh(s, MeshKind::Sphere, {1.0f, 0.6f, 0}, glm::vec3(1.1f), {0.9f, 0.5f, 0.2f, 1});
   });
+  // A renderer's first frame leaves the edges for the next: the smoothing is built then.
+  const RgbaImage first = renderer_->ReadPixels();
+  engine_.Tick(1.0f / 60.0f);
   const RgbaImage marked = renderer_->ReadPixels();
   ASSERT_FALSE(renderer_->set_edgeMarks(false));
   engine_.Tick(1.0f / 60.0f);
   const RgbaImage everywhere = renderer_->ReadPixels();
-  int differing = 0, blended = 0;
+  int differing = 0, blended = 0, leftForTheNext = 0;
   const glm::vec3 box = PixelAt(marked, Project({-0.9f, 0.5f, 0}));
   for (int y = 0; y < marked.height; ++y) {
     for (int x = 0; x < marked.width; ++x) {
       const glm::vec3 a = PixelAt(marked, {x, y}), b = PixelAt(everywhere, {x, y});
       if (glm::length(a - b) > 2.0f / 255.0f) ++differing;
+      if (glm::length(a - PixelAt(first, {x, y})) > 2.0f / 255.0f) ++leftForTheNext;
       // Part sky, part box: a pixel the smoothing blended on the box's outline.
       const glm::vec3 across = box - glm::vec3(sky);
       const float t = glm::dot(a - glm::vec3(sky), across) / glm::dot(across, across);
@@ -365,6 +370,7 @@ TEST_F(RenderTest, SmoothingTheMarkedEdgesGivesThePictureSmoothingEverywhereGive
   }
   EXPECT_EQ(differing, 0);
   EXPECT_GT(blended, 0) << "the outlines are blended into the sky";
+  EXPECT_GT(leftForTheNext, 0) << "the first frame's outlines were left as drawn";
 }
 
 // A world drawn at a share of the screen's pixels is stretched onto the whole screen: the same
@@ -416,6 +422,8 @@ TEST_F(RenderTest, DrawingOnlyChangesSkipsAFrameThatWouldShowTheSamePicture) {
     box = &AddMesh(s, MeshKind::Box, {0, 0.5f, 0}, {1, 1, 1}, {0.9f, 0.5f, 0.2f, 1});
   });
   EXPECT_TRUE(renderer_->lastFrame().drawn) << "a new scene is drawn";
+  engine_.Tick(1.0f / 60.0f);
+  EXPECT_TRUE(renderer_->lastFrame().drawn) << "the renderer's first frame is smoothed in the next";
   engine_.Tick(1.0f / 60.0f);
   EXPECT_FALSE(renderer_->lastFrame().drawn) << "nothing moved";
   EXPECT_EQ(renderer_->lastFrame().drawCalls, 0);
