@@ -116,12 +116,17 @@ namespace {
 // synthesis would otherwise hold up the first frame by a few tens of milliseconds.
 const std::shared_future<GameSounds>& SoundsInTheMaking() {
   static const std::shared_future<GameSounds> sounds = [] {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads cannot start one (trying stops the page): built where first asked.
+    return std::async(std::launch::deferred, MakeGameSounds).share();
+#else
     try {
       return std::async(std::launch::async, MakeGameSounds).share();
     } catch (const std::system_error&) {
       // No thread to be had: built where they are first asked for, as before.
       return std::async(std::launch::deferred, MakeGameSounds).share();
     }
+#endif
   }();
   return sounds;
 }
