@@ -45,6 +45,10 @@ class PreferenceStore {
   int GetInt(std::string_view key, int defaultValue = 0) const;
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
   std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
+  // The same text into `into`, in the room it already has: the saved run, read in play, then
+  // goes to the heap only when it has grown.
+  void ReadString(std::string_view key, std::string& into,
+                  std::string_view defaultValue = "") const;
   // A failed write (disk full, file removed under us) is logged; the previous value stays.
   void SetInt(std::string_view key, int value);
   void SetFloat(std::string_view key, float value);

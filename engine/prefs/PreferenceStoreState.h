@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "engine/prefs/PreferenceStore.h"
 
@@ -85,29 +84,34 @@ struct Stored {
   std::string text;  // text and blobs
 };
 
-Stored StoredOf(int value);
-Stored StoredOf(float value);
-Stored StoredOf(std::string value);
+// A value on its way in or being checked, its text the caller's: a write copies nothing.
+struct StoredView {
+  int storage = SQLITE_NULL;
+  int64_t integer = 0;
+  double real = 0.0;
+  std::string_view text;
 
-template <class... Kinds>
-Stored StoredOf(const std::variant<Kinds...>& value) {
-  return std::visit([](const auto& v) { return StoredOf(v); }, value);
-}
+  StoredView() = default;
+  StoredView(const Stored& v)
+      : storage(v.storage), integer(v.integer), real(v.real), text(v.text) {}
+};
 
-template <class... Kinds>
-int TypeOf(const std::variant<Kinds...>& value) {
-  constexpr int kTypes[] = {kInt, kFloat, kText};
-  return kTypes[value.index()];
-}
+StoredView StoredOf(int value);
+StoredView StoredOf(float value);
+StoredView StoredOf(std::string_view value);
+// The value of one write of a batch, with the type its row is given.
+StoredView StoredOf(const PreferenceBatch::Write& write, int& type);
 
 // The checksum kept with a row: it covers the store's identity, the key, the type and the value.
-int64_t ChecksumOf(uint32_t identity, std::string_view key, int64_t type, const Stored& v);
+int64_t ChecksumOf(uint32_t identity, std::string_view key, int64_t type, const StoredView& v);
+// Reads the value in `column` of `row` into `v`, which keeps its room for the next read.
+void ReadStored(sqlite3_stmt* row, int column, Stored& v);
 Stored ReadStored(sqlite3_stmt* row, int column);
 // The key in the first column of `row`.
 std::string KeyOf(sqlite3_stmt* row);
 // Whether the checksum two columns after `typeColumn` is that of `key` and `value`.
 bool ChecksumMatches(sqlite3_stmt* row, int typeColumn, uint32_t identity, std::string_view key,
-                     const Stored& value);
+                     const StoredView& value);
 
 // --- Checks of a database ---
 
@@ -154,10 +158,11 @@ struct PreferenceStore::State {
   // The worker (StoreWorker.cpp).
   void StartWorker();
   // Values (StoreValues.cpp).
-  std::optional<prefs::Stored> Lookup(std::string_view key, int64_t& type);
+  // The value of `key` in `read`, good until the next lookup; null when there is none.
+  const prefs::Stored* Lookup(std::string_view key, int64_t& type);
   bool CanWrite(std::string_view key);
-  void Write(std::string_view key, int type, const prefs::Stored& value);
-  int Upsert(std::string_view key, int type, const prefs::Stored& value);
+  void Write(std::string_view key, int type, const prefs::StoredView& value);
+  int Upsert(std::string_view key, int type, const prefs::StoredView& value);
   bool WriteAll(const Batch& batch);
 
   Log& log;
@@ -171,9 +176,9 @@ struct PreferenceStore::State {
   prefs::Keys outOfRangeSaid;
   uint32_t identity = 0;
   uint64_t changes = 0;  // writes and restores so far
-  // The text value being written by SetString, kept for its room: the saved run is written at
-  // every landing, and a copy of it would go to the heap each time.
-  prefs::Stored textWrite;
+  // The value the last lookup found, kept for its room: the saved run is read back in play, and
+  // a fresh copy of it would go to the heap each time.
+  prefs::Stored read;
   // Declared before the statements, so that they are finalised before it closes.
   prefs::Database db;
   // Kept prepared for the life of the store: a read or a write is one bind and one step.

@@ -17,7 +17,7 @@ using namespace prefs;
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
   int64_t type = 0;
-  const std::optional<Stored> value = state_->Lookup(key, type);
+  const Stored* value = state_->Lookup(key, type);
   if (!value || type != kInt || value->storage != SQLITE_INTEGER) return defaultValue;
   if (value->integer < INT_MIN || value->integer > INT_MAX) {
     if (state_->outOfRangeSaid.emplace(key).second) {
@@ -31,7 +31,7 @@ int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
 
 float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
   int64_t type = 0;
-  const std::optional<Stored> value = state_->Lookup(key, type);
+  const Stored* value = state_->Lookup(key, type);
   if (!value || type != kFloat) return defaultValue;
   if (value->storage == SQLITE_FLOAT) return static_cast<float>(value->real);
   if (value->storage == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
@@ -39,15 +39,25 @@ float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const 
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  std::string text;
+  ReadString(key, text, defaultValue);
+  return text;
+}
+
+void PreferenceStore::ReadString(std::string_view key, std::string& into,
+                                 std::string_view defaultValue) const {
   int64_t type = 0;
-  std::optional<Stored> value = state_->Lookup(key, type);
-  if (!value || type != kText || value->storage != SQLITE_TEXT) return std::string(defaultValue);
-  return std::move(value->text);
+  const Stored* value = state_->Lookup(key, type);
+  if (!value || type != kText || value->storage != SQLITE_TEXT) {
+    into.assign(defaultValue);
+    return;
+  }
+  into.assign(value->text);
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
   int64_t type = 0;
-  return state_->Lookup(key, type).has_value();
+  return state_->Lookup(key, type) != nullptr;
 }
 
 uint64_t PreferenceStore::changes() const {
@@ -63,17 +73,14 @@ void PreferenceStore::SetFloat(std::string_view key, float value) {
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
-  Stored& text = state_->textWrite;
-  text.storage = SQLITE_TEXT;
-  text.text.assign(value);
-  state_->Write(key, kText, text);
+  state_->Write(key, kText, StoredOf(value));
 }
 
 bool PreferenceStore::Commit(const Batch& batch) {
   return state_->WriteAll(batch);
 }
 
-std::optional<Stored> PreferenceStore::State::Lookup(std::string_view key, int64_t& type) {
+const Stored* PreferenceStore::State::Lookup(std::string_view key, int64_t& type) {
   if (worker) worker->PassMessages(log);
   for (int attempt = 0; attempt < 2 && select; ++attempt) {
     std::string damage;
@@ -82,15 +89,15 @@ std::optional<Stored> PreferenceStore::State::Lookup(std::string_view key, int64
       StatementUse use(statement);
       if (sqlite3_bind_text64(statement, 1, TextOf(key), key.size(), SQLITE_STATIC, SQLITE_UTF8) !=
           SQLITE_OK) {
-        return std::nullopt;
+        return nullptr;
       }
       const int rc = sqlite3_step(statement);
-      if (rc == SQLITE_DONE) return std::nullopt;
+      if (rc == SQLITE_DONE) return nullptr;
       if (rc == SQLITE_ROW) {
-        Stored value = ReadStored(statement, 1);
-        if (ChecksumMatches(statement, 0, identity, key, value)) {
+        ReadStored(statement, 1, read);
+        if (ChecksumMatches(statement, 0, identity, key, read)) {
           type = sqlite3_column_int64(statement, 0);
-          return value;
+          return &read;
         }
         damage = "the checksum of \"" + std::string(key) + "\" does not match its value";
       } else {
@@ -101,7 +108,7 @@ std::optional<Stored> PreferenceStore::State::Lookup(std::string_view key, int64
                onDisk ? file.string() : std::string("memory"), ": ",
                damage.empty() ? Describe(db.get(), rc) : damage);
     }
-    if (damage.empty() || !onDisk || attempt > 0) return std::nullopt;
+    if (damage.empty() || !onDisk || attempt > 0) return nullptr;
     // Damage found while playing is met as at open: the file goes aside for its newest backup,
     // kept as it lies (its journal is not moved in).
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -110,7 +117,7 @@ std::optional<Stored> PreferenceStore::State::Lookup(std::string_view key, int64
     SetAsideAndRestore(damage);
     OpenFile();
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 bool PreferenceStore::State::CanWrite(std::string_view key) {
@@ -126,7 +133,7 @@ bool PreferenceStore::State::CanWrite(std::string_view key) {
   return false;
 }
 
-void PreferenceStore::State::Write(std::string_view key, int type, const Stored& value) {
+void PreferenceStore::State::Write(std::string_view key, int type, const StoredView& value) {
   if (!CanWrite(key)) return;
   const int rc = Upsert(key, type, value);
   if (rc != SQLITE_DONE) {
@@ -134,7 +141,7 @@ void PreferenceStore::State::Write(std::string_view key, int type, const Stored&
   }
 }
 
-int PreferenceStore::State::Upsert(std::string_view key, int type, const Stored& value) {
+int PreferenceStore::State::Upsert(std::string_view key, int type, const StoredView& value) {
   sqlite3_stmt* statement = upsert.get();
   StatementUse use(statement);
   int rc = sqlite3_bind_text64(statement, 1, TextOf(key), key.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -148,7 +155,7 @@ int PreferenceStore::State::Upsert(std::string_view key, int type, const Stored&
         rc = sqlite3_bind_double(statement, 3, value.real);
         break;
       case SQLITE_TEXT:
-        rc = sqlite3_bind_text64(statement, 3, value.text.data(), value.text.size(), SQLITE_STATIC,
+        rc = sqlite3_bind_text64(statement, 3, TextOf(value.text), value.text.size(), SQLITE_STATIC,
                                  SQLITE_UTF8);
         break;
       default:
@@ -163,15 +170,17 @@ int PreferenceStore::State::Upsert(std::string_view key, int type, const Stored&
 }
 
 bool PreferenceStore::State::WriteAll(const Batch& batch) {
-  if (batch.writes().empty()) return true;
-  if (!CanWrite(batch.writes().front().key)) return false;
+  if (batch.empty()) return true;
+  if (!CanWrite(batch[0].key)) return false;
   sqlite3* handle = db.get();
   int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  std::string_view failed = batch.writes().front().key;
-  for (size_t i = 0; rc == SQLITE_OK && i < batch.writes().size(); ++i) {
-    const PreferenceBatch::Write& write = batch.writes()[i];
+  std::string_view failed = batch[0].key;
+  for (size_t i = 0; rc == SQLITE_OK && i < batch.size(); ++i) {
+    const PreferenceBatch::Write& write = batch[i];
     failed = write.key;
-    rc = Upsert(write.key, TypeOf(write.value), StoredOf(write.value));
+    int type = 0;
+    const StoredView value = StoredOf(write, type);
+    rc = Upsert(write.key, type, value);
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
   }
   if (rc == SQLITE_OK) {
@@ -181,7 +190,7 @@ bool PreferenceStore::State::WriteAll(const Batch& batch) {
   }
   const std::string why = Describe(handle, rc);
   if (!sqlite3_get_autocommit(handle)) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-  log.Warn("Preferences: cannot save \"", failed, "\" with ", batch.writes().size() - 1,
+  log.Warn("Preferences: cannot save \"", failed, "\" with ", batch.size() - 1,
            " other values, so none of them: ", why);
   return false;
 }
@@ -215,21 +224,45 @@ class Checksum {
 
 }  // namespace
 
-Stored StoredOf(int value) {
-  return Stored{.storage = SQLITE_INTEGER, .integer = value, .real = 0.0, .text = {}};
+StoredView StoredOf(int value) {
+  StoredView v;
+  v.storage = SQLITE_INTEGER;
+  v.integer = value;
+  return v;
 }
 
-Stored StoredOf(float value) {
+StoredView StoredOf(float value) {
   // SQLite keeps a NaN as NULL; the checksum is of what it keeps.
-  if (std::isnan(value)) return Stored{};
-  return Stored{.storage = SQLITE_FLOAT, .integer = 0, .real = value, .text = {}};
+  StoredView v;
+  if (std::isnan(value)) return v;
+  v.storage = SQLITE_FLOAT;
+  v.real = value;
+  return v;
 }
 
-Stored StoredOf(std::string value) {
-  return Stored{.storage = SQLITE_TEXT, .text = std::move(value)};
+StoredView StoredOf(std::string_view value) {
+  StoredView v;
+  v.storage = SQLITE_TEXT;
+  v.text = value;
+  return v;
 }
 
-int64_t ChecksumOf(uint32_t identity, std::string_view key, int64_t type, const Stored& v) {
+StoredView StoredOf(const PreferenceBatch::Write& write, int& type) {
+  switch (write.kind) {
+    case PreferenceBatch::Kind::Int:
+      type = kInt;
+      return StoredOf(write.integer);
+    case PreferenceBatch::Kind::Float:
+      type = kFloat;
+      return StoredOf(write.real);
+    case PreferenceBatch::Kind::Text:
+      break;
+  }
+  type = kText;
+  return StoredOf(write.text);
+}
+
+int64_t ChecksumOf(uint32_t identity, std::string_view key, int64_t type, const StoredView& v) {
   Checksum sum(identity);
   sum.AddText(key);
   sum.AddNumber(static_cast<uint64_t>(type));
@@ -251,9 +284,11 @@ int64_t ChecksumOf(uint32_t identity, std::string_view key, int64_t type, const 
   return sum.value();
 }
 
-Stored ReadStored(sqlite3_stmt* row, int column) {
-  Stored v;
+void ReadStored(sqlite3_stmt* row, int column, Stored& v) {
   v.storage = sqlite3_column_type(row, column);
+  v.integer = 0;
+  v.real = 0.0;
+  v.text.clear();
   switch (v.storage) {
     case SQLITE_INTEGER:
       v.integer = sqlite3_column_int64(row, column);
@@ -274,6 +309,11 @@ Stored ReadStored(sqlite3_stmt* row, int column) {
     default:
       break;
   }
+}
+
+Stored ReadStored(sqlite3_stmt* row, int column) {
+  Stored v;
+  ReadStored(row, column, v);
   return v;
 }
 
@@ -283,7 +323,7 @@ std::string KeyOf(sqlite3_stmt* row) {
 }
 
 bool ChecksumMatches(sqlite3_stmt* row, int typeColumn, uint32_t identity, std::string_view key,
-                     const Stored& value) {
+                     const StoredView& value) {
   return sqlite3_column_type(row, typeColumn + 2) == SQLITE_INTEGER &&
          sqlite3_column_int64(row, typeColumn + 2) ==
              ChecksumOf(identity, key, sqlite3_column_int64(row, typeColumn), value);

@@ -96,6 +96,10 @@ void ConstantVariable::Commit(const engine::PreferenceBatch& change) {
 std::string ConstantVariable::ContinueData() {
   return GetString(keys::ContinueData);
 }
+bool ConstantVariable::HasContinueData() {
+  bound().prefs().ReadString(keys::ContinueData.name, readRoom_);
+  return !readRoom_.empty();
+}
 void ConstantVariable::set_ContinueData(const std::string& v) {
   SetString(keys::ContinueData, v);
 }

@@ -45,6 +45,8 @@ class ConstantVariable {
 
   // Persisted properties.
   static std::string ContinueData();
+  // Whether a run is saved, without a copy of it: asked at landings and on the start screen.
+  static bool HasContinueData();
   static void set_ContinueData(const std::string& value);
   static GameDifficulty gameDifficulty();
   static void set_gameDifficulty(GameDifficulty value);
@@ -88,6 +90,8 @@ class ConstantVariable {
  private:
   static engine::Engine& bound();
   static inline engine::Engine* engine_ = nullptr;
+  // Room for texts read only to be looked at, kept from one read to the next.
+  static inline std::string readRoom_;
 };
 
 }  // namespace tessaro

@@ -48,8 +48,9 @@ class PlayerController : public engine::Behaviour<PlayerController>, public Play
 
   void MoveCamera();
   void SaveGame();
-  // The snapshot SaveGame stores, for a change that stores it together with other values.
-  std::string SnapshotText() const;
+  // The snapshot SaveGame stores, for a change that stores it together with other values;
+  // the text is the player's own and good until the next snapshot.
+  const std::string& SnapshotText() const;
 
   // True from a missed landing until the character is put back on a block.
   bool fallen() const { return fallen_; }
@@ -69,6 +70,8 @@ class PlayerController : public engine::Behaviour<PlayerController>, public Play
   // lists: room for twice that.
   static constexpr size_t kBlockTextRoom = 128;
   static constexpr size_t kRunTextRoom = 4096;
+  // Pickups listed for one segment: its pickup schedule, copied into each snapshot.
+  static constexpr size_t kPickupListRoom = 64;
   void MakeSnapshotRoom();
   // What the snapshot is written from and into, kept from landing to landing for its room.
   struct Snapshot {

@@ -14,6 +14,8 @@ void PlayerController::MakeSnapshotRoom() {
   // length, write the snapshot without going to the heap.
   snapshot_.text.reserve(kRunTextRoom);
   snapshot_.run.blockData.reserve(BlockSpawner::kBlocksKept + 1);
+  snapshot_.run.DiamondBlockList.reserve(kPickupListRoom);
+  snapshot_.run.CoinBlockList.reserve(kPickupListRoom);
   snapshot_.spareBlockTexts.reserve(BlockSpawner::kBlocksKept + 1);
   while (snapshot_.spareBlockTexts.size() < BlockSpawner::kBlocksKept + 1) {
     snapshot_.spareBlockTexts.emplace_back().reserve(kBlockTextRoom);
@@ -25,7 +27,7 @@ void PlayerController::SaveGame() {
   ConstantVariable::set_ContinueData(snapshot_.text);
 }
 
-std::string PlayerController::SnapshotText() const {
+const std::string& PlayerController::SnapshotText() const {
   WriteSnapshot();
   return snapshot_.text;
 }

@@ -78,7 +78,7 @@ const std::string& GameController::Localised(const std::vector<std::string>& lis
 }
 
 void GameController::SetContinueBtn() {
-  if (continueBtn) continueBtn->gameObject().SetActive(!ConstantVariable::ContinueData().empty());
+  if (continueBtn) continueBtn->gameObject().SetActive(ConstantVariable::HasContinueData());
 }
 
 void GameController::SetData() {

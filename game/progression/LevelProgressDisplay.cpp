@@ -92,7 +92,7 @@ void LevelProgressManager::ShowCoins(int value, glm::vec3 targetPos) {
     change.SetInt(keys::TotalCoins.name, balance);
     // A fallen run keeps its snapshot until the game over clears it, and that one must not
     // hold the coins either; a cleared one is not stored again.
-    const bool stored = !progress->RunHasFallen() || !ConstantVariable::ContinueData().empty();
+    const bool stored = !progress->RunHasFallen() || ConstantVariable::HasContinueData();
     PlayerController* player = progress->gameController->playerController.get();
     if (stored && player) change.SetString(keys::ContinueData.name, player->SnapshotText());
     ConstantVariable::Commit(change);

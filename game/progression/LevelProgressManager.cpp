@@ -19,6 +19,20 @@ namespace tessaro {
 void LevelProgressManager::Awake() {
   levelHandler = engine().FindObjectOfType<LevelHandler>();
   RepairPlace();
+  MakeScheduleRoom();
+}
+
+void LevelProgressManager::MakeScheduleRoom() {
+  int longest = BlocksConstant;
+  for (const Leveldata& level : levelHandler->leveldatas) {
+    for (const StarAchivement& star : level.Stars) longest = std::max(longest, star.Blocks);
+  }
+  const auto share = [longest](int devider) {
+    return static_cast<size_t>(longest / std::max(devider, 1) + 1);
+  };
+  DiamondBlockList.reserve(share(DiamondDevider));
+  CoinBlockList.reserve(share(CoinsDevider));
+  pickupPool_.Reserve(share(DiamondDevider) + share(CoinsDevider));
 }
 
 void LevelProgressManager::RepairPlace() {
@@ -116,7 +130,8 @@ void LevelProgressManager::SetDiamondAndBlockList() {
   CoinBlockList.clear();
   const int diamonds = ConstBlock / DiamondDevider;
   const int coins = ConstBlock / CoinsDevider;
-  CounterValuePool pool(ConstBlock);
+  CounterValuePool& pool = pickupPool_;
+  pool.Reset(ConstBlock);
   auto draw = [&](int count, std::vector<int>& into) {
     for (int i = 0; i < count && pool.size() > 0; ++i) {
       into.push_back(pool.TakeAt(engine().random().Range(0, pool.size())));

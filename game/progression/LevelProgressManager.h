@@ -13,6 +13,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/core/GameTypes.h"
 #include "game/core/PlayEvents.h"
+#include "game/progression/PickupSchedule.h"
 #include "game/progression/ProgressTuning.h"
 
 namespace engine {
@@ -124,6 +125,8 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager>, pub
   void OnGameOver();
   void RecordRun(ContinueData& run) const;
   bool RunHasFallen() const;
+  // Room for the pickup schedule of the catalogue's longest segment, made with the scene.
+  void MakeScheduleRoom();
 
   // Stores a better score with what else `change` holds, in one commit.
   void SetHighScore(engine::PreferenceBatch change = {});
@@ -154,6 +157,8 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager>, pub
   int _Diamonds = 0;
   int _coins = 0;
   bool continueScreenUp_ = false;
+  // Draws each segment's schedule; kept, with its room, from one segment to the next.
+  CounterValuePool pickupPool_;
 };
 
 }  // namespace tessaro

@@ -7,6 +7,11 @@ namespace tessaro {
 CounterValuePool::CounterValuePool(int segmentLength)
     : candidates_(std::max(segmentLength - 1, 0)) {}
 
+void CounterValuePool::Reset(int segmentLength) {
+  candidates_ = std::max(segmentLength - 1, 0);
+  taken_.clear();
+}
+
 int CounterValuePool::TakeAt(int index) {
   // The value left at `index` is index + 1 + j, j being how many taken values lie below it:
   // the first taken value with taken_[j] - j > index + 1 lies above it, all before it below.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace tessaro {
@@ -9,7 +10,11 @@ namespace tessaro {
 // so a long segment costs no more than a short one with as many pickups.
 class CounterValuePool {
  public:
-  explicit CounterValuePool(int segmentLength);
+  explicit CounterValuePool(int segmentLength = 0);
+  // Starts again with every value of a segment of `segmentLength` left, in the room it has:
+  // a pool kept from one segment to the next takes its values without going to the heap.
+  void Reset(int segmentLength);
+  void Reserve(size_t values) { taken_.reserve(values); }
 
   // How many values are left.
   int size() const { return candidates_ - static_cast<int>(taken_.size()); }

@@ -685,9 +685,9 @@ TEST_F(PreferenceStoreTest, ABatchIsStoredWholeOrNotAtAll) {
   {
     // The coins fit, the run does not: neither is stored.
     FullDisk full(fs::file_size(file_.string() + "-wal") + 4096);
-    EXPECT_FALSE(store.Commit(PreferenceStore::Batch()
-                                  .SetInt("TotalCoins", 80)
-                                  .SetString("ContinueData", std::string(200000, 'r'))));
+    const std::string longRun(200000, 'r');
+    EXPECT_FALSE(store.Commit(
+        PreferenceStore::Batch().SetInt("TotalCoins", 80).SetString("ContinueData", longRun)));
   }
   EXPECT_EQ(store.GetInt("TotalCoins"), 100);
   EXPECT_EQ(store.GetString("ContinueData"), "run");
