@@ -1,7 +1,11 @@
 #include "engine/base/Routine.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <exception>
+#include <new>
+#include <utility>
 
 #include "engine/base/Log.h"
 
@@ -12,7 +16,92 @@ namespace {
 // nanoseconds short of a 0.3 s wait. Far below any frame time, this keeps such a wait
 // from slipping by a whole frame.
 constexpr double kWaitTolerance = 1e-5;
+
+// Routine frames by size, in steps of kFrameStep bytes; a larger one goes to the heap as
+// it is. A freed frame holds the link to the next free one of its size.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameSizes = 32;
+// Made when a thread's first scheduler is: as many frames of each of the smaller sizes as a
+// screen starts at once, so that a screen's first routines take frames already made.
+constexpr std::size_t kPreparedSizes = 16;
+constexpr int kPreparedFrames = 8;
+// Routines alive at once, and ended ones kept for reuse, before a list grows.
+constexpr std::size_t kEntriesRoom = 64;
+// Entries made with the scheduler, for the routines a screen starts at once.
+constexpr std::size_t kPreparedEntries = 16;
+
+struct FreeFrame {
+  FreeFrame* next;
+};
+
+// Set when this thread's pool is gone (at thread exit): a frame freed later goes to the heap.
+thread_local bool tFramePoolGone = false;
+
+class FramePool {
+ public:
+  FramePool(const FramePool&) = delete;
+  FramePool& operator=(const FramePool&) = delete;
+  FramePool() = default;
+  ~FramePool() {
+    tFramePoolGone = true;
+    for (FreeFrame*& head : free_) {
+      while (head) std::free(std::exchange(head, head->next));
+    }
+  }
+  static FramePool& OfThisThread() {
+    thread_local FramePool pool;
+    return pool;
+  }
+  static std::size_t SizeClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
+
+  void* Take(std::size_t size) {
+    const std::size_t sizeClass = SizeClass(size);
+    if (sizeClass < kFrameSizes && free_[sizeClass]) {
+      return std::exchange(free_[sizeClass], free_[sizeClass]->next);
+    }
+    const std::size_t bytes = sizeClass < kFrameSizes ? sizeClass * kFrameStep : size;
+    if (void* frame = std::malloc(bytes)) return frame;
+    throw std::bad_alloc();
+  }
+  void Give(void* frame, std::size_t size) {
+    const std::size_t sizeClass = SizeClass(size);
+    if (sizeClass >= kFrameSizes) {
+      std::free(frame);
+      return;
+    }
+    free_[sizeClass] = ::new (frame) FreeFrame{free_[sizeClass]};
+  }
+  void Prepare() {
+    if (prepared_) return;
+    prepared_ = true;
+    for (std::size_t sizeClass = 1; sizeClass <= kPreparedSizes; ++sizeClass) {
+      for (int i = 0; i < kPreparedFrames; ++i)
+        Give(Take(sizeClass * kFrameStep), sizeClass * kFrameStep);
+    }
+  }
+
+ private:
+  std::array<FreeFrame*, kFrameSizes> free_{};
+  bool prepared_ = false;
+};
+
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  if (tFramePoolGone) {
+    if (void* frame = std::malloc(size)) return frame;
+    throw std::bad_alloc();
+  }
+  return FramePool::OfThisThread().Take(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  if (tFramePoolGone) {
+    std::free(frame);
+    return;
+  }
+  FramePool::OfThisThread().Give(frame, size);
+}
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
   auto& p = h.promise();
@@ -26,12 +115,28 @@ void WaitForEndOfFrame::await_suspend(Routine::Handle h) const {
   p.armedPass = p.scheduler->pass();
 }
 
+Scheduler::Scheduler(Log* log) : log_(log) {
+  if (!tFramePoolGone) FramePool::OfThisThread().Prepare();
+  entries_.reserve(kEntriesRoom);
+  spareEntries_.reserve(kEntriesRoom);
+  dueSpare_.reserve(kEntriesRoom);
+  while (spareEntries_.size() < kPreparedEntries)
+    spareEntries_.push_back(std::make_unique<Entry>());
+}
+
 Scheduler::~Scheduler() {
   for (auto& e : entries_) e->handle.destroy();
 }
 
 void Scheduler::Start(Routine routine, const void* owner, std::shared_ptr<Liveness> ownerLife) {
-  auto entry = std::make_unique<Entry>();
+  std::unique_ptr<Entry> entry;
+  if (spareEntries_.empty()) {
+    entry = std::make_unique<Entry>();
+  } else {
+    entry = std::move(spareEntries_.back());
+    spareEntries_.pop_back();
+    *entry = Entry{};
+  }
   entry->handle = routine.Release();
   entry->owner = owner;
   entry->ownerLife = std::move(ownerLife);
@@ -136,12 +241,19 @@ void Scheduler::KeepSpare(std::vector<Entry*>& due) {
 
 void Scheduler::Sweep() {
   if (depth_ > 0) return;
-  auto dead = [](const std::unique_ptr<Entry>& e) {
-    if (!(e->cancelled || !e->ownerLife->alive) || e->running) return false;
-    e->handle.destroy();
-    return true;
-  };
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), dead), entries_.end());
+  size_t kept = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    std::unique_ptr<Entry>& e = entries_[i];
+    if ((e->cancelled || !e->ownerLife->alive) && !e->running) {
+      e->handle.destroy();
+      e->ownerLife.reset();
+      spareEntries_.push_back(std::move(e));
+      continue;
+    }
+    if (kept != i) entries_[kept] = std::move(e);
+    ++kept;
+  }
+  entries_.resize(kept);
 }
 
 }  // namespace engine

@@ -35,6 +35,10 @@ class Routine {
     void return_void() {}
     // Nothing may throw through the frame loop: the scheduler logs the error and ends the routine.
     void unhandled_exception() { error = std::current_exception(); }
+    // Frames come from a list of freed ones of their size, kept per thread: routines start at
+    // every landing and on every screen, and each would otherwise go to the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -78,7 +82,7 @@ struct WaitForEndOfFrame {
 // is running, so a routine may stop itself or its owner's other routines.
 class Scheduler {
  public:
-  explicit Scheduler(Log* log = nullptr) : log_(log) {}
+  explicit Scheduler(Log* log = nullptr);
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
   ~Scheduler();
@@ -119,6 +123,7 @@ class Scheduler {
 
   Log* log_;
   std::vector<std::unique_ptr<Entry>> entries_;
+  std::vector<std::unique_ptr<Entry>> spareEntries_;  // ended, kept for the next start
   double now_ = 0.0;
   int depth_ = 0;  // routines on the call stack right now
   // The list of routines due in a pass, kept between passes (a pass run from inside a routine
