@@ -4,6 +4,22 @@
 
 namespace engine {
 
+namespace {
+constexpr size_t kSourcesRoom = 16;
+}  // namespace
+
+SilentAudioBackend::SilentAudioBackend() {
+  playing_.reserve(kSourcesRoom);
+  events_.reserve(2 * kKeptEvents);
+}
+
+void SilentAudioBackend::Record(Event event) {
+  if (events_.size() == 2 * kKeptEvents) {
+    events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(kKeptEvents));
+  }
+  events_.push_back(std::move(event));
+}
+
 void SilentAudioBackend::Play(const void* source, const AudioClip& clip, float volume) {
   auto it = std::find_if(playing_.begin(), playing_.end(),
                          [source](const Playing& p) { return p.source == source; });
@@ -13,14 +29,14 @@ void SilentAudioBackend::Play(const void* source, const AudioClip& clip, float v
     it->clip = clip.name;
     it->endTime = now_ + clip.length();
   }
-  events_.push_back({clip.name, true, now_, source, volume});
+  Record({clip.name, true, now_, source, volume});
 }
 
 void SilentAudioBackend::Stop(const void* source) {
   if (!IsPlaying(source)) return;
   auto it = std::find_if(playing_.begin(), playing_.end(),
                          [source](const Playing& p) { return p.source == source; });
-  events_.push_back({it->clip, false, now_, source});
+  Record({it->clip, false, now_, source});
   playing_.erase(it);
 }
 

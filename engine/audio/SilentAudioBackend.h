@@ -20,14 +20,18 @@ class SilentAudioBackend : public AudioBackend {
     float volume = 0.0f;  // of a play
   };
 
+  SilentAudioBackend();
+
   void Play(const void* source, const AudioClip& clip, float volume) override;
   // Recorded only when the source was playing.
   void Stop(const void* source) override;
   bool IsPlaying(const void* source) const override;
   void Advance(float dt) override;
 
-  // Every play and stop, oldest first.
+  // The plays and stops, oldest first: every one of the last kKeptEvents at least. A headless
+  // run plays for hours; the record keeps its room and drops its older half when full.
   const std::vector<Event>& events() const { return events_; }
+  static constexpr size_t kKeptEvents = 1024;
 
  private:
   struct Playing {
@@ -37,6 +41,8 @@ class SilentAudioBackend : public AudioBackend {
   };
   // A few sources at a time: a list that keeps its room, so a sound played makes nothing new.
   std::vector<Playing> playing_;
+  void Record(Event event);
+
   std::vector<Event> events_;
   double now_ = 0.0;
 };

@@ -2,6 +2,16 @@
 
 namespace engine {
 
+namespace {
+// Events of one frame before the lists grow: a tap and a few moves, with room to spare.
+constexpr size_t kEventsRoom = 32;
+}  // namespace
+
+Input::Input() {
+  queued_.reserve(kEventsRoom);
+  frame_.reserve(kEventsRoom);
+}
+
 void Input::BeginFrame() {
   down_.fill(false);
   up_.fill(false);

@@ -22,6 +22,8 @@ class Input {
  public:
   static constexpr int kButtonCount = 3;
 
+  Input();
+
   // Frame step 1: applies the queued events in order. A down on a held button and an up on a
   // released one are dropped, so the frame's events always alternate per button.
   void BeginFrame();

@@ -6,17 +6,21 @@
 namespace engine {
 
 void Button::AddListener(std::function<void()> onClick) {
-  if (onClick) listeners_.push_back(std::move(onClick));
+  if (!onClick) return;
+  auto changed =
+      listeners_ ? std::make_shared<Listeners>(*listeners_) : std::make_shared<Listeners>();
+  changed->push_back(std::move(onClick));
+  listeners_ = std::move(changed);
 }
 
 void Button::RemoveAllListeners() {
-  listeners_.clear();
+  listeners_.reset();
 }
 
 void Button::Click() {
-  // A copy: a listener may change the list, or destroy the button, while it runs.
-  const std::vector<std::function<void()>> listeners = listeners_;
-  for (const auto& listener : listeners) listener();
+  const std::shared_ptr<const Listeners> held = listeners_;
+  if (!held) return;
+  for (const auto& listener : *held) listener();
 }
 
 bool Button::IsInteractable() const {

@@ -17,7 +17,7 @@ void PotionStoreHandler::OnEnable() {
 
 void PotionStoreHandler::SetData() {
   if (postionText) {
-    postionText->text = FormatText(PotionFormat, {Format00(ConstantVariable::revivePotion())});
+    FormatTextInto(postionText->text, PotionFormat, {Format00(ConstantVariable::revivePotion())});
   }
   if (CoinText) CoinText->text = Format00(ConstantVariable::TotalCoins());
   if (engine::Image* face = BuyButtonFace.get()) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/InlineFunction.h"
+
 namespace tessaro {
 
 // The game-services platform (sign-in of the local player, leaderboards), as the leaderboard
@@ -11,7 +13,8 @@ namespace tessaro {
 // call that asked for them, never inside it.
 class GameServices {
  public:
-  using Completion = std::function<void(bool success)>;
+  // Kept in the call itself: a report goes out at the end of every segment.
+  using Completion = engine::InlineFunction<void(bool success), 48>;
 
   virtual ~GameServices() = default;
 

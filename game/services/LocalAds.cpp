@@ -44,10 +44,10 @@ int LocalAdBase::ScriptedAnswer() const {
   return index < script_->size() ? (*script_)[index] : 0;
 }
 
-void LocalAdBase::AfterLoadDelay(std::function<void()> task) {
+void LocalAdBase::AfterLoadDelay(engine::InlineFunction<void(), 64> task) {
   const float delay = random_.Range(settings_.readyDelayMin, settings_.readyDelayMax);
   std::weak_ptr<int> alive = alive_;
-  queue_->PostAt(engine_.time().unscaledTime + delay, [alive, task = std::move(task)] {
+  queue_->PostAt(engine_.time().unscaledTime + delay, [alive, task = std::move(task)]() mutable {
     if (!alive.expired()) task();
   });
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/InlineFunction.h"
 #include "engine/base/Random.h"
 #include "game/services/InterstitialAds.h"
 #include "game/services/VideoAds.h"
@@ -52,7 +53,8 @@ class LocalAdBase {
   int ScriptedAnswer() const;
 
   // Runs `task` after a load delay, unless the stand-in is gone by then.
-  void AfterLoadDelay(std::function<void()> task);
+  // Loads come back after every break: the task is kept in the queue's own room.
+  void AfterLoadDelay(engine::InlineFunction<void(), 64> task);
   // True for a draw that fails, in the failing mode only.
   bool DrawFailure();
 

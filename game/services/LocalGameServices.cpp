@@ -23,9 +23,9 @@ LocalGameServices::LocalGameServices(engine::Engine& engine, std::shared_ptr<Ser
       settings_(settings),
       openLeaderboard_(std::move(openLeaderboard)) {}
 
-void LocalGameServices::Later(float delay, std::function<void()> task) {
+void LocalGameServices::Later(float delay, engine::InlineFunction<void(), 96> task) {
   std::weak_ptr<int> alive = alive_;
-  queue_->PostAt(engine_.time().unscaledTime + delay, [alive, task = std::move(task)] {
+  queue_->PostAt(engine_.time().unscaledTime + delay, [alive, task = std::move(task)]() mutable {
     if (!alive.expired()) task();
   });
 }
@@ -36,7 +36,7 @@ void LocalGameServices::Activate() {
 }
 
 void LocalGameServices::Authenticate(Completion done) {
-  Later(settings_.signInDelay, [this, done = std::move(done)] {
+  Later(settings_.signInDelay, [this, done = std::move(done)]() mutable {
     const bool success = active_ && !signInFails_;
     if (success) signedIn_ = true;
     if (debugLogging_) {
@@ -51,8 +51,9 @@ void LocalGameServices::ReportScore(int64_t score, const std::string& /*leaderbo
                                     Completion done) {
   // The difficulty of the run as it is now, not as it may be when the report lands.
   const int difficulty = static_cast<int>(ConstantVariable::gameDifficulty());
-  Later(settings_.reportDelay,
-        [this, score, difficulty, done = std::move(done)] { Store(score, difficulty, done); });
+  Later(settings_.reportDelay, [this, score, difficulty, done = std::move(done)]() mutable {
+    Store(score, difficulty, std::move(done));
+  });
 }
 
 void LocalGameServices::Store(int64_t score, int difficulty, Completion done) {

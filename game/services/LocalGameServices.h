@@ -58,7 +58,7 @@ class LocalGameServices final : public GameServices {
 
  private:
   void Store(int64_t score, int difficulty, Completion done);
-  void Later(float delay, std::function<void()> task);
+  void Later(float delay, engine::InlineFunction<void(), 96> task);
 
   engine::Engine& engine_;
   std::shared_ptr<ServiceQueue> queue_;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <cstdio>
 #include <string>
 
 #include "engine/base/Log.h"
@@ -235,11 +237,13 @@ namespace {
 bool StoreChange(sqlite3* db, Statement& change, engine::Log& log) {
   // Each commit carries the book's first page, and with it the book's identity, so that a
   // journal of another book is known by any one of its commits.
-  const std::string stamp =
-      "PRAGMA user_version = " + std::to_string(static_cast<int32_t>(IdentityOf(db)));
+  // Written on the stack: a score is stored at the end of every segment.
+  std::array<char, 48> stamp{};
+  std::snprintf(stamp.data(), stamp.size(), "PRAGMA user_version = %d",
+                static_cast<int>(static_cast<int32_t>(IdentityOf(db))));
   bool stored = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
                 change.Step() == SQLITE_DONE &&
-                sqlite3_exec(db, stamp.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+                sqlite3_exec(db, stamp.data(), nullptr, nullptr, nullptr) == SQLITE_OK;
   const std::string why = sqlite3_errmsg(db);
   stored = stored && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   if (stored) return true;

@@ -7,6 +7,16 @@
 
 namespace tessaro {
 
+namespace {
+// Answers waiting at once before the lists grow: a few services, each with a call or two out.
+constexpr size_t kTasksRoom = 32;
+}  // namespace
+
+ServiceQueue::ServiceQueue() {
+  entries_.reserve(kTasksRoom);
+  spare_.reserve(kTasksRoom);
+}
+
 void ServiceQueue::Post(Task task) {
   PostAt(0.0, std::move(task));
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/base/InlineFunction.h"
 #include "engine/scene/Component.h"
 
 namespace tessaro {
@@ -15,7 +16,11 @@ namespace tessaro {
 // the queue once per frame. The lock guards only the hand-over; nothing runs under it.
 class ServiceQueue {
  public:
-  using Task = std::function<void()>;
+  // Kept in the queue itself: the services answer at every segment's end, and a task holding
+  // a completion and a handle would leave a std::function's small room for the heap.
+  using Task = engine::InlineFunction<void(), 160>;
+
+  ServiceQueue();
 
   // Runs `task` in the next drain. Safe from any thread.
   void Post(Task task);
