@@ -7,7 +7,8 @@
 //
 // --passes waits for the GPU after every pass of the frame and prints what each pass cost the
 // whole process in CPU time (the frame's own figures are then slower than in play).
-// --trace-alloc prints the call stack of every heap allocation after the warm-up to stderr
+// --trace-alloc prints the call stack of every heap allocation after the warm-up to stderr, on
+// any thread, from the frame's tick to its finished swap
 // (addresses for addr2line -e tessaro_frame_bench), each frame's after a "-- frame N" line and
 // followed by a "-- that frame: ..." line naming what else it did.
 //
@@ -206,6 +207,12 @@ int Run(const Args& args) {
     size_t shadowRedraws = 0, wholeShadowRedraws = 0;
     double shadowShare = 0.0;
     std::vector<uint64_t> allocations;
+    // The figures' own lists are made whole before the first frame: grown while frames are
+    // counted, they would count as the frames' allocations.
+    for (auto* list : {&wall, &cpu, &mainThread}) list->reserve(args.frames);
+    draws.reserve(args.frames);
+    allocations.reserve(args.frames);
+    for (auto& pass : passes) pass.reserve(args.frames);
     // What each frame over a refresh did besides drawing, so every stutter has a name.
     enum Cause { kSceneLoad, kStoreWrite, kWholeShadowMap, kDrawingAlone, kCauseCount };
     constexpr const char* kCauseNames[kCauseCount] = {"a scene load", "a store write",
@@ -238,9 +245,9 @@ int Run(const Args& args) {
         std::fprintf(stderr, "-- frame %llu\n", static_cast<unsigned long long>(i));
       gTrace = args.traceAlloc && i >= kWarmUp;
       engine.Tick(kFrameTime);
-      gTrace = false;
       window.SwapBuffers();
       glFinish();
+      gTrace = false;
       const auto end = std::chrono::steady_clock::now();
       const double cpuAfter = ProcessCpu();
       if (i == 0) firstFrame = SecondsSinceProcessStart();
