@@ -114,6 +114,15 @@ std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 canvasPos) const {
   return hits;
 }
 
+GameObject* UiSystem::RaycastTop(glm::vec2 canvasPos) const {
+  GameObject* top = nullptr;
+  auto keepLast = [&](const HitTarget& t) {
+    if (t.Contains(canvasPos)) top = t.object;
+  };
+  WalkCanvases(keepLast, [] { return false; });
+  return top;
+}
+
 bool UiSystem::IsPointerOverUI() const {
   // Asked every frame the pointer is held: walks the canvases without building any list.
   const glm::vec2 at = input_->mousePosition();
@@ -207,6 +216,7 @@ std::optional<glm::vec2> UiSystem::FindFreePoint() const {
     // The same grid every time for a canvas of this size: ordered once, not every press.
     freePointsFor_ = canvas;
     freePoints_.clear();
+    freePoints_.reserve(kGridColumns * kGridRows);
     const glm::vec2 cell = canvas / glm::vec2(kGridColumns, kGridRows);
     for (int row = 0; row < kGridRows; ++row) {
       for (int column = 0; column < kGridColumns; ++column) {
@@ -214,8 +224,12 @@ std::optional<glm::vec2> UiSystem::FindFreePoint() const {
       }
     }
     const glm::vec2 middle = canvas * 0.5f;
-    std::stable_sort(freePoints_.begin(), freePoints_.end(), [&](glm::vec2 a, glm::vec2 b) {
-      return glm::distance(a, middle) < glm::distance(b, middle);
+    // Ties keep the grid's order, row by row (as a stable sort would, without its buffer).
+    std::sort(freePoints_.begin(), freePoints_.end(), [&](glm::vec2 a, glm::vec2 b) {
+      const float da = glm::distance(a, middle);
+      const float db = glm::distance(b, middle);
+      if (da != db) return da < db;
+      return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
   }
   targets_.clear();

@@ -42,6 +42,8 @@ class UiSystem {
   // an active object with a RectTransform, not under a canvas group that stops hits),
   // topmost first.
   std::vector<GameObject*> RaycastAll(glm::vec2 canvasPos) const;
+  // The first of RaycastAll's hits (the topmost element), or none, without making the list.
+  GameObject* RaycastTop(glm::vec2 canvasPos) const;
   bool IsPointerOverUI() const;
 
   // An element that takes hits, with its bounds in canvas units.

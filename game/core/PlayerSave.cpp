@@ -13,6 +13,7 @@ void PlayerController::MakeSnapshotRoom() {
   // Made with the scene, so that the first landings of a run, while the course grows to its
   // length, write the snapshot without going to the heap.
   snapshot_.text.reserve(kRunTextRoom);
+  snapshot_.block.pos.reserve(kBlockTextRoom);
   snapshot_.run.blockData.reserve(BlockSpawner::kBlocksKept + 1);
   snapshot_.run.DiamondBlockList.reserve(kPickupListRoom);
   snapshot_.run.CoinBlockList.reserve(kPickupListRoom);

@@ -56,9 +56,10 @@ void GameController::Start() {
     playerController->canJump = true;
     progress.SetNewAchivements();
     Show(DontTouchHere, true);
-    if (ReviveCoinText)
-      ReviveCoinText->text =
-          FormatText(Localised(ReviveCoinTextL), {std::to_string(GetNeedCoin())});
+    if (ReviveCoinText) {
+      FormatTextInto(ReviveCoinText->text, Localised(ReviveCoinTextL),
+                     {std::to_string(GetNeedCoin())});
+    }
     if (CoinsTextInGame) CoinsTextInGame->text = std::to_string(ConstantVariable::TotalCoins());
     runBegan(false);
   }
@@ -99,7 +100,8 @@ void GameController::ClickToStart() {
 
 void GameController::BeginRun() {
   if (ReviveCoinText) {
-    ReviveCoinText->text = FormatText(Localised(ReviveCoinTextL), {std::to_string(GetNeedCoin())});
+    FormatTextInto(ReviveCoinText->text, Localised(ReviveCoinTextL),
+                   {std::to_string(GetNeedCoin())});
   }
   if (CoinsTextInGame) CoinsTextInGame->text = std::to_string(ConstantVariable::TotalCoins());
   Show(DontTouchHere, true);

@@ -26,9 +26,12 @@ int GameController::GetNeedCoin() const {
 void GameController::SetGameOverTexts() {
   const bool potion = ConstantVariable::revivePotion() > 0;
   if (ReviveCoinText) {
-    ReviveCoinText->text =
-        potion ? Localised(RevivePotionTextL)
-               : FormatText(Localised(ReviveCoinTextL), {std::to_string(GetNeedCoin())});
+    if (potion) {
+      ReviveCoinText->text = Localised(RevivePotionTextL);
+    } else {
+      FormatTextInto(ReviveCoinText->text, Localised(ReviveCoinTextL),
+                     {std::to_string(GetNeedCoin())});
+    }
   }
   // Still tappable when short, so the tap can say why; it only no longer looks like a way on.
   if (engine::Image* face = ReviveButtonFace.get()) {
@@ -36,9 +39,9 @@ void GameController::SetGameOverTexts() {
     face->color = paid ? ReviveColor : ReviveShortColor;
   }
   if (GameOverScoreText) {
-    GameOverScoreText->text = FormatText(
-        Localised(ScoreBesideBestL), {std::to_string(levelProgressManager->Score()),
-                                      std::to_string(ConstantVariable::GetInt(keys::HighScore))});
+    FormatTextInto(GameOverScoreText->text, Localised(ScoreBesideBestL),
+                   {std::to_string(levelProgressManager->Score()),
+                    std::to_string(ConstantVariable::GetInt(keys::HighScore))});
   }
 }
 

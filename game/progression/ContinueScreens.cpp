@@ -25,8 +25,9 @@ namespace tessaro {
 namespace {
 constexpr float kFadeSeconds = 0.3f;
 
-std::string FormatWithName(const std::string& format, const std::string& name) {
-  std::string out;
+// Written over `out` in the room it has: the card's text changes at every star.
+void FormatWithName(std::string& out, const std::string& format, std::string_view name) {
+  out.clear();
   for (size_t i = 0; i < format.size(); ++i) {
     if (format.compare(i, 3, "{0}") == 0) {
       out += name;
@@ -38,7 +39,6 @@ std::string FormatWithName(const std::string& format, const std::string& name) {
       out += format[i];
     }
   }
-  return out;
 }
 
 void SetCanJump(const engine::Ref<GameHub>& hub, bool value) {
@@ -172,12 +172,12 @@ void LevelProgressManager::IncrementLevel() {
     // between them would put the new level at the old level's last star.
     ConstantVariable::Commit(
         engine::PreferenceBatch().SetInt(keys::Level.name, l + 1).SetInt(keys::Star.name, 0));
-    CongratulationText->text = FormatWithName(
-        Localised(CongratulationsLevelUp), Localised(levels[static_cast<size_t>(l + 1)].LevelName));
+    FormatWithName(CongratulationText->text, Localised(CongratulationsLevelUp),
+                   Localised(levels[static_cast<size_t>(l + 1)].LevelName));
     if (l + 1 == LevelForReviewPopup - 1) StartTimerForReviewScreen();
     nextAchive = true;
   } else if (l < count - 1 || s < stars) {
-    CongratulationText->text = FormatWithName(Localised(CongratulationsGotStar), "");
+    FormatWithName(CongratulationText->text, Localised(CongratulationsGotStar), "");
     ConstantVariable::set_CurrentStar(s + 1);
     nextAchive = true;
   }

@@ -17,8 +17,8 @@ void PressTrigger::Update() {
   if (!onPress) return;
   for (const engine::PointerEvent& e : engine().input().frameEvents()) {
     if (e.button != 0 || e.kind != engine::PointerEvent::Kind::Down) continue;
-    const auto hits = engine().ui().RaycastAll(e.position);
-    if (!hits.empty() && Covers(*hits.front())) {
+    const engine::GameObject* top = engine().ui().RaycastTop(e.position);
+    if (top && Covers(*top)) {
       onPress();
       return;
     }
