@@ -10,7 +10,7 @@ PreferenceBatch::Write& PreferenceBatch::Add() {
 
 PreferenceBatch& PreferenceBatch::SetInt(std::string_view key, int value) {
   Write& write = Add();
-  write.key = key;
+  write.key.assign(key);
   write.kind = Kind::Int;
   write.integer = value;
   return *this;
@@ -18,7 +18,7 @@ PreferenceBatch& PreferenceBatch::SetInt(std::string_view key, int value) {
 
 PreferenceBatch& PreferenceBatch::SetFloat(std::string_view key, float value) {
   Write& write = Add();
-  write.key = key;
+  write.key.assign(key);
   write.kind = Kind::Float;
   write.real = value;
   return *this;
@@ -26,7 +26,7 @@ PreferenceBatch& PreferenceBatch::SetFloat(std::string_view key, float value) {
 
 PreferenceBatch& PreferenceBatch::SetString(std::string_view key, std::string_view value) {
   Write& write = Add();
-  write.key = key;
+  write.key.assign(key);
   write.kind = Kind::Text;
   write.text = value;
   return *this;

@@ -12,10 +12,11 @@ namespace engine {
 // saved run whose coins went into it), handed to the preference store to be written as one
 // change: a process killed at any moment leaves all of them or none.
 //
-// A batch is built and committed within one call: it holds the keys and texts it is given by
-// view, never by copy, since the saved run that goes into most of them is kilobytes long and
-// written at every landing. Whatever it is given must live until it is committed; a text
-// that is about to die (a returned std::string) is refused when the program is compiled.
+// A batch is built and committed within one call: it holds the texts it is given by view, never
+// by copy, since the saved run that goes into most of them is kilobytes long and written at
+// every landing. A text must live until the batch is committed; one that is about to die (a
+// returned std::string) is refused when the program is compiled. Keys are copied: the game's
+// are short enough to stay inside the batch.
 // The writes of a change live inside the batch (a change is a few values); a longer one
 // goes on in a list of its own.
 class PreferenceBatch {
@@ -32,7 +33,7 @@ class PreferenceBatch {
 
   enum class Kind : unsigned char { Int, Float, Text };
   struct Write {
-    std::string_view key;
+    std::string key;
     Kind kind = Kind::Int;
     int integer = 0;
     float real = 0.0f;

@@ -6,21 +6,15 @@
 namespace engine {
 
 void Button::AddListener(std::function<void()> onClick) {
-  if (!onClick) return;
-  auto changed =
-      listeners_ ? std::make_shared<Listeners>(*listeners_) : std::make_shared<Listeners>();
-  changed->push_back(std::move(onClick));
-  listeners_ = std::move(changed);
+  if (onClick) listeners_.Add(std::move(onClick));
 }
 
 void Button::RemoveAllListeners() {
-  listeners_.reset();
+  listeners_.Clear();
 }
 
 void Button::Click() {
-  const std::shared_ptr<const Listeners> held = listeners_;
-  if (!held) return;
-  for (const auto& listener : *held) listener();
+  listeners_.ForEach([](const std::function<void()>& listener) { listener(); });
 }
 
 bool Button::IsInteractable() const {

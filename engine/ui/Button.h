@@ -1,8 +1,8 @@
 #pragma once
 
 #include <functional>
-#include <memory>
-#include <vector>
+
+#include "engine/base/SharedList.h"
 
 #include "engine/scene/Component.h"
 
@@ -28,11 +28,8 @@ class Button final : public Behaviour<Button> {
   bool IsInteractable() const;
 
  private:
-  using Listeners = std::vector<std::function<void()>>;
-  // Shared, never changed in place: a click holds the list it runs (a listener may change the
-  // list, or destroy the button, meanwhile), and holding it is a count, not a copy of every
-  // listener and what it captured. Listeners are added when a scene is built, not in play.
-  std::shared_ptr<const Listeners> listeners_;
+  // A click holds the list it runs: a listener may change the list, or destroy the button.
+  SharedList<std::function<void()>> listeners_;
 };
 
 }  // namespace engine

@@ -12,9 +12,8 @@ namespace {
 
 // Handlers may register more handlers; those wait for the next event.
 template <class Handler, class... Args>
-void CallAll(const std::vector<Handler>& handlers, const Args&... args) {
-  const std::vector<Handler> copy = handlers;
-  for (const Handler& handler : copy) handler(args...);
+void CallAll(const engine::SharedList<Handler>& handlers, const Args&... args) {
+  handlers.ForEach([&](const Handler& handler) { handler(args...); });
 }
 
 }  // namespace
@@ -113,16 +112,16 @@ void LocalInterstitialAds::Start(const Account& account) {
 }
 
 void LocalInterstitialAds::AddDidInitialize(InitializedHandler handler) {
-  initialized_.push_back(std::move(handler));
+  initialized_.Add(std::move(handler));
 }
 void LocalInterstitialAds::AddDidFailToLoadInterstitial(FailedToLoadHandler handler) {
-  failedToLoad_.push_back(std::move(handler));
+  failedToLoad_.Add(std::move(handler));
 }
 void LocalInterstitialAds::AddDidCloseInterstitial(LocationHandler handler) {
-  closed_.push_back(std::move(handler));
+  closed_.Add(std::move(handler));
 }
 void LocalInterstitialAds::AddDidCacheInterstitial(LocationHandler handler) {
-  cached_.push_back(std::move(handler));
+  cached_.Add(std::move(handler));
 }
 
 void LocalInterstitialAds::CacheInterstitial(const std::string& location) {

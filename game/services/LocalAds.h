@@ -10,6 +10,7 @@
 
 #include "engine/base/InlineFunction.h"
 #include "engine/base/Random.h"
+#include "engine/base/SharedList.h"
 #include "game/services/InterstitialAds.h"
 #include "game/services/VideoAds.h"
 
@@ -116,10 +117,10 @@ class LocalInterstitialAds final : public InterstitialAds, private LocalAdBase {
   enum class Slot { Empty, Loading, Cached };
   static constexpr int kNoFill = 1;  // the error code of a load that found no ad
 
-  std::vector<InitializedHandler> initialized_;
-  std::vector<FailedToLoadHandler> failedToLoad_;
-  std::vector<LocationHandler> closed_;
-  std::vector<LocationHandler> cached_;
+  engine::SharedList<InitializedHandler> initialized_;
+  engine::SharedList<FailedToLoadHandler> failedToLoad_;
+  engine::SharedList<LocationHandler> closed_;
+  engine::SharedList<LocationHandler> cached_;
   std::map<std::string, Slot> slots_;
   bool started_ = false;
   int consent_ = kConsentNotGiven;

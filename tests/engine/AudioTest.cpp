@@ -235,6 +235,23 @@ class CountingBackend : public AudioBackend {
   int* plays_;
 };
 
+TEST_F(AudioSourceTest, TheRecordOfALongRunKeepsItsNewestPlaysInOrder) {
+  // A headless run plays for hours: the record drops its oldest half when full, never the
+  // newest plays and never their order.
+  source->clip = Tone("tick", 0.001f);
+  const size_t plays = 2 * SilentAudioBackend::kKeptEvents + 7;
+  for (size_t i = 0; i < plays; ++i) {
+    source->volume = static_cast<float>(i);
+    source->Play();
+  }
+  ASSERT_GE(events().size(), SilentAudioBackend::kKeptEvents);
+  ASSERT_LE(events().size(), 2 * SilentAudioBackend::kKeptEvents);
+  for (size_t i = 0; i < events().size(); ++i) {
+    const float expected = static_cast<float>(plays - events().size() + i);
+    ASSERT_EQ(events()[i].volume, expected) << i;
+  }
+}
+
 TEST_F(AudioSourceTest, SourcesPlayThroughTheBackendInPlace) {
   int plays = 0;
   engine.audio().set_backend(std::make_unique<CountingBackend>(plays));

@@ -696,6 +696,25 @@ TEST_F(PreferenceStoreTest, ABatchIsStoredWholeOrNotAtAll) {
   EXPECT_EQ(store.GetInt("TotalCoins"), 80);
 }
 
+TEST_F(PreferenceStoreTest, ABatchLongerThanItsOwnRoomIsStoredWholeInOrder) {
+  // A batch keeps a few writes in itself and the rest in a list: all of them are one change,
+  // and a later write of a key wins wherever each of them was kept.
+  PreferenceStore store(file_, log_);
+  PreferenceStore::Batch batch;
+  const std::string run(5000, 'r');
+  for (int i = 0; i < 10; ++i) batch.SetInt("k" + std::to_string(i), i);
+  batch.SetInt("k1", 100).SetFloat("ReviewTimer", 1.5f).SetString("ContinueData", run);
+  batch.SetString("k9", "last");
+  ASSERT_TRUE(store.Commit(batch));
+  PreferenceStore reopened(file_, log_);
+  EXPECT_EQ(reopened.GetInt("k0"), 0);
+  EXPECT_EQ(reopened.GetInt("k1"), 100);
+  EXPECT_EQ(reopened.GetInt("k8"), 8);
+  EXPECT_EQ(reopened.GetString("k9"), "last");
+  EXPECT_EQ(reopened.GetFloat("ReviewTimer"), 1.5f);
+  EXPECT_EQ(reopened.GetString("ContinueData"), run);
+}
+
 TEST_F(PreferenceStoreTest, AFullDiskAtOpenShowsTheSoundFile) {
   for (int coins : {100, 200}) PreferenceStore(file_, log_).SetInt("TotalCoins", coins);
   {

@@ -39,6 +39,25 @@ TEST(CounterValuePoolTest, TakesWhatErasingFromTheListOfValuesLeftWouldGive) {
   }
 }
 
+TEST(CounterValuePoolTest, APoolStartedAgainDrawsAsANewOne) {
+  // The progress manager keeps one pool for every segment: what the last segment took must not
+  // leak into the next one, longer or shorter.
+  CounterValuePool kept(30);
+  for (int i = 0; i < 9; ++i) kept.TakeAt(0);
+  for (int length : {12, 30, 2, 0, 40}) {
+    SCOPED_TRACE(length);
+    kept.Reset(length);
+    CounterValuePool fresh(length);
+    ASSERT_EQ(kept.size(), fresh.size());
+    engine::Random random(static_cast<uint32_t>(length) + 5);
+    while (fresh.size() > 0) {
+      const int index = random.Range(0, fresh.size());
+      EXPECT_EQ(kept.TakeAt(index), fresh.TakeAt(index));
+    }
+    EXPECT_EQ(kept.size(), 0);
+  }
+}
+
 TEST(CounterValuePoolTest, TakingFromEitherEndAndTheMiddleWorks) {
   CounterValuePool pool(8);  // 1 .. 7
   EXPECT_EQ(pool.TakeAt(0), 1);
