@@ -115,6 +115,13 @@ double ProcessCpu() {
   return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
+// CPU seconds of the calling thread alone.
+double ThreadCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
 double PeakResidentMiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -201,6 +208,9 @@ int Run(const Args& args) {
     renderer.set_viewportSize(window.drawableSize());
     renderer.set_passTiming(args.passes);
     std::vector<double> passes[engine::RenderStats::kPassCount];
+    // The main thread's wall time in each pass and in the swap, and what of it went waiting.
+    constexpr int kSwap = engine::RenderStats::kPassCount;
+    std::vector<double> mainWall[kSwap + 1], mainWait[kSwap + 1];
 
     std::vector<double> wall, cpu, mainThread;
     std::vector<int> draws;
@@ -213,6 +223,8 @@ int Run(const Args& args) {
     draws.reserve(args.frames);
     allocations.reserve(args.frames);
     for (auto& pass : passes) pass.reserve(args.frames);
+    for (auto& pass : mainWall) pass.reserve(args.frames);
+    for (auto& pass : mainWait) pass.reserve(args.frames);
     // What each frame over a refresh did besides drawing, so every stutter has a name.
     enum Cause { kSceneLoad, kStoreWrite, kWholeShadowMap, kDrawingAlone, kCauseCount };
     constexpr const char* kCauseNames[kCauseCount] = {"a scene load", "a store write",
@@ -245,10 +257,13 @@ int Run(const Args& args) {
         std::fprintf(stderr, "-- frame %llu\n", static_cast<unsigned long long>(i));
       gTrace = args.traceAlloc && i >= kWarmUp;
       engine.Tick(kFrameTime);
+      const double swapCpu = ThreadCpu();
+      const auto swapStart = std::chrono::steady_clock::now();
       window.SwapBuffers();
       glFinish();
       gTrace = false;
       const auto end = std::chrono::steady_clock::now();
+      const double swapWall = std::chrono::duration<double>(end - swapStart).count();
       const double cpuAfter = ProcessCpu();
       if (i == 0) firstFrame = SecondsSinceProcessStart();
       if (i < kWarmUp) continue;
@@ -280,8 +295,13 @@ int Run(const Args& args) {
         allocBy[cause] += allocations.back();
         if (args.traceAlloc) std::fprintf(stderr, "-- that frame: %s\n", kAllocNames[cause]);
       }
-      for (int p = 0; p < engine::RenderStats::kPassCount; ++p)
+      for (int p = 0; p < engine::RenderStats::kPassCount; ++p) {
         passes[p].push_back(renderer.lastFrame().passSeconds[p]);
+        mainWall[p].push_back(renderer.lastFrame().passMainSeconds[p]);
+        mainWait[p].push_back(renderer.lastFrame().passWaitSeconds[p]);
+      }
+      mainWall[kSwap].push_back(swapWall);
+      mainWait[kSwap].push_back(std::max(0.0, swapWall - (ThreadCpu() - swapCpu)));
     }
     const double total =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
@@ -339,6 +359,16 @@ int Run(const Args& args) {
       }
     }
     std::printf("peak resident memory: %.1f MiB\n", PeakResidentMiB());
+    if (!args.passes) {
+      // Where the frame's wall time goes: the main thread bins the draws, and waits where a pass
+      // needs what the driver's threads have not shaded yet.
+      std::printf("main thread per pass, wall (of which waiting for the driver), medians:\n");
+      for (int p = 0; p <= kSwap; ++p) {
+        std::printf("  %-15s %6.2f ms (%.2f ms)\n",
+                    p == kSwap ? "swap and finish" : engine::kPassNames[p],
+                    Percentile(mainWall[p], 0.5) * 1e3, Percentile(mainWait[p], 0.5) * 1e3);
+      }
+    }
     if (args.passes) {
       std::printf("process CPU per pass, GPU finished after each (median, mean):\n");
       for (int p = 0; p < engine::RenderStats::kPassCount; ++p) {
