@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -39,16 +41,24 @@ int TipCount(const TextTable& texts) {
 // The names of the difficulties by GameDifficulty: None, EASY, MEDIUM, HARD.
 constexpr const char* kDifficultyTexts[] = {"DifficultyNone", "Easy", "Medium", "Hard"};
 
-// Puts `values` in place of "{0}", "{1}", ...
-std::string Fill(const std::string& format, const std::vector<std::string>& values) {
-  std::string out = format;
-  for (size_t i = 0; i < values.size(); ++i) {
-    const std::string mark = "{" + std::to_string(i) + "}";
+// Puts `values` in place of "{0}", "{1}", ... of `format`, over `out` in the room it has: the
+// break card's countdown is written again every second it shows.
+template <class Values>
+void FillInto(std::string& out, const std::string& format, const Values& values) {
+  out.assign(format);
+  size_t i = 0;
+  for (const auto& value : values) {
+    const std::string mark = "{" + std::to_string(i++) + "}";
     for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at)) {
-      out.replace(at, mark.size(), values[i]);
-      at += values[i].size();
+      out.replace(at, mark.size(), value);
+      at += std::string_view(value).size();
     }
   }
+}
+
+std::string Fill(const std::string& format, const std::vector<std::string>& values) {
+  std::string out;
+  FillInto(out, format, values);
   return out;
 }
 
@@ -106,7 +116,8 @@ void BreakCard::Refresh() {
     const int whole = static_cast<int>(std::ceil(std::max(left_, 0.0f)));
     // Written again only when the figure drops: every frame between makes nothing new.
     if (whole != shownSeconds_) {
-      text->text = Fill(countdownFormat, {std::to_string(whole)});
+      const std::string figure = std::to_string(whole);
+      FillInto(text->text, countdownFormat, std::initializer_list<std::string_view>{figure});
       shownSeconds_ = whole;
     }
   }
