@@ -141,7 +141,7 @@ engine::Routine LevelProgressManager::waitForContnueWS(float wait) {
   co_await engine::WaitForSeconds{wait};
   CongratulationText->text = Localised(CongratulationsReachDes);
   if (engine::Text* reason = StarReason.get()) {
-    reason->text = NoStarReason();
+    NoStarReason(reason->text);
     reason->gameObject().SetActive(!reason->text.empty());
   }
   auto& group = *ContinueScreen->GetComponent<engine::CanvasGroup>();
@@ -185,15 +185,19 @@ void LevelProgressManager::IncrementLevel() {
       Localised(levels[static_cast<size_t>(ConstantVariable::CurrentLevel())].LevelName);
 }
 
-std::string LevelProgressManager::NoStarReason() const {
+void LevelProgressManager::NoStarReason(std::string& out) const {
   const StarAchivement* goal = CurrentGoal();
-  if (!goal) return {};
+  if (!goal) {
+    out.clear();
+    return;
+  }
   const std::string need = DifficultyNeededFor(gameDifficulty);
   if (!need.empty() &&
       static_cast<int>(ConstantVariable::gameDifficulty()) < static_cast<int>(gameDifficulty)) {
-    return FormatText(NoStarDifficultyText, {need});
+    FormatTextInto(out, NoStarDifficultyText, {need});
+    return;
   }
-  return FormatText(NoStarGoalText, {Localised(goal->DescriptionL)});
+  FormatTextInto(out, NoStarGoalText, {Localised(goal->DescriptionL)});
 }
 
 void LevelProgressManager::ActiveContinueBtn() {

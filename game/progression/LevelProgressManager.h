@@ -137,8 +137,9 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager>, pub
   void ContinueScreenWithStar();
   void ContinueScreenWithoutStar();
   void IncrementLevel();
-  // Why the no-star card gave no star; empty once every star is earned.
-  std::string NoStarReason() const;
+  // Why the no-star card gave no star, written over `out` (the card's label) in the room it
+  // has; empty once every star is earned.
+  void NoStarReason(std::string& out) const;
   const StarAchivement* CurrentGoal() const;
   std::string DifficultyNeededFor(GameDifficulty goal) const;
   engine::Routine waitForContinuEnable(float wait, glm::vec2 _currentStarSize,
