@@ -30,7 +30,7 @@ Scheduler::~Scheduler() {
   for (auto& e : entries_) e->handle.destroy();
 }
 
-void Scheduler::Start(Routine routine, const void* owner, std::shared_ptr<Liveness> ownerLife) {
+void Scheduler::Start(Routine routine, const void* owner, LifeWatch ownerLife) {
   auto entry = std::make_unique<Entry>();
   entry->handle = routine.Release();
   entry->owner = owner;
@@ -51,13 +51,13 @@ void Scheduler::StopOwner(const void* owner) {
 
 size_t Scheduler::count() const {
   return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
-    return !e->cancelled && e->ownerLife->alive;
+    return !e->cancelled && e->ownerLife.alive();
   }));
 }
 
 bool Scheduler::waitsForAFrame() const {
   return std::any_of(entries_.begin(), entries_.end(), [](const auto& e) {
-    return !e->cancelled && e->ownerLife->alive &&
+    return !e->cancelled && e->ownerLife.alive() &&
            e->handle.promise().wait == Routine::Wait::EndOfFrame;
   });
 }
@@ -66,14 +66,14 @@ std::optional<double> Scheduler::nextWakeTime() const {
   std::optional<double> earliest;
   for (const auto& e : entries_) {
     const auto& p = e->handle.promise();
-    if (e->cancelled || !e->ownerLife->alive || p.wait != Routine::Wait::Seconds) continue;
+    if (e->cancelled || !e->ownerLife.alive() || p.wait != Routine::Wait::Seconds) continue;
     if (!earliest || p.wakeTime < *earliest) earliest = p.wakeTime;
   }
   return earliest;
 }
 
 void Scheduler::Resume(Entry& e) {
-  if (e.cancelled || !e.ownerLife->alive) {
+  if (e.cancelled || !e.ownerLife.alive()) {
     e.cancelled = true;
     return;
   }
@@ -137,7 +137,7 @@ void Scheduler::KeepSpare(std::vector<Entry*>& due) {
 void Scheduler::Sweep() {
   if (depth_ > 0) return;
   auto dead = [](const std::unique_ptr<Entry>& e) {
-    if (!(e->cancelled || !e->ownerLife->alive) || e->running) return false;
+    if (!(e->cancelled || !e->ownerLife.alive()) || e->running) return false;
     e->handle.destroy();
     return true;
   };

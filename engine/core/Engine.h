@@ -248,6 +248,18 @@ class Engine final : public SceneHost {
   // as ending otherwise ends as `end`, for the handles that outlive it.
   void Teardown(GameObject& root, ObjectEnd end);
   GameObject& CopyTree(const GameObject& original, Scene& into, Transform* parent);
+  // Reuse of removed copies (GameObject::set_reusesCopies).
+  // Whether `copy` (part of the copy rooted at `root`) still has its original's shape.
+  static bool KeepsShape(const GameObject& copy, const GameObject& original,
+                         const GameObject& root);
+  static void MarkKept(GameObject& node, GameObject& root);
+  // Marks the whole copies among `doomed` to be kept, and cuts them loose from the rest.
+  void KeepWholeCopies(const std::vector<GameObject*>& doomed);
+  // Ends the life of a kept object and puts it next to its template, out of play.
+  void Keep(GameObject& object);
+  // Sets a kept copy up again as CopyTree would make it.
+  void ResetCopy(GameObject& copy, const GameObject& original, Scene& into);
+  GameObject& ReuseCopy(const GameObject& original, Scene& into, Transform* parent);
 
   EngineConfig config_;
   Time time_;

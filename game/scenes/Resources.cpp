@@ -24,6 +24,7 @@ using engine::GameObject;
 // A pickup: a root whose first child carries the trigger, spins, and holds the mesh.
 void BuildPickup(GameObject& root, const char* tag, const engine::Mesh& mesh, glm::vec4 color,
                  glm::vec3 meshScale, glm::vec3 meshTilt, const PickupSpinTuning& spin) {
+  root.set_reusesCopies(true);
   root.AddComponent<DiamondAndCoins>();
   engine::Scene& store = root.scene();
   GameObject& pickup = store.CreateObject("Pickup", &root.transform());
@@ -82,7 +83,10 @@ engine::ParticleSystem& BuildEffect(GameObject& root, engine::ParticleStyle styl
 
 void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
   const PickupSpinTuning spin = data.pickupSpin;
+  // The label, the pickups and the ring come with every landing and go soon after: removed
+  // copies are set up again rather than made anew.
   engine.DefineResource("scoreLable", [](GameObject& root) {
+    root.set_reusesCopies(true);
     auto& rect = root.AddComponent<engine::RectTransform>();
     rect.sizeDelta = {320.0f, 120.0f};
     root.transform().set_localPosition({0.0f, 260.0f, 0.0f});
@@ -108,6 +112,7 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
   });
   // The ring a landing on a new block throws out over the block's top.
   engine.DefineResource("HitEffect", [](GameObject& root) {
+    root.set_reusesCopies(true);
     engine::ParticleSystem& ring = BuildEffect(root, engine::ParticleStyle::Burst, 0.5f);
     ring.count = 32;
     ring.radius = 1.2f;
@@ -127,6 +132,10 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
     confetti.gravity = 2.0f;
     root.AddComponent<AroundTheCard>();
   });
+}
+
+void LoadLandingResources(engine::Engine& engine) {
+  for (const char* name : {"scoreLable", "Diamond", "Coin", "HitEffect"}) engine.LoadResource(name);
 }
 
 }  // namespace tessaro
