@@ -114,6 +114,13 @@ double ProcessCpu() {
   return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
+// CPU seconds of the calling thread alone.
+double ThreadCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
 double PeakResidentMiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -200,6 +207,9 @@ int Run(const Args& args) {
     renderer.set_viewportSize(window.drawableSize());
     renderer.set_passTiming(args.passes);
     std::vector<double> passes[engine::RenderStats::kPassCount];
+    // The main thread's wall time in each pass and in the swap, and what of it went waiting.
+    constexpr int kSwap = engine::RenderStats::kPassCount;
+    std::vector<double> mainWall[kSwap + 1], mainWait[kSwap + 1];
 
     std::vector<double> wall, cpu, mainThread;
     std::vector<int> draws;
@@ -239,9 +249,12 @@ int Run(const Args& args) {
       gTrace = args.traceAlloc && i >= kWarmUp;
       engine.Tick(kFrameTime);
       gTrace = false;
+      const double swapCpu = ThreadCpu();
+      const auto swapStart = std::chrono::steady_clock::now();
       window.SwapBuffers();
       glFinish();
       const auto end = std::chrono::steady_clock::now();
+      const double swapWall = std::chrono::duration<double>(end - swapStart).count();
       const double cpuAfter = ProcessCpu();
       if (i == 0) firstFrame = SecondsSinceProcessStart();
       if (i < kWarmUp) continue;
@@ -273,8 +286,13 @@ int Run(const Args& args) {
         allocBy[cause] += allocations.back();
         if (args.traceAlloc) std::fprintf(stderr, "-- that frame: %s\n", kAllocNames[cause]);
       }
-      for (int p = 0; p < engine::RenderStats::kPassCount; ++p)
+      for (int p = 0; p < engine::RenderStats::kPassCount; ++p) {
         passes[p].push_back(renderer.lastFrame().passSeconds[p]);
+        mainWall[p].push_back(renderer.lastFrame().passMainSeconds[p]);
+        mainWait[p].push_back(renderer.lastFrame().passWaitSeconds[p]);
+      }
+      mainWall[kSwap].push_back(swapWall);
+      mainWait[kSwap].push_back(std::max(0.0, swapWall - (ThreadCpu() - swapCpu)));
     }
     const double total =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
@@ -332,6 +350,16 @@ int Run(const Args& args) {
       }
     }
     std::printf("peak resident memory: %.1f MiB\n", PeakResidentMiB());
+    if (!args.passes) {
+      // Where the frame's wall time goes: the main thread bins the draws, and waits where a pass
+      // needs what the driver's threads have not shaded yet.
+      std::printf("main thread per pass, wall (of which waiting for the driver), medians:\n");
+      for (int p = 0; p <= kSwap; ++p) {
+        std::printf("  %-15s %6.2f ms (%.2f ms)\n",
+                    p == kSwap ? "swap and finish" : engine::kPassNames[p],
+                    Percentile(mainWall[p], 0.5) * 1e3, Percentile(mainWait[p], 0.5) * 1e3);
+      }
+    }
     if (args.passes) {
       std::printf("process CPU per pass, GPU finished after each (median, mean):\n");
       for (int p = 0; p < engine::RenderStats::kPassCount; ++p) {

@@ -25,6 +25,13 @@ struct RenderStats {
   // seconds of the whole process, driver threads included, that each pass took.
   enum Pass { kShadowPass, kWorldPass, kParticlePass, kSmoothingPass, kInterfacePass, kPassCount };
   double passSeconds[kPassCount] = {};
+  // Always: the main thread's wall seconds in each pass, and the part of them it spent not
+  // running, waiting for the driver's threads to finish earlier work the pass depends on (a
+  // texture drawn into, then sampled or copied). llvmpipe bins a framebuffer's draws on the
+  // main thread and shades them only once the next pass needs them, so these waits are where
+  // its shading lies on the frame's path.
+  double passMainSeconds[kPassCount] = {};
+  double passWaitSeconds[kPassCount] = {};
 };
 
 inline constexpr const char* kPassNames[RenderStats::kPassCount] = {

@@ -126,12 +126,26 @@ void Renderer::ScaledPicture::Resize(glm::ivec2 wanted) {
   if (!complete) throw std::runtime_error("the scaled world's framebuffer is incomplete");
 }
 
+Renderer::ThreadClocks Renderer::ThreadClocks::Now() {
+  timespec cpu{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  return {
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+      static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9};
+}
+
 void Renderer::EndPass(RenderStats::Pass pass) {
+  const ThreadClocks now = ThreadClocks::Now();
+  stats_.passMainSeconds[pass] = now.wall - passBegan_.wall;
+  stats_.passWaitSeconds[pass] =
+      std::max(0.0, (now.wall - passBegan_.wall) - (now.cpu - passBegan_.cpu));
+  passBegan_ = now;
   if (!passTiming_) return;
   glFinish();
-  const double now = ProcessCpuSeconds();
-  stats_.passSeconds[pass] = now - passStart_;
-  passStart_ = now;
+  const double cpu = ProcessCpuSeconds();
+  stats_.passSeconds[pass] = cpu - passStart_;
+  passStart_ = cpu;
+  passBegan_ = ThreadClocks::Now();  // the wait for the GPU belongs to no pass
 }
 
 void Renderer::DrawFrame(Engine& engine) {
@@ -144,6 +158,7 @@ void Renderer::DrawFrame(Engine& engine) {
     glFinish();
     passStart_ = ProcessCpuSeconds();
   }
+  passBegan_ = ThreadClocks::Now();
   // The shadow pass goes to the driver first; the rest of the CPU work overlaps it.
   world_->DrawShadows(stats_);
   EndPass(RenderStats::kShadowPass);

@@ -102,6 +102,13 @@ class Renderer : public FrameDrawer {
   bool passTiming_ = false;
   bool drawOnlyChanges_ = false;
   double passStart_ = 0.0;
+  // The main thread's clocks where the pass now running began.
+  struct ThreadClocks {
+    double wall = 0.0;
+    double cpu = 0.0;
+    static ThreadClocks Now();
+  };
+  ThreadClocks passBegan_;
   std::unique_ptr<WorldRenderer> world_;
   std::unique_ptr<ParticleRenderer> particles_;
   std::unique_ptr<UiRenderer> ui_;

@@ -387,6 +387,10 @@ size_t WorldRenderer::SlotOf(const Mesh& shape) {
   }
   flat = flat && side != 0.0f && std::abs(area - 4.0f * half.x * half.z) < 1e-4f * area;
   flatSides_.push_back(flat ? static_cast<int>(side) : 0);
+  solidOrder_.insert(flat ? solidOrder_.end()
+                          : std::find_if(solidOrder_.begin(), solidOrder_.end(),
+                                         [this](size_t k) { return flatSides_[k] != 0; }),
+                     slot);
   // Room for a course's worth of instances of the shape, so later frames never allocate.
   sorted_.emplace_back();
   for (auto& group : sorted_.back()) group.reserve(32);
@@ -753,7 +757,10 @@ void WorldRenderer::SetLighting(bool shadowed) const {
 
 void WorldRenderer::DrawMeshes(bool seeThrough, RenderStats& stats) const {
   glBindVertexArray(vertexArray_.get());
-  for (const Range& r : ranges_) {
+  // The see-through shapes blend in the order they came; the order of solid ones changes
+  // nothing but what gets shaded.
+  for (size_t k = 0; k < ranges_.size(); ++k) {
+    const Range& r = ranges_[seeThrough ? k : solidOrder_[k]];
     const size_t start = seeThrough ? r.start + r.plain + r.casting : r.start;
     const size_t count = seeThrough ? r.clear : r.plain + r.casting;
     if (count == 0) continue;

@@ -169,6 +169,10 @@ class WorldRenderer {
   // Of each slot: 1 or -1 for a flat rectangle facing up or down its own y axis, 0 for any
   // other shape. One that fills the whole view hides the sky.
   std::vector<int> flatSides_;
+  // The slots in the order the solid meshes are drawn: flat rectangles (a ground) last. What
+  // stands on them hides much of them, and the depth test turns those pixels away before they
+  // are shaded, where drawn first they would be shaded and then covered.
+  std::vector<size_t> solidOrder_;
   bool skyHidden_ = false;
   std::vector<std::array<std::vector<Instance>, 3>> sorted_;
   std::vector<Instance> upload_;
