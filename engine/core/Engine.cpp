@@ -227,6 +227,7 @@ void Engine::SwapScene(const std::string& name) {
 }
 
 void Engine::BuildActive(const std::string& name) {
+  ++scenesBuilt_;
   active_ = std::make_unique<Scene>(*this, name, true);
   active_->building_ = true;
   try {
@@ -256,6 +257,17 @@ void Engine::UnloadActive(ObjectEnd end) {
   FlushDestroyed();
   if (active_->templates_) {
     for (const auto& o : active_->templates_->objects()) NoteEnd(*o, end, asked);
+  }
+  // The templates go with their scene, but their kept copies may serve the next scene's
+  // templates of the same name and shape (a restart builds the same course again): the store
+  // stays, out of reach, until the next load.
+  formerTemplates_.reset();
+  if (active_->templates_ && end == ObjectEnd::SceneUnloaded) {
+    for (const auto& o : active_->templates_->objects()) {
+      o->Retire();
+      for (const auto& c : o->components()) c->Retire();
+    }
+    formerTemplates_ = std::move(active_->templates_);
   }
   active_ = std::make_unique<Scene>(*this, "", false);
 }
@@ -372,9 +384,29 @@ void Engine::ResetCopy(GameObject& copy, const GameObject& original, Scene& into
   }
 }
 
-GameObject& Engine::ReuseCopy(const GameObject& original, Scene& into, Transform* parent) {
-  GameObject& copy = *original.spares_.back();
-  original.spares_.pop_back();
+GameObject* Engine::SpareCopyOf(const GameObject& original) {
+  if (!original.reusesCopies_ || original.scene().live()) return nullptr;
+  if (!original.spares_.empty()) {
+    GameObject* spare = original.spares_.back();
+    original.spares_.pop_back();
+    return spare;
+  }
+  if (!formerTemplates_ || original.transform().parent()) return nullptr;
+  for (const auto& o : formerTemplates_->objects()) {
+    const GameObject& former = *o;
+    if (former.spares_.empty() || former.transform().parent() || former.name_ != original.name_) {
+      continue;
+    }
+    GameObject* spare = former.spares_.back();
+    if (!KeepsShape(*spare, original, *spare)) continue;
+    former.spares_.pop_back();
+    return spare;
+  }
+  return nullptr;
+}
+
+GameObject& Engine::ReuseCopy(GameObject& copy, const GameObject& original, Scene& into,
+                              Transform* parent) {
   ResetCopy(copy, original, into);
   copy.copyOf_ = &original;
   if (parent) copy.transform().SetParent(parent, false);
@@ -386,9 +418,9 @@ GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
   // Build the whole copy first, then wake it, so its components see each other in Awake.
   const bool wasBuilding = into.building_;
   into.building_ = true;
-  GameObject& copy = original.reusesCopies_ && !original.spares_.empty()
-                         ? ReuseCopy(original, into, parent)
-                         : CopyTree(original, into, parent);
+  GameObject* spare = SpareCopyOf(original);
+  GameObject& copy =
+      spare ? ReuseCopy(*spare, original, into, parent) : CopyTree(original, into, parent);
   if (!parent) {
     copy.transform().set_position(original.transform().position());
     copy.transform().set_rotation(original.transform().rotation());

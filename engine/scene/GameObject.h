@@ -50,7 +50,9 @@ class GameObject : public Object {
   // being freed, and the next Instantiate of the template sets it up again as a fresh copy
   // rather than making one, so play goes to the heap for neither. Handles to the removed copy
   // stay none. A copy that was changed in shape (a component added, an object of its own taken
-  // out or destroyed) is freed as usual; what was put under it goes its own way. Every
+  // out or destroyed) is freed as usual; what was put under it goes its own way. A scene load
+  // keeps the copies of its scene's templates, those in play included, for the next scene's
+  // templates of the same name and shape (a restart builds the same course again). Every
   // component type of the template must copy by plain assignment (Component::ResetFrom).
   void set_reusesCopies(bool reuses) { reusesCopies_ = reuses; }
   bool reusesCopies() const { return reusesCopies_; }

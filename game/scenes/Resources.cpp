@@ -105,6 +105,7 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
                 {90.0f, 0.0f, 0.0f}, spin);
   });
   engine.DefineResource("Star", [](GameObject& root) {
+    root.set_reusesCopies(true);  // the star card lays its row out anew each time it opens
     root.AddComponent<engine::RectTransform>().sizeDelta = {110.0f, 110.0f};
     auto& image = root.AddComponent<engine::Image>();
     image.sprite = "star_empty";
@@ -135,7 +136,8 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
 }
 
 void LoadLandingResources(engine::Engine& engine) {
-  for (const char* name : {"scoreLable", "Diamond", "Coin", "HitEffect"}) engine.LoadResource(name);
+  for (const char* name : {"scoreLable", "Diamond", "Coin", "HitEffect", "Star"})
+    engine.LoadResource(name);
 }
 
 }  // namespace tessaro

@@ -153,5 +153,35 @@ TEST_F(CopyReuseTest, OnlyWholeCopiesAreKeptAndWhatWasPutUnderOneGoesItsOwnWay) 
   EXPECT_EQ(coin.transform().parent(), nullptr);
 }
 
+TEST_F(CopyReuseTest, AReloadHandsTheCopiesOnToTheNewTemplatesOfTheSameNameAndShape) {
+  std::vector<GameObject*> made;
+  std::vector<const GameObject*> templates;
+  Load("Course", [&](engine::Scene& scene) {
+    GameObject& tmpl = BuildTemplate(true);
+    GameObject& other = scene.templates().CreateObject("Block");  // same name, other shape
+    other.set_reusesCopies(true);
+    templates = {&tmpl, &other};
+    GameObject& copy = scene.engine().Instantiate(tmpl);
+    made.push_back(&copy);
+  });
+  Tick();
+  GameObject* inPlay = made.front();
+  Wear(*inPlay);
+  const Ref<GameObject> oldLife(*inPlay);
+  const Ref<const GameObject> oldTemplate(templates.front());
+
+  made.clear();
+  engine().ReloadActiveScene();
+  Tick();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made.front(), inPlay);  // the copy that was in play, set up again
+  EXPECT_FALSE(oldLife);
+  EXPECT_FALSE(oldTemplate);
+  GameObject& plain = BuildTemplate(false);
+  EXPECT_EQ(Describe(*made.front()), Describe(engine().Instantiate(plain)));
+  // The template of the other shape found nothing to take over.
+  EXPECT_NE(&engine().Instantiate(*templates[1]), inPlay);
+}
+
 }  // namespace
 }  // namespace engine_test
