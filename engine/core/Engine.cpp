@@ -370,10 +370,10 @@ void Engine::ResetCopy(GameObject& copy, const GameObject& original, Scene& into
   copy.transform().set_localScale(from.localScale());
   for (size_t i = 0; i < copy.components_.size(); ++i) {
     std::unique_ptr<Component>& c = copy.components_[i];
-    const Component& from = *original.components_[i];
+    const Component& itsOriginal = *original.components_[i];
     c->Renew();
-    if (!c->ResetFrom(from)) {
-      c = from.Clone();
+    if (!c->ResetFrom(itsOriginal)) {
+      c = itsOriginal.Clone();
       c->owner_ = &copy;
     }
     if (into.live()) Register(*c);

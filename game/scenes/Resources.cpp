@@ -126,6 +126,7 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
   });
   // Confetti wide enough to show all round the star card that covers the middle of the screen.
   engine.DefineResource("CongratulationEffect", [](GameObject& root) {
+    root.set_reusesCopies(true);  // it goes with the block it burst over
     engine::ParticleSystem& confetti = BuildEffect(root, engine::ParticleStyle::Confetti, 1.2f);
     confetti.count = 110;
     confetti.speed = 3.6f;
@@ -136,7 +137,8 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
 }
 
 void LoadLandingResources(engine::Engine& engine) {
-  for (const char* name : {"scoreLable", "Diamond", "Coin", "HitEffect", "Star"})
+  for (const char* name :
+       {"scoreLable", "Diamond", "Coin", "HitEffect", "Star", "CongratulationEffect"})
     engine.LoadResource(name);
 }
 
