@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/PrivateFolder.h"
