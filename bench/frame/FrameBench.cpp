@@ -247,7 +247,7 @@ int Run(const Args& args) {
     const auto runStart = std::chrono::steady_clock::now();
     for (uint64_t i = 0; i < args.frames; ++i) {
       const uint64_t allocBefore = gAllocations.load();
-      const engine::Scene* sceneBefore = &engine.activeScene();
+      const uint64_t scenesBefore = engine.scenesBuilt();
       const uint64_t writesBefore = engine.prefs().changes();
       const size_t objectsBefore = objectCount();
       const uint64_t comingsBefore = engine.componentComings();
@@ -269,7 +269,7 @@ int Run(const Args& args) {
       if (i < kWarmUp) continue;
       wall.push_back(std::chrono::duration<double>(end - start).count());
       if (wall.back() > kFrameTime) {
-        const bool load = &engine.activeScene() != sceneBefore;
+        const bool load = engine.scenesBuilt() != scenesBefore;
         const bool write = engine.prefs().changes() != writesBefore;
         const bool shadow = renderer.lastFrame().shadowShare >= 1.0;
         if (load) ++lateBy[kSceneLoad];
@@ -287,7 +287,7 @@ int Run(const Args& args) {
       if (allocations.back() > 0) {
         const bool objects =
             objectCount() != objectsBefore || engine.componentComings() != comingsBefore;
-        const AllocCause cause = &engine.activeScene() != sceneBefore       ? kAllocSceneLoad
+        const AllocCause cause = engine.scenesBuilt() != scenesBefore       ? kAllocSceneLoad
                                  : engine.prefs().changes() != writesBefore ? kAllocStoreWrite
                                  : objects                                  ? kAllocObjects
                                                                             : kAllocOther;

@@ -27,13 +27,13 @@ std::string Place(const std::source_location& where) {
          where.function_name();
 }
 
-std::string HowItEnded(const Liveness& life) {
-  switch (life.end) {
+std::string HowItEnded(ObjectEnd end, const std::source_location& where) {
+  switch (end) {
     case ObjectEnd::Destroyed:
-      return "its object was destroyed (Destroy asked" + Place(life.where) + ")";
+      return "its object was destroyed (Destroy asked" + Place(where) + ")";
     case ObjectEnd::SceneUnloaded:
       return "its scene was unloaded" +
-             (life.where.line() ? " (the load asked" + Place(life.where) + ")" : std::string());
+             (where.line() ? " (the load asked" + Place(where) + ")" : std::string());
     case ObjectEnd::EngineClosed:
       return "the engine that owned its object was shut down";
     case ObjectEnd::None:
@@ -42,13 +42,24 @@ std::string HowItEnded(const Liveness& life) {
   return "its object was freed with the store that held it";
 }
 
+std::string HowItEnded(const LifeWatch& watch) {
+  const Liveness& life = *watch.life();
+  if (watch.generation() == life.generation) return HowItEnded(life.end, life.where);
+  const std::string reused = ", and the object has since been set up again as a new copy";
+  if (watch.generation() + 1 == life.generation) {
+    return HowItEnded(life.lastEnd, life.lastWhere) + reused;
+  }
+  return "its object was removed" + reused;
+}
+
 }  // namespace
 
-void DeadHandle(const char* handleFunction, const Liveness* life) {
+void DeadHandle(const char* handleFunction, const LifeWatch& watch) {
   const std::string type(HandleType(handleFunction));
   const std::string message =
-      life ? "engine: a Ref<" + type + "> was dereferenced after " + HowItEnded(*life)
-           : "engine: an empty Ref<" + type + "> was dereferenced: it was never set, or was reset";
+      watch.life()
+          ? "engine: a Ref<" + type + "> was dereferenced after " + HowItEnded(watch)
+          : "engine: an empty Ref<" + type + "> was dereferenced: it was never set, or was reset";
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
   std::abort();

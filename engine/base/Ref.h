@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include "engine/base/SourceLocation.h"
@@ -14,11 +15,35 @@ enum class ObjectEnd : unsigned char {
   EngineClosed,   // the engine that owned it was destroyed
 };
 
-// Shared by an object and every handle to it; flipped once when the object is removed.
+// Shared by an object and every handle to it; flipped when the object is removed. An object
+// kept for reuse (see GameObject::set_reusesCopies) lives again as a new copy under a new
+// generation, so handles to an earlier life never see the later one.
 struct Liveness {
   bool alive = true;
-  ObjectEnd end = ObjectEnd::None;
-  std::source_location where{};  // where the end was asked for; empty when no code asked
+  uint32_t generation = 0;
+  ObjectEnd end = ObjectEnd::None;  // of the current life
+  std::source_location where{};     // where the end was asked for; empty when no code asked
+  // How the life before this one ended, for handles that outlive it.
+  ObjectEnd lastEnd = ObjectEnd::None;
+  std::source_location lastWhere{};
+};
+
+// One life of an object, as a handle, a tween or a routine sees it: it reads as over once the
+// object is removed, and stays over when the object lives again as a new copy.
+class LifeWatch {
+ public:
+  LifeWatch() = default;
+  explicit LifeWatch(std::shared_ptr<Liveness> life)
+      : life_(std::move(life)), generation_(life_ ? life_->generation : 0) {}
+
+  bool alive() const { return life_ && life_->alive && life_->generation == generation_; }
+  const Liveness* life() const { return life_.get(); }
+  uint32_t generation() const { return generation_; }
+  void reset() { *this = LifeWatch(); }
+
+ private:
+  std::shared_ptr<Liveness> life_;
+  uint32_t generation_ = 0;
 };
 
 // Base of everything a handle can point at. Copying an object (templates are deep-copied)
@@ -31,6 +56,8 @@ class Object {
   virtual ~Object() { life_->alive = false; }
 
   const std::shared_ptr<Liveness>& lifeToken() const { return life_; }
+  // The object's current life, for what must end with it.
+  LifeWatch life() const { return LifeWatch(life_); }
   // Notes how the object is to end; the first note stands (destroyed, then unloaded in the
   // same frame, still reads as destroyed).
   void NoteEnd(ObjectEnd end, std::source_location where = {}) const {
@@ -40,13 +67,28 @@ class Object {
   }
 
  private:
+  friend class Engine;  // keeps removed copies for reuse
+
+  // Ends the current life without freeing the object: every handle to it reads as none.
+  void Retire() const { life_->alive = false; }
+  // Begins a new life, as a fresh copy would: handles to the earlier lives stay none.
+  void Renew() const {
+    Liveness& life = *life_;
+    life.lastEnd = life.end;
+    life.lastWhere = life.where;
+    life.end = ObjectEnd::None;
+    life.where = {};
+    ++life.generation;
+    life.alive = true;
+  }
+
   std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
 };
 
 // Stops the process: a handle of the type named in `handleFunction` was dereferenced while it
-// read as none. Says what the handle was and how its object ended (`life`: none for a handle
-// never set).
-[[noreturn]] void DeadHandle(const char* handleFunction, const Liveness* life);
+// read as none. Says what the handle was and how its object ended (`watch` holds no life for a
+// handle never set).
+[[noreturn]] void DeadHandle(const char* handleFunction, const LifeWatch& watch);
 
 // A weak handle to a scene object, component or transform (a transform shares its object's
 // identity). It reads as none when:
@@ -55,7 +97,9 @@ class Object {
 //     (on the object or on one above it);
 //   - its scene was unloaded (the components and objects of the old scene are gone, and the
 //     scene's templates with them);
-//   - the engine that owned the object was destroyed.
+//   - the engine that owned the object was destroyed;
+//   - its object was destroyed and has since been set up again as a new copy (the handle
+//     still names the removed one).
 // get() and bool test for that; -> and * on a handle that reads as none stop the process with
 // the handle's type and how its object ended, never an empty crash.
 // Never keep the raw pointer from get() across frames.
@@ -67,7 +111,7 @@ class Ref {
   Ref(T* target) {
     if (target) {
       ptr_ = target;
-      life_ = target->lifeToken();
+      watch_ = target->life();
     }
   }
   Ref(T& target) : Ref(&target) {}
@@ -75,7 +119,7 @@ class Ref {
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
-  T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
+  T* get() const { return watch_.alive() ? ptr_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }
   T* operator->() const { return Alive(); }
   T& operator*() const { return *Alive(); }
@@ -89,12 +133,12 @@ class Ref {
     T* target = get();
     // The function's own name carries T, so the message can name the handle's type.
     if (!target) [[unlikely]]
-      DeadHandle(std::source_location::current().function_name(), life_.get());
+      DeadHandle(std::source_location::current().function_name(), watch_);
     return target;
   }
 
   T* ptr_ = nullptr;
-  std::shared_ptr<Liveness> life_;
+  LifeWatch watch_;
 };
 
 }  // namespace engine

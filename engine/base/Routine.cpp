@@ -128,7 +128,7 @@ Scheduler::~Scheduler() {
   for (auto& e : entries_) e->handle.destroy();
 }
 
-void Scheduler::Start(Routine routine, const void* owner, std::shared_ptr<Liveness> ownerLife) {
+void Scheduler::Start(Routine routine, const void* owner, LifeWatch ownerLife) {
   std::unique_ptr<Entry> entry;
   if (spareEntries_.empty()) {
     entry = std::make_unique<Entry>();
@@ -156,13 +156,13 @@ void Scheduler::StopOwner(const void* owner) {
 
 size_t Scheduler::count() const {
   return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
-    return !e->cancelled && e->ownerLife->alive;
+    return !e->cancelled && e->ownerLife.alive();
   }));
 }
 
 bool Scheduler::waitsForAFrame() const {
   return std::any_of(entries_.begin(), entries_.end(), [](const auto& e) {
-    return !e->cancelled && e->ownerLife->alive &&
+    return !e->cancelled && e->ownerLife.alive() &&
            e->handle.promise().wait == Routine::Wait::EndOfFrame;
   });
 }
@@ -171,14 +171,14 @@ std::optional<double> Scheduler::nextWakeTime() const {
   std::optional<double> earliest;
   for (const auto& e : entries_) {
     const auto& p = e->handle.promise();
-    if (e->cancelled || !e->ownerLife->alive || p.wait != Routine::Wait::Seconds) continue;
+    if (e->cancelled || !e->ownerLife.alive() || p.wait != Routine::Wait::Seconds) continue;
     if (!earliest || p.wakeTime < *earliest) earliest = p.wakeTime;
   }
   return earliest;
 }
 
 void Scheduler::Resume(Entry& e) {
-  if (e.cancelled || !e.ownerLife->alive) {
+  if (e.cancelled || !e.ownerLife.alive()) {
     e.cancelled = true;
     return;
   }
@@ -244,7 +244,7 @@ void Scheduler::Sweep() {
   size_t kept = 0;
   for (size_t i = 0; i < entries_.size(); ++i) {
     std::unique_ptr<Entry>& e = entries_[i];
-    if ((e->cancelled || !e->ownerLife->alive) && !e->running) {
+    if ((e->cancelled || !e->ownerLife.alive()) && !e->running) {
       e->handle.destroy();
       e->ownerLife.reset();
       spareEntries_.push_back(std::move(e));

@@ -88,7 +88,7 @@ class Scheduler {
   ~Scheduler();
 
   // Runs `routine` at once up to its first wait.
-  void Start(Routine routine, const void* owner, std::shared_ptr<Liveness> ownerLife);
+  void Start(Routine routine, const void* owner, LifeWatch ownerLife);
   void StopOwner(const void* owner);
 
   // The time of the current frame (seconds); waits are measured against it.
@@ -112,7 +112,7 @@ class Scheduler {
   struct Entry {
     Routine::Handle handle;
     const void* owner;
-    std::shared_ptr<Liveness> ownerLife;
+    LifeWatch ownerLife;
     bool running = false;
     bool cancelled = false;
   };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/PrivateFolder.h"
@@ -227,6 +228,7 @@ void Engine::SwapScene(const std::string& name) {
 }
 
 void Engine::BuildActive(const std::string& name) {
+  ++scenesBuilt_;
   active_ = std::make_unique<Scene>(*this, name, true);
   active_->building_ = true;
   try {
@@ -256,6 +258,17 @@ void Engine::UnloadActive(ObjectEnd end) {
   FlushDestroyed();
   if (active_->templates_) {
     for (const auto& o : active_->templates_->objects()) NoteEnd(*o, end, asked);
+  }
+  // The templates go with their scene, but their kept copies may serve the next scene's
+  // templates of the same name and shape (a restart builds the same course again): the store
+  // stays, out of reach, until the next load.
+  formerTemplates_.reset();
+  if (active_->templates_ && end == ObjectEnd::SceneUnloaded) {
+    for (const auto& o : active_->templates_->objects()) {
+      o->Retire();
+      for (const auto& c : o->components()) c->Retire();
+    }
+    formerTemplates_ = std::move(active_->templates_);
   }
   active_ = std::make_unique<Scene>(*this, "", false);
 }
@@ -306,9 +319,99 @@ GameObject& Engine::CopyTree(const GameObject& original, Scene& into, Transform*
       copy.Append(std::move(clone));
       if (copy.scene().live()) Register(ref);
     }
+    copy.copyRoot_ = made.empty() ? &copy : made.front();
     made.push_back(&copy);
   }
-  return *made.front();
+  GameObject& root = *made.front();
+  if (original.reusesCopies_) root.copyOf_ = &original;
+  return root;
+}
+
+bool Engine::KeepsShape(const GameObject& copy, const GameObject& original,
+                        const GameObject& root) {
+  if (copy.components_.size() != original.components_.size()) return false;
+  for (size_t i = 0; i < copy.components_.size(); ++i) {
+    if (typeid(*copy.components_[i]) != typeid(*original.components_[i])) return false;
+  }
+  // Its own children, in order, against the original's; what was put under it is not its own.
+  const std::vector<Transform*>& from = original.transform().children();
+  size_t matched = 0;
+  for (Transform* child : copy.transform().children()) {
+    GameObject& c = child->gameObject();
+    if (c.copyRoot_ != &root) continue;
+    if (matched == from.size() || !KeepsShape(c, from[matched]->gameObject(), root)) return false;
+    ++matched;
+  }
+  return matched == from.size();
+}
+
+void Engine::MarkKept(GameObject& node, GameObject& root) {
+  node.kept_ = true;
+  for (Transform* child : node.transform().children()) {
+    if (child->gameObject().copyRoot_ == &root) MarkKept(child->gameObject(), root);
+  }
+}
+
+void Engine::ResetCopy(GameObject& copy, const GameObject& original, Scene& into) {
+  // In the order CopyTree makes a copy: objects join the scene, and components the frame's
+  // update order, as they would in a fresh copy.
+  copy.Renew();
+  into.Adopt(copy.scene().Release(copy));
+  copy.name_ = original.name_;
+  copy.tag_ = original.tag_;
+  copy.active_ = original.active_;
+  copy.destroyPending_ = false;
+  copy.gathered_ = false;
+  copy.kept_ = false;
+  copy.remembered_ = {};
+  copy.nextRemembered_ = 0;
+  const Transform& from = original.transform();
+  copy.transform().set_localPosition(from.localPosition());
+  copy.transform().set_localRotation(from.localRotation());
+  copy.transform().set_localScale(from.localScale());
+  for (size_t i = 0; i < copy.components_.size(); ++i) {
+    std::unique_ptr<Component>& c = copy.components_[i];
+    const Component& itsOriginal = *original.components_[i];
+    c->Renew();
+    if (!c->ResetFrom(itsOriginal)) {
+      c = itsOriginal.Clone();
+      c->owner_ = &copy;
+    }
+    if (into.live()) Register(*c);
+  }
+  const std::vector<Transform*>& children = copy.transform().children();
+  for (size_t i = 0; i < children.size(); ++i) {
+    ResetCopy(children[i]->gameObject(), original.transform().children()[i]->gameObject(), into);
+  }
+}
+
+GameObject* Engine::SpareCopyOf(const GameObject& original) {
+  if (!original.reusesCopies_ || original.scene().live()) return nullptr;
+  if (!original.spares_.empty()) {
+    GameObject* spare = original.spares_.back();
+    original.spares_.pop_back();
+    return spare;
+  }
+  if (!formerTemplates_ || original.transform().parent()) return nullptr;
+  for (const auto& o : formerTemplates_->objects()) {
+    const GameObject& former = *o;
+    if (former.spares_.empty() || former.transform().parent() || former.name_ != original.name_) {
+      continue;
+    }
+    GameObject* spare = former.spares_.back();
+    if (!KeepsShape(*spare, original, *spare)) continue;
+    former.spares_.pop_back();
+    return spare;
+  }
+  return nullptr;
+}
+
+GameObject& Engine::ReuseCopy(GameObject& copy, const GameObject& original, Scene& into,
+                              Transform* parent) {
+  ResetCopy(copy, original, into);
+  copy.copyOf_ = &original;
+  if (parent) copy.transform().SetParent(parent, false);
+  return copy;
 }
 
 GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
@@ -316,7 +419,9 @@ GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
   // Build the whole copy first, then wake it, so its components see each other in Awake.
   const bool wasBuilding = into.building_;
   into.building_ = true;
-  GameObject& copy = CopyTree(original, into, parent);
+  GameObject* spare = SpareCopyOf(original);
+  GameObject& copy =
+      spare ? ReuseCopy(*spare, original, into, parent) : CopyTree(original, into, parent);
   if (!parent) {
     copy.transform().set_position(original.transform().position());
     copy.transform().set_rotation(original.transform().rotation());
@@ -394,14 +499,45 @@ void Engine::Teardown(GameObject& root, ObjectEnd end) {
     auto& siblings = parent->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &o->transform()), siblings.end());
   }
+  if (end != ObjectEnd::EngineClosed) KeepWholeCopies(doomed);
   for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
     GameObject* o = *it;
+    if (o->kept_) {
+      Keep(*o);
+      continue;
+    }
     o->transform().children_.clear();
     o->transform().parent_ = nullptr;
     o->scene().Release(*o);  // the released owner goes out of scope here
   }
   GiveBackScratch(teardownScratch_, doomed);
   GiveBackScratch(markScratch_, subtree);
+}
+
+void Engine::KeepWholeCopies(const std::vector<GameObject*>& doomed) {
+  for (GameObject* o : doomed) {
+    if (o->copyRoot_ != o) continue;
+    const GameObject* original = o->copyOf_.get();
+    if (!original || !original->reusesCopies_ || original->scene().live()) continue;
+    if (KeepsShape(*o, *original, *o)) MarkKept(*o, *o);
+  }
+  // A kept copy keeps only its own children: the rest are freed, or kept as copies of their own.
+  for (GameObject* o : doomed) {
+    if (!o->kept_) continue;
+    GameObject* root = o->copyRoot_;
+    std::erase_if(o->transform().children_, [root](Transform* child) {
+      return !child->gameObject().kept_ || child->gameObject().copyRoot_ != root;
+    });
+    if (o == root) o->transform().parent_ = nullptr;
+  }
+}
+
+void Engine::Keep(GameObject& object) {
+  object.Retire();
+  for (const auto& c : object.components_) c->Retire();
+  const GameObject& original = *object.copyRoot_->copyOf_;
+  original.scene().Adopt(object.scene().Release(object));
+  if (object.copyRoot_ == &object) original.spares_.push_back(&object);
 }
 
 void Engine::FlushDestroyed() {

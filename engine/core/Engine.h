@@ -151,6 +151,9 @@ class Engine final : public SceneHost {
   // between frames). Nothing happens, but a log line, when no scene was loaded.
   void ReloadActiveScene(std::source_location asked = std::source_location::current());
   Scene& activeScene() { return *active_; }
+  // Scenes built so far: it moves in a frame that loaded one (a new scene may take the
+  // room, and so the address, of the one it replaced).
+  uint64_t scenesBuilt() const { return scenesBuilt_; }
   // Moves a root object, with everything under it, into the scene that is never unloaded; its
   // components keep their state and keep ticking. Other objects are refused with a log line.
   void DontDestroyOnLoad(GameObject& root);
@@ -248,6 +251,22 @@ class Engine final : public SceneHost {
   // as ending otherwise ends as `end`, for the handles that outlive it.
   void Teardown(GameObject& root, ObjectEnd end);
   GameObject& CopyTree(const GameObject& original, Scene& into, Transform* parent);
+  // Reuse of removed copies (GameObject::set_reusesCopies).
+  // Whether `copy` (part of the copy rooted at `root`) still has its original's shape.
+  static bool KeepsShape(const GameObject& copy, const GameObject& original,
+                         const GameObject& root);
+  static void MarkKept(GameObject& node, GameObject& root);
+  // Marks the whole copies among `doomed` to be kept, and cuts them loose from the rest.
+  void KeepWholeCopies(const std::vector<GameObject*>& doomed);
+  // Ends the life of a kept object and puts it next to its template, out of play.
+  void Keep(GameObject& object);
+  // Sets a kept copy up again as CopyTree would make it.
+  void ResetCopy(GameObject& copy, const GameObject& original, Scene& into);
+  // A kept copy for Instantiate: one of the template's own, or one that a template of the same
+  // name and shape in the last unloaded scene kept; none when there is neither.
+  GameObject* SpareCopyOf(const GameObject& original);
+  GameObject& ReuseCopy(GameObject& copy, const GameObject& original, Scene& into,
+                        Transform* parent);
 
   EngineConfig config_;
   Time time_;
@@ -277,9 +296,12 @@ class Engine final : public SceneHost {
   std::optional<std::string> pendingLoad_;  // asynchronous: taken at step 2
   std::optional<std::string> pendingSwap_;  // reload, or a load from a hook: taken at step 7
   std::source_location loadAsked_{};        // where the latest load was asked for
+  uint64_t scenesBuilt_ = 0;
 
   std::map<std::string, TemplateBuilder> resourceBuilders_;
   std::unique_ptr<Scene> resources_;
+  // The templates of the scene last unloaded, kept for their kept copies (see UnloadActive).
+  std::unique_ptr<Scene> formerTemplates_;
   std::map<std::string, Ref<GameObject>> loadedResources_;
 
   std::vector<Component*> components_;

@@ -32,6 +32,15 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Log& log) : owner(&owner), log(&lo
   targetScratch.reserve(kContactsInAFrame);
   rayScratch.reserve(kContactsInAFrame);
   partScratch.reserve(kContactsInAFrame);
+  // Room for the colliders of a course (the blocks in view, their pickups, the character).
+  constexpr size_t kColliders = 64;
+  entries.reserve(kColliders);
+  byObject.reserve(kColliders);
+  byCollider.reserve(kColliders);
+  spareEntries.reserve(kColliders);
+  spareParts.reserve(kColliders);
+  spareObjectNodes.reserve(kColliders);
+  spareColliderNodes.reserve(kColliders);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -40,19 +49,27 @@ PhysicsWorld::Impl::~Impl() {
 
 MirrorEntry& PhysicsWorld::Impl::EntryFor(GameObject& object) {
   if (auto it = byObject.find(&object); it != byObject.end()) return *it->second;
-  auto entry = std::make_unique<MirrorEntry>();
+  std::unique_ptr<MirrorEntry> entry = TakeKept(spareEntries);
   entry->gameObject = &object;
   MirrorEntry& ref = *entry;
   entries.push_back(std::move(entry));
-  byObject[&object] = &ref;
+  InsertKept(byObject, spareObjectNodes, &object, &ref);
   return ref;
 }
 
 void PhysicsWorld::Impl::DropIfEmpty(MirrorEntry& entry) {
   if (entry.rigidbody || !entry.parts.empty()) return;
   RemoveFromWorld(entry);
-  byObject.erase(entry.gameObject);
-  std::erase_if(entries, [&](const auto& e) { return e.get() == &entry; });
+  EraseKept(byObject, spareObjectNodes, byObject.find(entry.gameObject));
+  auto it = std::find_if(entries.begin(), entries.end(),
+                         [&](const auto& e) { return e.get() == &entry; });
+  std::unique_ptr<MirrorEntry> dropped = std::move(*it);
+  entries.erase(it);
+  // Set back to a new entry's state; its list of parts keeps its room.
+  std::vector<std::unique_ptr<MirrorPart>> parts = std::move(dropped->parts);
+  *dropped = MirrorEntry();
+  dropped->parts = std::move(parts);
+  spareEntries.push_back(std::move(dropped));
 }
 
 PhysicsWorld::PhysicsWorld(Log& log) : impl_(std::make_unique<Impl>(*this, log)) {
@@ -64,10 +81,10 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::Add(Collider& collider) {
   if (impl_->byCollider.count(&collider)) return;
   MirrorEntry& entry = impl_->EntryFor(collider.gameObject());
-  auto part = std::make_unique<MirrorPart>();
+  std::unique_ptr<MirrorPart> part = TakeKept(impl_->spareParts);
   part->collider = &collider;
   part->entry = &entry;
-  impl_->byCollider[&collider] = part.get();
+  InsertKept(impl_->byCollider, impl_->spareColliderNodes, &collider, part.get());
   entry.parts.push_back(std::move(part));
   entry.dirty = true;
 }
@@ -76,10 +93,14 @@ void PhysicsWorld::Remove(Collider& collider) {
   auto it = impl_->byCollider.find(&collider);
   if (it == impl_->byCollider.end()) return;
   MirrorEntry& entry = *it->second->entry;
-  impl_->byCollider.erase(it);
+  EraseKept(impl_->byCollider, impl_->spareColliderNodes, it);
   // Out of the world first: a body's compound shape still points at the part's shape.
   impl_->RemoveFromWorld(entry);
-  std::erase_if(entry.parts, [&](const auto& p) { return p->collider == &collider; });
+  auto part = std::find_if(entry.parts.begin(), entry.parts.end(),
+                           [&](const auto& p) { return p->collider == &collider; });
+  **part = MirrorPart();  // its Bullet objects go; the part is kept for the next collider
+  impl_->spareParts.push_back(std::move(*part));
+  entry.parts.erase(part);
   entry.dirty = true;
   impl_->ForgetContacts(collider);
   impl_->DropIfEmpty(entry);

@@ -149,7 +149,43 @@ struct PhysicsWorld::Impl {
   std::vector<Ref<Component>> targetScratch;
   std::vector<std::pair<Collider*, float>> rayScratch;
   std::vector<MirrorPart*> partScratch;  // the parts one trigger test or sweep met
+  // Entries and parts that were dropped, and the map nodes that found them, kept for the next
+  // ones: a block or a pickup that comes and goes makes nothing on the heap here.
+  std::vector<std::unique_ptr<MirrorEntry>> spareEntries;
+  std::vector<std::unique_ptr<MirrorPart>> spareParts;
+  std::vector<decltype(byObject)::node_type> spareObjectNodes;
+  std::vector<decltype(byCollider)::node_type> spareColliderNodes;
 };
+
+// Map entries made from kept nodes where there are some, and taken out into them.
+template <class Map>
+void InsertKept(Map& map, std::vector<typename Map::node_type>& kept,
+                const typename Map::key_type& key, const typename Map::mapped_type& value) {
+  if (kept.empty()) {
+    map.emplace(key, value);
+    return;
+  }
+  typename Map::node_type node = std::move(kept.back());
+  kept.pop_back();
+  node.key() = key;
+  node.mapped() = value;
+  map.insert(std::move(node));
+}
+
+template <class Map>
+void EraseKept(Map& map, std::vector<typename Map::node_type>& kept,
+               typename Map::const_iterator at) {
+  kept.push_back(map.extract(at));
+}
+
+// One of the kept things, or a new one.
+template <class T>
+std::unique_ptr<T> TakeKept(std::vector<std::unique_ptr<T>>& kept) {
+  if (kept.empty()) return std::make_unique<T>();
+  std::unique_ptr<T> taken = std::move(kept.back());
+  kept.pop_back();
+  return taken;
+}
 
 // The part a Bullet shape was built for, or none (a body's compound shape).
 inline MirrorPart* PartOf(const btCollisionShape* shape) {

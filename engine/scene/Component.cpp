@@ -33,7 +33,7 @@ void Component::StartCoroutine(Routine routine) {
     return;
   }
   SceneHost::HookScope hooks(host());
-  host().scheduler().Start(std::move(routine), this, lifeToken());
+  host().scheduler().Start(std::move(routine), this, life());
 }
 
 void Component::StopAllCoroutines() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Routine.h"
@@ -27,7 +28,6 @@ class Component : public Object {
  public:
   Component() = default;
   Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
-  Component& operator=(const Component&) = delete;
   ~Component() override;
 
   GameObject& gameObject() const { return *owner_; }
@@ -49,8 +49,22 @@ class Component : public Object {
 
   // Deep copy used by Instantiate; implemented by Behaviour<T>.
   virtual std::unique_ptr<Component> Clone() const = 0;
+  // Sets a removed copy up again as Clone would make it from `original` (a component of the
+  // same type), keeping its place on its object; implemented by Behaviour<T> as an assignment.
+  // False for a type that cannot be assigned: the component is then cloned anew instead.
+  virtual bool ResetFrom(const Component& original) = 0;
 
  protected:
+  // What a copy takes from its original, for ResetFrom: the enabled flag; its hooks start
+  // again from the beginning. Identity and owner stay.
+  Component& operator=(const Component& other) {
+    enabled_ = other.enabled_;
+    awoken_ = false;
+    started_ = false;
+    enabledNotified_ = false;
+    return *this;
+  }
+
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
@@ -73,11 +87,25 @@ class Component : public Object {
 };
 
 // Gives a component type its deep copy: struct Spinner : Behaviour<Spinner> { ... };
+// ResetFrom assigns member by member, which is what the implicit copy constructor does. A type
+// with a copy constructor of its own (a button, whose copies take no listeners) does not copy
+// alike by assignment: it must not be on a template that reuses its copies.
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
  public:
   std::unique_ptr<Component> Clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+  bool ResetFrom(const Component& original) override {
+    if constexpr (std::is_copy_assignable_v<Derived>) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-copy"
+      static_cast<Derived&>(*this) = static_cast<const Derived&>(original);
+#pragma GCC diagnostic pop
+      return true;
+    } else {
+      return false;
+    }
   }
 };
 

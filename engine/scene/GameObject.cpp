@@ -67,6 +67,9 @@ void GameObject::ReparentInScenes(Transform* newParent) {
 }
 
 void GameObject::OnHierarchyChanged() {
+  // Taken out of the copy it was made in: that copy is no longer whole, this object no
+  // longer part of it.
+  if (copyRoot_ != this) copyRoot_ = nullptr;
   const Transform* parent = transform_.parent();
   if (parent && parent->gameObject().destroyPending_ && !destroyPending_) {
     scene_->host().MarkDoomed(*this);

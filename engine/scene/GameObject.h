@@ -45,6 +45,20 @@ class GameObject : public Object {
   // True once destruction was requested (the object goes at the end of the frame).
   bool destroyPending() const { return destroyPending_; }
 
+  // For a template copied often during play (a block, a pickup, a floating label): a copy that
+  // is removed whole, as it was made, is kept out of play next to the template instead of
+  // being freed, and the next Instantiate of the template sets it up again as a fresh copy
+  // rather than making one, so play goes to the heap for neither. Handles to the removed copy
+  // stay none. A copy that was changed in shape (a component added, an object of its own taken
+  // out or destroyed) is freed as usual; what was put under it goes its own way. A scene load
+  // keeps the copies of its scene's templates, those in play included, for the next scene's
+  // templates of the same name and shape (a restart builds the same course again). Every
+  // component type of the template must copy by plain assignment (Component::ResetFrom).
+  void set_reusesCopies(bool reuses) { reusesCopies_ = reuses; }
+  bool reusesCopies() const { return reusesCopies_; }
+  // Removed copies of this template waiting to be set up again.
+  size_t spareCopies() const { return spares_.size(); }
+
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
@@ -157,6 +171,15 @@ class GameObject : public Object {
   void OnHierarchyChanged();
   // Delivers OnEnable/OnDisable (and a first Awake) after the active state may have changed.
   void RefreshActivation();
+
+  // Reuse of copies (see set_reusesCopies). On a copy: the root of the copy it was made in
+  // (itself for the root; none once taken out of it), and on the root the template it copies.
+  // On a template: its removed copies, roots in the template's own store.
+  GameObject* copyRoot_ = nullptr;
+  Ref<const GameObject> copyOf_;
+  bool reusesCopies_ = false;
+  bool kept_ = false;  // taken into a teardown and kept for reuse rather than freed
+  mutable std::vector<GameObject*> spares_;  // grows and shrinks as copies come and go
 
   Scene* scene_;
   std::string name_;

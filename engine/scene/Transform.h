@@ -28,6 +28,7 @@ class Transform {
 
   GameObject& gameObject() const { return *owner_; }
   const std::shared_ptr<Liveness>& lifeToken() const;
+  LifeWatch life() const { return LifeWatch(lifeToken()); }
 
   // Hierarchy. A parent change keeps the world placement unless told otherwise. A parent
   // under this transform (a cycle) is ignored; one across the line between play and the

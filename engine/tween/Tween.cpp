@@ -16,7 +16,7 @@ double NonNegative(float seconds) {
 
 }  // namespace
 
-void Tween::Reset(std::shared_ptr<Liveness> life, const void* target, float duration) {
+void Tween::Reset(LifeWatch life, const void* target, float duration) {
   EndMotion();
   life_ = std::move(life);
   target_ = target;

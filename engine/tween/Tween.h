@@ -60,7 +60,7 @@ class Tween {
   // Sets the tween up afresh for `target`, with the motion M made from `args`. A negative or
   // non-finite duration counts as 0: the tween ends at its first step.
   template <class M, class... Args>
-  void Start(std::shared_ptr<Liveness> life, const void* target, float duration, Args&&... args) {
+  void Start(LifeWatch life, const void* target, float duration, Args&&... args) {
     static_assert(std::is_base_of_v<Motion, M> && sizeof(M) <= kMotionRoom &&
                   alignof(M) <= alignof(std::max_align_t));
     Reset(std::move(life), target, duration);
@@ -68,16 +68,16 @@ class Tween {
   }
   // Lets go of the target, the motion and the callback, so the kept tween holds nothing.
   void Retire();
-  void Reset(std::shared_ptr<Liveness> life, const void* target, float duration);
+  void Reset(LifeWatch life, const void* target, float duration);
   void EndMotion();
-  bool alive() const { return life_->alive; }
+  bool alive() const { return life_.alive(); }
   bool Targets(const void* target) const { return target_ == target && alive(); }
   // Advances by dt seconds; true when the tween reached its end in this step.
   bool Step(double dt);
 
-  std::shared_ptr<Liveness> life_;  // the target's: read as dead once the target is destroyed
-  const void* target_ = nullptr;    // identity for Kill, compared only while alive
-  Motion* motion_ = nullptr;        // made in motionRoom_
+  LifeWatch life_;                // the target's: read as dead once the target is destroyed
+  const void* target_ = nullptr;  // identity for Kill, compared only while alive
+  Motion* motion_ = nullptr;      // made in motionRoom_
   alignas(std::max_align_t) unsigned char motionRoom_[kMotionRoom];
   Callback onComplete_;
   double duration_ = 0.0;

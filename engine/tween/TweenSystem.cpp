@@ -99,63 +99,63 @@ void TweenSystem::Advance(float dt, bool paused) {
 }
 
 Tween& TweenSystem::Move(Transform& t, glm::vec3 worldTo, float duration) {
-  return Add<MoveMotion>(t.lifeToken(), &t, duration, t, worldTo);
+  return Add<MoveMotion>(t.life(), &t, duration, t, worldTo);
 }
 
 Tween& TweenSystem::LocalMove(Transform& t, glm::vec3 localTo, float duration) {
-  return Add<LocalMoveMotion>(t.lifeToken(), &t, duration, t, localTo, glm::bvec3(true));
+  return Add<LocalMoveMotion>(t.life(), &t, duration, t, localTo, glm::bvec3(true));
 }
 
 Tween& TweenSystem::LocalMoveX(Transform& t, float to, float duration) {
-  return Add<LocalMoveMotion>(t.lifeToken(), &t, duration, t, glm::vec3(to, 0.0f, 0.0f),
+  return Add<LocalMoveMotion>(t.life(), &t, duration, t, glm::vec3(to, 0.0f, 0.0f),
                               glm::bvec3(true, false, false));
 }
 
 Tween& TweenSystem::LocalMoveY(Transform& t, float to, float duration) {
-  return Add<LocalMoveMotion>(t.lifeToken(), &t, duration, t, glm::vec3(0.0f, to, 0.0f),
+  return Add<LocalMoveMotion>(t.life(), &t, duration, t, glm::vec3(0.0f, to, 0.0f),
                               glm::bvec3(false, true, false));
 }
 
 Tween& TweenSystem::LocalMoveZ(Transform& t, float to, float duration) {
-  return Add<LocalMoveMotion>(t.lifeToken(), &t, duration, t, glm::vec3(0.0f, 0.0f, to),
+  return Add<LocalMoveMotion>(t.life(), &t, duration, t, glm::vec3(0.0f, 0.0f, to),
                               glm::bvec3(false, false, true));
 }
 
 Tween& TweenSystem::Scale(Transform& t, glm::vec3 localScaleTo, float duration) {
-  return Add<ScaleMotion>(t.lifeToken(), &t, duration, t, localScaleTo);
+  return Add<ScaleMotion>(t.life(), &t, duration, t, localScaleTo);
 }
 
 Tween& TweenSystem::PunchScale(Transform& t, glm::vec3 punch, float duration, int vibrato,
                                float elasticity) {
-  return Add<PunchScaleMotion>(t.lifeToken(), &t, duration, t, punch, CountOver(vibrato, duration),
+  return Add<PunchScaleMotion>(t.life(), &t, duration, t, punch, CountOver(vibrato, duration),
                                elasticity);
 }
 
 Tween& TweenSystem::ShakePosition(Transform& t, float duration, float strength, int vibrato,
                                   float randomness, bool snapping, bool fadeOut) {
-  return Add<ShakeMotion>(t.lifeToken(), &t, duration, t, *random_, strength,
+  return Add<ShakeMotion>(t.life(), &t, duration, t, *random_, strength,
                           CountOver(vibrato, duration), randomness, fadeOut)
       .SetSnapping(snapping);
 }
 
 Tween& TweenSystem::LocalRotateAdd(Transform& t, glm::vec3 eulerDegrees, float duration) {
-  return Add<LocalRotateAddMotion>(t.lifeToken(), &t, duration, t, eulerDegrees);
+  return Add<LocalRotateAddMotion>(t.life(), &t, duration, t, eulerDegrees);
 }
 
 Tween& TweenSystem::Jump(Transform& t, glm::vec3 to, float power, int numJumps, float duration) {
-  return Add<JumpMotion>(t.lifeToken(), &t, duration, t, to, power, numJumps);
+  return Add<JumpMotion>(t.life(), &t, duration, t, to, power, numJumps);
 }
 
 Tween& TweenSystem::To(const Object& target, float duration, Apply apply) {
-  return Add<FunctionMotion>(target.lifeToken(), &target, duration, std::move(apply));
+  return Add<FunctionMotion>(target.life(), &target, duration, std::move(apply));
 }
 
 Tween& TweenSystem::To(Transform& target, float duration, Apply apply) {
-  return Add<FunctionMotion>(target.lifeToken(), &target, duration, std::move(apply));
+  return Add<FunctionMotion>(target.life(), &target, duration, std::move(apply));
 }
 
 Tween& TweenSystem::DelayedCall(const Object& owner, float seconds, Tween::Callback callback) {
-  return Add<FunctionMotion>(owner.lifeToken(), &owner, seconds, nullptr)
+  return Add<FunctionMotion>(owner.life(), &owner, seconds, nullptr)
       .OnComplete(std::move(callback));
 }
 

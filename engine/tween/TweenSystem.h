@@ -79,8 +79,7 @@ class TweenSystem {
 
  private:
   template <class M, class... Args>
-  Tween& Add(const std::shared_ptr<Liveness>& life, const void* target, float duration,
-             Args&&... args) {
+  Tween& Add(const LifeWatch& life, const void* target, float duration, Args&&... args) {
     std::unique_ptr<Tween> tween;
     if (spare_.empty()) {
       tween = std::make_unique<Tween>(Tween::Key{});

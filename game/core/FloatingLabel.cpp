@@ -8,21 +8,22 @@
 namespace tessaro {
 
 void FlyLabel(engine::Engine& engine, engine::GameObject& label, glm::vec3 target,
-              std::function<void()> onArrive) {
+              LabelArrival onArrive) {
   auto& tweens = engine.tweens();
   const engine::Ref<engine::GameObject> labelRef(label);
   label.transform().set_localScale(glm::vec3(0.0f));
   // The arrival is moved from step to step, never copied: a copy of a callback that holds
   // handles goes to the heap.
   tweens.Scale(label.transform(), glm::vec3(1.0f), 0.5f)
-      .OnComplete([labelRef, target, onArrive = std::move(onArrive), &tweens, &engine]() mutable {
+      .OnComplete([labelRef, target, onArrive = std::move(onArrive), &engine]() mutable {
         engine::GameObject* l = labelRef.get();
         if (!l) return;
+        auto& tweens = engine.tweens();
         if (auto* text = l->GetComponent<engine::Text>()) {
           engine::FadeText(tweens, *text, 0.0f, 0.3f).SetDelay(0.3f);
         }
         tweens.Move(l->transform(), target, 0.6f)
-            .OnComplete([labelRef, onArrive = std::move(onArrive), &engine] {
+            .OnComplete([labelRef, onArrive = std::move(onArrive), &engine]() mutable {
               engine::GameObject* arrived = labelRef.get();
               if (!arrived) return;
               if (onArrive) onArrive();

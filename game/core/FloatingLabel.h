@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include <glm/vec3.hpp>
+
+#include "engine/base/InlineFunction.h"
 
 namespace engine {
 class Engine;
@@ -13,8 +13,10 @@ namespace tessaro {
 
 // The flight of a floating label: it grows in from nothing over 0.5 s, then fades out while it
 // moves to `target` (a world position, in canvas units) over 0.6 s. On arrival `onArrive` runs
-// and the label is destroyed; a label destroyed on the way simply never arrives.
+// and the label is destroyed; a label destroyed on the way simply never arrives. The arrival
+// is kept inside the flight's callbacks, never on the heap: a label flies at every landing.
+using LabelArrival = engine::InlineFunction<void(), 48>;
 void FlyLabel(engine::Engine& engine, engine::GameObject& label, glm::vec3 target,
-              std::function<void()> onArrive);
+              LabelArrival onArrive);
 
 }  // namespace tessaro

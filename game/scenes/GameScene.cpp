@@ -12,6 +12,7 @@
 #include "game/flow/GameController.h"
 #include "game/progression/LevelHandler.h"
 #include "game/progression/LevelProgressManager.h"
+#include "game/scenes/Resources.h"
 #include "game/scenes/ServiceSetup.h"
 #include "game/scenes/World.h"
 
@@ -74,6 +75,7 @@ void BuildGameScene(engine::Scene& scene, const GameSceneData& data, const TextT
   progress.levelCompleteAudioClip = sounds.levelComplete;
   gc.levelProgressManager = progress;
 
+  LoadLandingResources(scene.engine());
   BuildWorld(scene, data, sounds);
   BuildPlayScreen(scene, gc, progress, texts);
   ConnectServices(scene.engine(), gc.playEvents, progress);

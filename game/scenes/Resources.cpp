@@ -24,6 +24,7 @@ using engine::GameObject;
 // A pickup: a root whose first child carries the trigger, spins, and holds the mesh.
 void BuildPickup(GameObject& root, const char* tag, const engine::Mesh& mesh, glm::vec4 color,
                  glm::vec3 meshScale, glm::vec3 meshTilt, const PickupSpinTuning& spin) {
+  root.set_reusesCopies(true);
   root.AddComponent<DiamondAndCoins>();
   engine::Scene& store = root.scene();
   GameObject& pickup = store.CreateObject("Pickup", &root.transform());
@@ -82,7 +83,10 @@ engine::ParticleSystem& BuildEffect(GameObject& root, engine::ParticleStyle styl
 
 void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
   const PickupSpinTuning spin = data.pickupSpin;
+  // The label, the pickups and the ring come with every landing and go soon after: removed
+  // copies are set up again rather than made anew.
   engine.DefineResource("scoreLable", [](GameObject& root) {
+    root.set_reusesCopies(true);
     auto& rect = root.AddComponent<engine::RectTransform>();
     rect.sizeDelta = {320.0f, 120.0f};
     root.transform().set_localPosition({0.0f, 260.0f, 0.0f});
@@ -101,6 +105,7 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
                 {90.0f, 0.0f, 0.0f}, spin);
   });
   engine.DefineResource("Star", [](GameObject& root) {
+    root.set_reusesCopies(true);  // the star card lays its row out anew each time it opens
     root.AddComponent<engine::RectTransform>().sizeDelta = {110.0f, 110.0f};
     auto& image = root.AddComponent<engine::Image>();
     image.sprite = "star_empty";
@@ -108,6 +113,7 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
   });
   // The ring a landing on a new block throws out over the block's top.
   engine.DefineResource("HitEffect", [](GameObject& root) {
+    root.set_reusesCopies(true);
     engine::ParticleSystem& ring = BuildEffect(root, engine::ParticleStyle::Burst, 0.5f);
     ring.count = 32;
     ring.radius = 1.2f;
@@ -120,6 +126,7 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
   });
   // Confetti wide enough to show all round the star card that covers the middle of the screen.
   engine.DefineResource("CongratulationEffect", [](GameObject& root) {
+    root.set_reusesCopies(true);  // it goes with the block it burst over
     engine::ParticleSystem& confetti = BuildEffect(root, engine::ParticleStyle::Confetti, 1.2f);
     confetti.count = 110;
     confetti.speed = 3.6f;
@@ -127,6 +134,12 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
     confetti.gravity = 2.0f;
     root.AddComponent<AroundTheCard>();
   });
+}
+
+void LoadLandingResources(engine::Engine& engine) {
+  for (const char* name :
+       {"scoreLable", "Diamond", "Coin", "HitEffect", "Star", "CongratulationEffect"})
+    engine.LoadResource(name);
 }
 
 }  // namespace tessaro

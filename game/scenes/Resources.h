@@ -12,4 +12,8 @@ struct GameSceneData;
 // "HitEffect" and "CongratulationEffect".
 void DefineGameResources(engine::Engine& engine, const GameSceneData& data);
 
+// Builds the templates that landings and the star card copy, with the scene rather than at the
+// first landing that needs one (a coin's mesh is a few hundred allocations).
+void LoadLandingResources(engine::Engine& engine);
+
 }  // namespace tessaro

@@ -13,6 +13,7 @@
 #include "game/core/GameSounds.h"
 #include "game/data/SceneData.h"
 #include "game/data/Texts.h"
+#include "game/scenes/Resources.h"
 #include "game/scenes/World.h"
 #include "game/screens/UiBuild.h"
 #include "game/tutorial/GestureHint.h"
@@ -207,6 +208,7 @@ TutorialController& BuildController(Scene& scene, const TextTable& texts) {
 
 void BuildTutorialScene(Scene& scene, const GameSceneData& data, const TextTable& texts) {
   const TutorialTuning& tuning = data.tutorial;
+  LoadLandingResources(scene.engine());
   const Course course = BuildCourse(scene, data.blockTemplates);
   auto& spawner = course.spawner->AddComponent<TutorialBlockSpawner>();
   Tune(spawner, tuning.spawner);

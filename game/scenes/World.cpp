@@ -78,6 +78,8 @@ void AddSurface(Scene& store, GameObject& root, bool cube) {
 GameObject& BuildBlockTemplate(Scene& store, const BlockTemplateData& data) {
   GameObject& root = store.CreateObject("Block" + std::to_string(data.id));
   root.set_tag(data.cube ? "Cube" : "Cylinder");
+  // A block is copied at every landing and the oldest removed: removed ones are set up again.
+  root.set_reusesCopies(true);
   root.AddComponent<Block>().id = data.id;
   root.transform().set_localScale(data.scale);
   const engine::Mesh& shape =

@@ -84,6 +84,20 @@ const DeadCase kCases[] = {
        handle->SetActive(false);
      },
      kDestroyedHere},
+    {"DestroyedThenSetUpAgainAsANewCopy",
+     [](engine::Engine& e) {
+       engine::GameObject& tmpl = e.activeScene().templates().CreateObject("Block");
+       tmpl.set_reusesCopies(true);
+       engine::GameObject& copy = e.Instantiate(tmpl);
+       const engine::Ref<engine::GameObject> handle(copy);
+       e.Destroy(copy);
+       e.Tick(1.0f / 60.0f);
+       e.Instantiate(tmpl);  // the same object, in a new life
+       handle->SetActive(false);
+     },
+     "a Ref<engine::GameObject> was dereferenced after its object was destroyed \\(Destroy asked "
+     "at [^ ]*RefTest\\.cpp:[0-9]+ in .*\\), and the object has since been set up again as a "
+     "new copy"},
     {"SceneUnloaded",
      [](engine::Engine& e) {
        engine::Ref<Marker> handle;

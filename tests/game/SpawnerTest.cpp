@@ -1,6 +1,8 @@
 // The course: how new blocks are sized, spaced, placed and cleared away.
 #include <cmath>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "game/core/Block.h"
 #include "game/core/DifficultyManager.h"
@@ -119,6 +121,46 @@ TEST_F(SpawnerTest, FromTheTenthBlockOnEveryNewBlockRemovesTheOldest) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(s.transform().childCount(), kept);
   }
+}
+
+TEST_F(SpawnerTest, RemovedBlocksComeBackAsNewBlocksWithNothingOfTheirOldLife) {
+  LoadGame();
+  BlockSpawner& s = spawner();
+  const auto spawnNext = [&] {
+    s.CurrentBlock = newestBlock();
+    s.SpawnBlock();
+    Frames(1);
+  };
+  while (s.blockCounterForTest() < 9) spawnNext();
+  std::set<const engine::GameObject*> placed;
+  for (size_t i = 0; i < s.transform().childCount(); ++i) {
+    placed.insert(&s.transform().GetChild(i)->gameObject());
+  }
+  std::vector<engine::Ref<engine::GameObject>> removed;
+  int reused = 0;
+  for (int i = 0; i < 30; ++i) {
+    removed.emplace_back(s.transform().GetChild(0)->gameObject());
+    spawnNext();
+    engine::GameObject& block = newestBlock();
+    reused += placed.count(&block) ? 1 : 0;
+    placed.insert(&block);
+    // Shaped and named as a copy of its template, standing where a new block stands.
+    const engine::GameObject* tmpl = nullptr;
+    for (const auto& t : s.blockTemplates) {
+      if (t->GetComponent<Block>()->id == block.GetComponent<Block>()->id) tmpl = t.get();
+    }
+    ASSERT_NE(tmpl, nullptr);
+    EXPECT_EQ(block.name(), tmpl->name());
+    ASSERT_EQ(block.transform().childCount(), tmpl->transform().childCount());
+    for (size_t c = 0; c < block.transform().childCount(); ++c) {
+      EXPECT_EQ(block.transform().GetChild(c)->gameObject().name(),
+                tmpl->transform().GetChild(c)->gameObject().name());
+    }
+    EXPECT_TRUE(block.activeInHierarchy());
+    EXPECT_EQ(block.transform().position().y, s.CurrentBlock->transform().position().y);
+  }
+  EXPECT_GT(reused, 0);
+  for (const auto& handle : removed) EXPECT_FALSE(handle);
 }
 
 TEST_F(SpawnerTest, ScheduledCounterValuesGetADiamondOrACoinTheDiamondWinning) {
