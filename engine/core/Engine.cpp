@@ -331,7 +331,9 @@ bool Engine::KeepsShape(const GameObject& copy, const GameObject& original,
                         const GameObject& root) {
   if (copy.components_.size() != original.components_.size()) return false;
   for (size_t i = 0; i < copy.components_.size(); ++i) {
-    if (typeid(*copy.components_[i]) != typeid(*original.components_[i])) return false;
+    const Component& mine = *copy.components_[i];
+    const Component& theirs = *original.components_[i];
+    if (typeid(mine) != typeid(theirs)) return false;
   }
   // Its own children, in order, against the original's; what was put under it is not its own.
   const std::vector<Transform*>& from = original.transform().children();

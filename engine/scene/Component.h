@@ -89,7 +89,7 @@ class Component : public Object {
 // Gives a component type its deep copy: struct Spinner : Behaviour<Spinner> { ... };
 // ResetFrom assigns member by member, which is what the implicit copy constructor does. A type
 // with a copy constructor of its own (a button, whose copies take no listeners) does not copy
-// alike by assignment: it must not be on a template that reuses its copies.
+// alike by assignment: it deletes its assignment, and a reused copy is given a fresh clone.
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
  public:

@@ -16,6 +16,8 @@ class Button final : public Behaviour<Button> {
   // Listeners are bindings made at run time to particular objects; a copy of a button
   // (from a template) starts without any, so it never calls into the original's targets.
   Button(const Button& other) : Behaviour(other), interactable(other.interactable) {}
+  // No assignment, so a reused copy of a template is given a fresh button, made as a copy is.
+  Button& operator=(const Button&) = delete;
 
   bool interactable = true;
 
