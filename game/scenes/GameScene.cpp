@@ -75,7 +75,7 @@ void BuildGameScene(engine::Scene& scene, const GameSceneData& data, const TextT
   progress.levelCompleteAudioClip = sounds.levelComplete;
   gc.levelProgressManager = progress;
 
-  LoadLandingResources(scene.engine());
+  LoadLandingResources(scene.engine(), data, data.player.jumpDuration);
   BuildWorld(scene, data, sounds);
   BuildPlayScreen(scene, gc, progress, texts);
   ConnectServices(scene.engine(), gc.playEvents, progress);
