@@ -216,6 +216,8 @@ class Engine final : public SceneHost {
   void DefineResource(std::string name, TemplateBuilder builder);
   // The template named `name`, or none when no such resource exists.
   const GameObject* LoadResource(const std::string& name);
+  // The resource templates built so far, with their spare copies, out of play.
+  const Scene& resources() const { return *resources_; }
 
   // Services.
   Random& random() { return random_; }

@@ -30,6 +30,9 @@ void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
 void GameController::Awake() {
   playerController = engine().FindObjectOfType<PlayerController>();
   dailyRewardHandler = engine().FindObjectOfType<DailyRewardHandler>();
+  // The start screen's row of stars and the one it replaces, which goes at the end of the frame.
+  const auto* levels = engine().FindObjectOfType<LevelHandler>();
+  if (StarsHome && levels) StarsHome->ReserveChildren(2 * MostStars(levels->leveldatas));
 }
 
 void GameController::Start() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,13 @@ struct Leveldata {
   std::vector<std::string> LevelName;  // per language
   std::vector<StarAchivement> Stars;   // in the order they are earned
 };
+
+// The most stars a level of `levels` has: the longest row of stars a screen shows.
+inline size_t MostStars(const std::vector<Leveldata>& levels) {
+  size_t most = 0;
+  for (const Leveldata& level : levels) most = std::max(most, level.Stars.size());
+  return most;
+}
 
 // The level catalogue: the list index is the level index.
 class LevelHandler : public engine::Behaviour<LevelHandler> {

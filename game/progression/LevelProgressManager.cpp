@@ -20,6 +20,8 @@ void LevelProgressManager::Awake() {
   levelHandler = engine().FindObjectOfType<LevelHandler>();
   RepairPlace();
   MakeScheduleRoom();
+  // The star card's row and the one it replaces, which goes at the end of the frame.
+  if (StartsCong) StartsCong->transform().ReserveChildren(2 * MostStars(levelHandler->leveldatas));
 }
 
 void LevelProgressManager::MakeScheduleRoom() {

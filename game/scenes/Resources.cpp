@@ -155,8 +155,7 @@ void LoadLandingResources(engine::Engine& engine, const GameSceneData& data, flo
   const auto landingsWithin = [jumpSeconds](float seconds) {
     return static_cast<size_t>(std::ceil(seconds / std::max(jumpSeconds, kShortestJump)));
   };
-  size_t stars = 0;
-  for (const Leveldata& level : data.levels) stars = std::max(stars, level.Stars.size());
+  const size_t stars = MostStars(data.levels);
   // The most copies of each that play holds at once, made with the scene (they are kept for the
   // life of the game, so only the first scene makes them).
   const std::pair<const char*, size_t> inPlay[] = {
