@@ -64,7 +64,7 @@ class GameObject : public Object {
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {
     // While its scene is built again, one of this object's components of the last load.
-    if constexpr (sizeof...(Args) == 0 && std::is_copy_assignable_v<T>) {
+    if constexpr (sizeof...(Args) == 0) {
       if (formerEnd_ > formerFirst_) {
         if (Component* again = TakeFormer(typeid(T), FreshOf<T>)) {
           return static_cast<T&>(*again);

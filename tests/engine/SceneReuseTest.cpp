@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/Button.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace engine_test {
@@ -45,6 +46,7 @@ class SceneReuseTest : public EngineTest {
       AddProbe(hud, "hud");
     }
     hud.transform().set_localScale({2.0f, 1.0f, 2.0f});
+    hud.AddComponent<engine::Button>().AddListener([this] { journal.push_back("click"); });
     GameObject& label = s.CreateObject("Label", &hud.transform());
     label.transform().set_localPosition({0.0f, 1.5f, 0.0f});
     label.AddComponent<Marker>().text = "a label with a long text, longer than any short string";
@@ -75,6 +77,9 @@ class SceneReuseTest : public EngineTest {
         if (const auto* m = dynamic_cast<const Marker*>(&component)) {
           line += " " + std::to_string(m->value) + " '" + m->text + "'";
         }
+        if (const auto* b = dynamic_cast<const engine::Button*>(&component)) {
+          line += b->interactable ? " interactable" : " not interactable";
+        }
         if (const auto* p = dynamic_cast<const Probe*>(&component)) {
           line += " " + p->label + (p->onUpdate ? " acts" : "");
         }
@@ -94,6 +99,8 @@ class SceneReuseTest : public EngineTest {
     ASSERT_NE(found, nullptr);
     GameObject& hud = *found;
     hud.GetComponent<Marker>()->value = 99;
+    hud.GetComponent<engine::Button>()->interactable = false;
+    hud.GetComponent<engine::Button>()->AddListener([this] { journal.push_back("old click"); });
     hud.set_tag("Finish");
     hud.GetComponent<Probe>()->onUpdate = [](Probe& p) { p.Note("old update"); };
     GameObject& label = hud.transform().GetChild(0)->gameObject();
@@ -163,10 +170,12 @@ TEST_F(SceneReuseTest, AReloadedSceneIsTheSceneAsBuiltAndTheOldOneIsGone) {
   GameObject& newHud = *engine().activeScene().objects()[0];
   EXPECT_TRUE(Ref<GameObject>(newHud));
   EXPECT_TRUE(Ref<Marker>(newHud.GetComponent<Marker>()));
+  // A button keeps none of the listeners play gave it, only those of the builder.
+  newHud.GetComponent<engine::Button>()->Click();
   // The old probe went as at any unload; the new one woke and started as in a fresh build.
   EXPECT_THAT(Take(), ElementsAre("restart.Start", "hud.Update", "hud.old update", "restart.Update",
                                   "hud.OnDisable", "hud.OnDestroy", "hud.Awake", "hud.OnEnable",
-                                  "hud.Start", "hud.Update"));
+                                  "hud.Start", "hud.Update", "click"));
   // Neither the old routine nor the old tween reaches the objects that took the old memory.
   Tick(90);
   EXPECT_THAT(Take(), ::testing::Not(::testing::Contains("hud.old routine")));
