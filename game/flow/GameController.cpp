@@ -30,6 +30,8 @@ void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
 void GameController::Awake() {
   playerController = engine().FindObjectOfType<PlayerController>();
   dailyRewardHandler = engine().FindObjectOfType<DailyRewardHandler>();
+  // The revive's price is written at every run's start: its room is made with the scene.
+  if (ReviveCoinText) ReviveCoinText->text.reserve(kPriceTextRoom);
 }
 
 void GameController::Start() {
