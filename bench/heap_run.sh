@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# What holds the heap in the middle of a windowed 600-frame run of the frame bench: every live
-# block is kept with its call stack by a preloaded tracker (bench/heap/live_heap.c, built here
-# with cc), which writes them out LIVE_HEAP_SECONDS (6) after the start. Prints the resident
-# bytes of the live blocks by the library that made them, then by the game's function that
-# asked for them (the innermost frame of the game's own code; the driver's allocations under a
-# GL call are named by that call). TOP=N rows (25). Needs cc and addr2line (binutils).
+# What holds the heap in the middle of a windowed run of the frame bench (FRAMES, 600): every
+# live block is kept with its call stack by a preloaded tracker (bench/heap/live_heap.c, built
+# here with cc), which writes them out LIVE_HEAP_SECONDS (6) after the start; late in ten
+# minutes of play: FRAMES=36000 LIVE_HEAP_SECONDS=480. Prints the resident bytes of the live
+# blocks by the library that made them, then by the game's function that asked for them (the
+# innermost frame of the game's own code; the driver's allocations under a GL call are named
+# by that call). TOP=N rows (25). Needs cc and addr2line (binutils).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${BIN:-build/tessaro_frame_bench}
@@ -13,7 +14,7 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cc -O2 -shared -fPIC -o "$WORK/live_heap.so" bench/heap/live_heap.c -ldl -lpthread
 run=(env LD_PRELOAD="$WORK/live_heap.so" LIVE_HEAP_FILE="$WORK/heap.txt"
-  LIVE_HEAP_SECONDS="${LIVE_HEAP_SECONDS:-6}" "$BIN" --size 540x960 --frames 600 --seed 1)
+  LIVE_HEAP_SECONDS="${LIVE_HEAP_SECONDS:-6}" "$BIN" --size 540x960 --frames "${FRAMES:-600}" --seed 1)
 if [[ -z "${DISPLAY:-}" ]]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"); fi
 "${run[@]}" >/dev/null
 [[ -s "$WORK/heap.txt" ]] || { echo "heap_run: the run ended before the heap was written" >&2; exit 1; }

@@ -207,24 +207,26 @@ int Run(const Args& args) {
     engine.ui().set_screenSize(window.size().x, window.size().y);
     renderer.set_viewportSize(window.drawableSize());
     renderer.set_passTiming(args.passes);
-    std::vector<double> passes[engine::RenderStats::kPassCount];
+    // Kept as floats, and only the ones this run prints: over ten minutes of frames the lists
+    // become a share of the peak memory the bench reports.
+    std::vector<float> passes[engine::RenderStats::kPassCount];
     // The main thread's wall time in each pass and in the swap, and what of it went waiting.
     constexpr int kSwap = engine::RenderStats::kPassCount;
-    std::vector<double> mainWall[kSwap + 1], mainWait[kSwap + 1];
+    std::vector<float> mainWall[kSwap + 1], mainWait[kSwap + 1];
 
-    std::vector<double> wall, cpu, mainThread;
+    std::vector<float> wall, cpu, mainThread;
     std::vector<int> draws;
     size_t shadowRedraws = 0, wholeShadowRedraws = 0;
     double shadowShare = 0.0;
-    std::vector<uint64_t> allocations;
+    std::vector<uint32_t> allocations;
     // The figures' own lists are made whole before the first frame: grown while frames are
     // counted, they would count as the frames' allocations.
     for (auto* list : {&wall, &cpu, &mainThread}) list->reserve(args.frames);
     draws.reserve(args.frames);
     allocations.reserve(args.frames);
-    for (auto& pass : passes) pass.reserve(args.frames);
-    for (auto& pass : mainWall) pass.reserve(args.frames);
-    for (auto& pass : mainWait) pass.reserve(args.frames);
+    for (auto& pass : passes) pass.reserve(args.passes ? args.frames : 0);
+    for (auto& pass : mainWall) pass.reserve(args.passes ? 0 : args.frames);
+    for (auto& pass : mainWait) pass.reserve(args.passes ? 0 : args.frames);
     // What each frame over a refresh did besides drawing, so every stutter has a name.
     enum Cause { kSceneLoad, kStoreWrite, kWholeShadowMap, kDrawingAlone, kCauseCount };
     constexpr const char* kCauseNames[kCauseCount] = {"a scene load", "a store write",
@@ -267,7 +269,7 @@ int Run(const Args& args) {
       const double cpuAfter = ProcessCpu();
       if (i == 0) firstFrame = SecondsSinceProcessStart();
       if (i < kWarmUp) continue;
-      wall.push_back(std::chrono::duration<double>(end - start).count());
+      wall.push_back(std::chrono::duration<float>(end - start).count());
       if (wall.back() > kFrameTime) {
         const bool load = engine.scenesBuilt() != scenesBefore;
         const bool write = engine.prefs().changes() != writesBefore;
@@ -277,13 +279,13 @@ int Run(const Args& args) {
         if (shadow) ++lateBy[kWholeShadowMap];
         if (!load && !write && !shadow) ++lateBy[kDrawingAlone];
       }
-      cpu.push_back(cpuAfter - cpuBefore);
-      mainThread.push_back(renderer.lastFrame().mainThreadSeconds);
+      cpu.push_back(static_cast<float>(cpuAfter - cpuBefore));
+      mainThread.push_back(static_cast<float>(renderer.lastFrame().mainThreadSeconds));
       draws.push_back(renderer.lastFrame().drawCalls);
       shadowRedraws += static_cast<size_t>(renderer.lastFrame().shadowPasses);
       shadowShare += renderer.lastFrame().shadowShare;
       wholeShadowRedraws += renderer.lastFrame().shadowShare >= 1.0 ? 1 : 0;
-      allocations.push_back(gAllocations.load() - allocBefore);
+      allocations.push_back(static_cast<uint32_t>(gAllocations.load() - allocBefore));
       if (allocations.back() > 0) {
         const bool objects =
             objectCount() != objectsBefore || engine.componentComings() != comingsBefore;
@@ -295,13 +297,19 @@ int Run(const Args& args) {
         allocBy[cause] += allocations.back();
         if (args.traceAlloc) std::fprintf(stderr, "-- that frame: %s\n", kAllocNames[cause]);
       }
-      for (int p = 0; p < engine::RenderStats::kPassCount; ++p) {
-        passes[p].push_back(renderer.lastFrame().passSeconds[p]);
-        mainWall[p].push_back(renderer.lastFrame().passMainSeconds[p]);
-        mainWait[p].push_back(renderer.lastFrame().passWaitSeconds[p]);
+      const engine::RenderStats& stats = renderer.lastFrame();
+      for (int p = 0; p < engine::RenderStats::kPassCount && args.passes; ++p) {
+        passes[p].push_back(static_cast<float>(stats.passSeconds[p]));
       }
-      mainWall[kSwap].push_back(swapWall);
-      mainWait[kSwap].push_back(std::max(0.0, swapWall - (ThreadCpu() - swapCpu)));
+      for (int p = 0; p < engine::RenderStats::kPassCount && !args.passes; ++p) {
+        mainWall[p].push_back(static_cast<float>(stats.passMainSeconds[p]));
+        mainWait[p].push_back(static_cast<float>(stats.passWaitSeconds[p]));
+      }
+      if (!args.passes) {
+        mainWall[kSwap].push_back(static_cast<float>(swapWall));
+        mainWait[kSwap].push_back(
+            static_cast<float>(std::max(0.0, swapWall - (ThreadCpu() - swapCpu))));
+      }
     }
     const double total =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
@@ -358,7 +366,14 @@ int Run(const Args& args) {
                     static_cast<unsigned long long>(allocBy[c]));
       }
     }
-    std::printf("peak resident memory: %.1f MiB\n", PeakResidentMiB());
+    size_t ownBytes = draws.capacity() * sizeof(int) + allocations.capacity() * sizeof(uint32_t);
+    for (const auto* list : {&wall, &cpu, &mainThread})
+      ownBytes += list->capacity() * sizeof(float);
+    for (const auto& list : passes) ownBytes += list.capacity() * sizeof(float);
+    for (const auto& list : mainWall) ownBytes += list.capacity() * sizeof(float);
+    for (const auto& list : mainWait) ownBytes += list.capacity() * sizeof(float);
+    std::printf("peak resident memory: %.1f MiB (the bench's own per-frame figures: %.1f MiB)\n",
+                PeakResidentMiB(), static_cast<double>(ownBytes) / (1024.0 * 1024.0));
     if (!args.passes) {
       // Where the frame's wall time goes: the main thread bins the draws, and waits where a pass
       // needs what the driver's threads have not shaded yet.
@@ -373,7 +388,7 @@ int Run(const Args& args) {
       std::printf("process CPU per pass, GPU finished after each (median, mean):\n");
       for (int p = 0; p < engine::RenderStats::kPassCount; ++p) {
         double sum = 0.0;
-        for (double s : passes[p]) sum += s;
+        for (const float s : passes[p]) sum += s;
         std::printf("  %-15s %6.2f ms %6.2f ms\n", engine::kPassNames[p],
                     Percentile(passes[p], 0.5) * 1e3, sum / static_cast<double>(measured) * 1e3);
       }

@@ -10,6 +10,9 @@ struct RenderStats {
   int drawCalls = 0;
   int shadowPasses = 0;   // 1 when the shadow map was drawn again this frame
   bool skyDrawn = false;  // false when a flat shape filled the whole view
+  // Once, early: the sky drawn behind a ground that hides it, so that the driver has made its
+  // program ready long before a frame shows the sky.
+  bool skyReadied = false;
   // The share of the shadow map's texels drawn again (1 for the whole map).
   double shadowShare = 0.0;
   // Whether anything drawn differs from the frame before: a still picture need not be drawn

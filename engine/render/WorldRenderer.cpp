@@ -979,7 +979,17 @@ void WorldRenderer::Draw(RenderStats& stats) {
   glDisable(GL_CULL_FACE);
   // The sky fills what the solid meshes left; see-through ones blend over both, each pixel once,
   // so they take the taps wherever they are.
-  if (!skyHidden_) DrawSky(stats);
+  // In play a ground hides the sky until the course runs past the ground's edge, perhaps ten
+  // minutes in, and llvmpipe would turn the sky's program into machine code in that frame, in
+  // the middle of a jump. The second frame draws it once behind the ground instead, which the
+  // depth test turns away everywhere (the first frame is kept short for the launch).
+  const bool readySky = !skyReady_ && skyHidden_ && ++framesBeforeSky_ > 1;
+  if (!skyHidden_ || readySky) {
+    DrawSky(stats);
+    stats.skyDrawn = !skyHidden_;
+    stats.skyReadied = readySky;
+    skyReady_ = true;
+  }
   SetLighting(true);
   glEnable(GL_CULL_FACE);
   glEnable(GL_BLEND);

@@ -174,6 +174,9 @@ class WorldRenderer {
   // are shaded, where drawn first they would be shaded and then covered.
   std::vector<size_t> solidOrder_;
   bool skyHidden_ = false;
+  // Frames drawn with a camera until the sky's program is ready (see Draw).
+  int framesBeforeSky_ = 0;
+  bool skyReady_ = false;
   std::vector<std::array<std::vector<Instance>, 3>> sorted_;
   std::vector<Instance> upload_;
   // What the shadow map was last drawn from, to tell whether it must be drawn again.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -157,6 +158,30 @@ TEST_F(RenderTest, TheSkyIsLeftOutOnlyWhereAGroundFillsTheWholeView) {
     EXPECT_EQ(skyPixels + groundPixels, image.width * image.height);
     EXPECT_EQ(skyPixels > 0, c.skyShows);
     EXPECT_EQ(renderer_->lastFrame().skyDrawn, c.skyShows);
+  }
+}
+
+// A ground that fills the view hides the sky for a long time, but the sky's program is drawn
+// once, behind it, in the second frame: the driver makes it ready there, not in the frame that
+// first shows the sky. That drawing leaves no trace, and is not repeated.
+TEST_F(RenderTest, TheHiddenSkyIsDrawnOnceEarlyBehindTheGroundAndChangesNoPixel) {
+  const auto groundFillingTheView = [](Scene& s) {
+    auto& camera = s.CreateObject("Camera").AddComponent<Camera>();
+    camera.skyTop = camera.skyBottom = glm::vec4(1.0f, 0.0f, 1.0f, 1.0f);
+    camera.transform().set_position({0, 5, 0});
+    camera.transform().set_eulerAngles({-50.0f, 0, 0});
+    AddMesh(s, MeshKind::Plane, {0, 0, 0}, {400, 1, 400}, {0.3f, 0.8f, 0.3f, 1.0f});
+  };
+  std::vector<RgbaImage> frames;
+  std::vector<int> readied;
+  for (int frame = 0; frame < 4; ++frame) {
+    frames.push_back(Draw(groundFillingTheView));
+    EXPECT_FALSE(renderer_->lastFrame().skyDrawn);
+    if (renderer_->lastFrame().skyReadied) readied.push_back(frame);
+  }
+  EXPECT_EQ(readied, std::vector<int>{1});
+  for (int frame = 1; frame < 4; ++frame) {
+    EXPECT_EQ(frames[frame].pixels, frames[0].pixels) << "frame " << frame;
   }
 }
 
