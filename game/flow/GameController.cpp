@@ -30,8 +30,11 @@ void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
 void GameController::Awake() {
   playerController = engine().FindObjectOfType<PlayerController>();
   dailyRewardHandler = engine().FindObjectOfType<DailyRewardHandler>();
-  // The revive's price is written at every run's start: its room is made with the scene.
-  if (ReviveCoinText) ReviveCoinText->text.reserve(kPriceTextRoom);
+  // The revive's price is written at every run's start and the score beside the best at every
+  // game over: their room is made with the scene.
+  for (const engine::Ref<engine::Text>* label : {&ReviveCoinText, &GameOverScoreText}) {
+    if (engine::Text* text = label->get()) text->text.reserve(kPriceTextRoom);
+  }
 }
 
 void GameController::Start() {

@@ -124,7 +124,7 @@ class GameController : public engine::Behaviour<GameController, GameHub>, public
     ContinueData resumed;
   };
   ResumeRoom resume_;
-  static constexpr size_t kPriceTextRoom = 128;
+  static constexpr size_t kPriceTextRoom = 128;  // of the texts written at a run's start and end
 };
 
 }  // namespace tessaro
