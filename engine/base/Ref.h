@@ -67,7 +67,10 @@ class Object {
   }
 
  private:
-  friend class Engine;  // keeps removed copies for reuse
+  // Keep removed copies, and the objects of an unloaded scene, for reuse.
+  friend class Engine;
+  friend class GameObject;
+  friend class Scene;
 
   // Ends the current life without freeing the object: every handle to it reads as none.
   void Retire() const { life_->alive = false; }

@@ -67,6 +67,7 @@ Engine::~Engine() {
   // Hooks run below may still ask for scene loads: none is taken any more.
   HookScope closing(*this);
   UnloadActive(ObjectEnd::EngineClosed);
+  unloaded_.reset();
   persistent_->live_ = false;
   for (auto roots = persistent_->rootObjects().copy(); !roots.empty();
        roots = persistent_->rootObjects().copy()) {
@@ -229,16 +230,31 @@ void Engine::SwapScene(const std::string& name) {
 
 void Engine::BuildActive(const std::string& name) {
   ++scenesBuilt_;
-  active_ = std::make_unique<Scene>(*this, name, true);
+  // The scene unloaded last, built again, takes its own objects again (Scene::CreateObject);
+  // another scene frees them.
+  std::unique_ptr<Scene> former = std::move(unloaded_);
+  standIn_ = std::move(active_);
+  standIn_->objects_.clear();
+  standIn_->templates_.reset();
+  if (former && former->name_ == name) {
+    active_ = std::move(former);
+    active_->live_ = true;
+    active_->reusing_ = true;
+  } else {
+    former.reset();
+    active_ = std::make_unique<Scene>(*this, name, true);
+  }
   active_->building_ = true;
   try {
     HookScope building(*this);
     builders_.at(name)(*active_);
   } catch (...) {
     active_->building_ = false;
+    active_->EndReuse();
     throw;
   }
   active_->building_ = false;
+  active_->EndReuse();
   // Every object of the scene exists before the first Awake, so FindObjectOfType works there.
   // Objects the builder marked to survive loads have moved out and are woken there.
   // Waking may create objects: the roots are walked as they were.
@@ -251,11 +267,22 @@ void Engine::UnloadActive(ObjectEnd end) {
   active_->live_ = false;
   const std::source_location asked =
       end == ObjectEnd::SceneUnloaded ? loadAsked_ : std::source_location();
+  // For a build of the same scene next, which takes them again in the order they were made.
+  if (end == ObjectEnd::SceneUnloaded) {
+    size_t components = 0;
+    for (size_t i = 0; i < active_->objects_.size(); ++i) {
+      active_->objects_[i]->builtAt_ = i;
+      components += active_->objects_[i]->components_.size();
+    }
+    active_->recycled_.reserve(active_->objects_.size());
+    active_->recycledComponents_.reserve(components);
+  }
   for (auto roots = active_->rootObjects().copy(); !roots.empty();
        roots = active_->rootObjects().copy()) {
     for (GameObject* root : roots) Teardown(*root, end);
   }
   FlushDestroyed();
+  active_->SortRecycled();
   if (active_->templates_) {
     for (const auto& o : active_->templates_->objects()) NoteEnd(*o, end, asked);
   }
@@ -270,7 +297,9 @@ void Engine::UnloadActive(ObjectEnd end) {
     }
     formerTemplates_ = std::move(active_->templates_);
   }
-  active_ = std::make_unique<Scene>(*this, "", false);
+  unloaded_ = std::move(active_);
+  // Until the next build the engine has no scene: an empty one stands in.
+  active_ = standIn_ ? std::move(standIn_) : std::make_unique<Scene>(*this, "", false);
 }
 
 void Engine::DontDestroyOnLoad(GameObject& root) {
@@ -510,7 +539,12 @@ void Engine::Teardown(GameObject& root, ObjectEnd end) {
     }
     o->transform().children_.clear();
     o->transform().parent_ = nullptr;
-    o->scene().Release(*o);  // the released owner goes out of scope here
+    Scene& scene = o->scene();
+    if (end == ObjectEnd::SceneUnloaded) {
+      scene.Recycle(scene.Release(*o));
+    } else {
+      scene.Release(*o);  // the released owner goes out of scope here
+    }
   }
   GiveBackScratch(teardownScratch_, doomed);
   GiveBackScratch(markScratch_, subtree);

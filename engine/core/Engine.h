@@ -291,6 +291,11 @@ class Engine final : public SceneHost {
 
   std::map<std::string, SceneBuilder> builders_;
   std::unique_ptr<Scene> active_;
+  // The scene unloaded last, with its recycled objects, until the next build takes it again
+  // or frees it.
+  std::unique_ptr<Scene> unloaded_;
+  // The empty scene that is active between an unload and the next build, kept for the next.
+  std::unique_ptr<Scene> standIn_;
   std::unique_ptr<Scene> persistent_;
   std::vector<Scene*> liveScenes_{nullptr, nullptr};
   std::optional<std::string> pendingLoad_;  // asynchronous: taken at step 2

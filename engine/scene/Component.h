@@ -89,7 +89,8 @@ class Component : public Object {
 // Gives a component type its deep copy: struct Spinner : Behaviour<Spinner> { ... };
 // ResetFrom assigns member by member, which is what the implicit copy constructor does. A type
 // with a copy constructor of its own (a button, whose copies take no listeners) does not copy
-// alike by assignment: it deletes its assignment, and a reused copy is given a fresh clone.
+// alike by assignment: it deletes its assignment, and either overrides ResetFrom to do what
+// its copy does (a button) or leaves a reused copy to be given a fresh clone.
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
  public:

@@ -43,6 +43,49 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   }
 }
 
+void GameObject::Reuse(Scene& home, std::string_view name) {
+  Renew();
+  scene_ = &home;
+  name_ = name;
+  tag_ = "Untagged";
+  active_ = true;
+  destroyPending_ = false;
+  gathered_ = false;
+  kept_ = false;
+  copyRoot_ = nullptr;
+  copyOf_.reset();
+  reusesCopies_ = false;
+  spares_.clear();
+  transform_.parent_ = nullptr;
+  transform_.children_.clear();
+  transform_.localPosition_ = glm::vec3(0.0f);
+  transform_.localRotation_ = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  transform_.localScale_ = glm::vec3(1.0f);
+  transform_.Touch();
+}
+
+Component* GameObject::TakeFormer(const std::type_info& type, const Component& (*fresh)()) {
+  if (!scene_->reusing_) return nullptr;
+  std::vector<std::unique_ptr<Component>>& former = scene_->recycledComponents_;
+  // The range may be stale (an object recycled in an earlier load): only this object's own
+  // components count.
+  for (size_t i = formerFirst_; i < formerEnd_ && i < former.size(); ++i) {
+    if (!former[i] || former[i]->owner_ != this) continue;
+    const Component& candidate = *former[i];
+    if (typeid(candidate) != type) continue;
+    std::unique_ptr<Component> c = std::move(former[i]);
+    if (!c->ResetFrom(fresh())) {
+      former[i] = std::move(c);
+      return nullptr;
+    }
+    c->Renew();
+    Component& ref = *c;
+    Attach(std::move(c));
+    return &ref;
+  }
+  return nullptr;
+}
+
 std::vector<GameObject*> GameObject::SelfAndDescendants() {
   std::vector<GameObject*> all;
   SelfAndDescendants(all);

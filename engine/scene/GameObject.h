@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -61,6 +63,14 @@ class GameObject : public Object {
 
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {
+    // While its scene is built again, one of this object's components of the last load.
+    if constexpr (sizeof...(Args) == 0) {
+      if (formerEnd_ > formerFirst_) {
+        if (Component* again = TakeFormer(typeid(T), FreshOf<T>)) {
+          return static_cast<T&>(*again);
+        }
+      }
+    }
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
     Attach(std::move(component));
@@ -125,6 +135,19 @@ class GameObject : public Object {
   friend class Component;
 
   void Attach(std::unique_ptr<Component> component);
+
+  // Reuse of the objects of an unloaded scene (see Scene::CreateObject).
+  // Sets this recycled object up again as a new one named `name` in `home`.
+  void Reuse(Scene& home, std::string_view name);
+  // A component as a new one is made: what a recycled one of the type is reset from.
+  template <class T>
+  static const Component& FreshOf() {
+    static const T fresh{};
+    return fresh;
+  }
+  // Takes back the first of this object's recycled components of `type`, reset from
+  // `fresh()`, and attaches it; none when its scene is not being built again or there is none.
+  Component* TakeFormer(const std::type_info& type, const Component& (*fresh)());
   // Adds a component without waking it; every addition goes through here, so that the
   // remembered lookups are forgotten.
   void Append(std::unique_ptr<Component> component);
@@ -180,6 +203,11 @@ class GameObject : public Object {
   bool reusesCopies_ = false;
   bool kept_ = false;  // taken into a teardown and kept for reuse rather than freed
   mutable std::vector<GameObject*> spares_;  // grows and shrinks as copies come and go
+  // Reuse of the objects of an unloaded scene: where the object stood in its scene's creation
+  // order, and, while recycled, its components among the scene's recycled ones.
+  size_t builtAt_ = 0;
+  size_t formerFirst_ = 0;
+  size_t formerEnd_ = 0;
 
   Scene* scene_;
   std::string name_;

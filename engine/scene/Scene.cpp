@@ -11,10 +11,15 @@ Scene::Scene(SceneHost& host, std::string name, bool live)
 
 Scene::~Scene() = default;
 
-GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+GameObject& Scene::CreateObject(std::string_view name, Transform* parent) {
   // A child lives in its parent's scene (a template's children stay with the template).
   Scene& home = parent ? parent->gameObject().scene() : *this;
-  auto object = std::make_unique<GameObject>(home, std::move(name));
+  std::unique_ptr<GameObject> object = home.reusing_ ? home.TakeRecycled(name) : nullptr;
+  if (object) {
+    object->Reuse(home, name);
+  } else {
+    object = std::make_unique<GameObject>(home, std::string(name));
+  }
   GameObject& ref = *object;
   home.objects_.push_back(std::move(object));
   if (parent) ref.transform().SetParent(parent, false);
@@ -32,6 +37,44 @@ std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
   std::unique_ptr<GameObject> owned = std::move(*it);
   objects_.erase(it);
   return owned;
+}
+
+void Scene::Recycle(std::unique_ptr<GameObject> object) {
+  GameObject& o = *object;
+  o.Retire();
+  o.formerFirst_ = recycledComponents_.size();
+  for (std::unique_ptr<Component>& c : o.components_) {
+    c->Retire();
+    recycledComponents_.push_back(std::move(c));
+  }
+  o.formerEnd_ = recycledComponents_.size();
+  o.components_.clear();
+  o.remembered_ = {};
+  o.nextRemembered_ = 0;
+  recycled_.push_back(std::move(object));
+}
+
+void Scene::SortRecycled() {
+  std::sort(recycled_.begin(), recycled_.end(),
+            [](const auto& a, const auto& b) { return a->builtAt_ < b->builtAt_; });
+  nextRecycled_ = 0;
+}
+
+std::unique_ptr<GameObject> Scene::TakeRecycled(std::string_view name) {
+  while (nextRecycled_ < recycled_.size() && !recycled_[nextRecycled_]) ++nextRecycled_;
+  // A builder that makes what it made last time finds each object at the cursor; one that
+  // changed its shape finds it further on, or makes a new one.
+  for (size_t i = nextRecycled_; i < recycled_.size(); ++i) {
+    if (recycled_[i] && recycled_[i]->name_ == name) return std::move(recycled_[i]);
+  }
+  return nullptr;
+}
+
+void Scene::EndReuse() {
+  reusing_ = false;
+  recycled_.clear();
+  nextRecycled_ = 0;
+  recycledComponents_.clear();
 }
 
 void Scene::Adopt(std::unique_ptr<GameObject> object) {

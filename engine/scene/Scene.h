@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
@@ -70,8 +71,10 @@ class Scene {
   bool building() const { return building_; }
 
   // A new active object at the origin; with a parent, it is made in the parent's scene at the
-  // parent's origin.
-  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // parent's origin. While a scene is built again after its own unload, the object (and each
+  // component added to it while building) is one of the last load's, of the same name, set up
+  // exactly as a new one: a restart goes to the heap for none of them.
+  GameObject& CreateObject(std::string_view name, Transform* parent = nullptr);
   // Objects kept out of play, for copies made with Engine::Instantiate. Gone with the scene.
   Scene& templates();
 
@@ -85,12 +88,27 @@ class Scene {
   std::unique_ptr<GameObject> Release(GameObject& object);
   void Adopt(std::unique_ptr<GameObject> object);
 
+  // Reuse of the objects of this scene's last load (see CreateObject). An object removed by
+  // the unload keeps its memory here, its components in recycledComponents_.
+  void Recycle(std::unique_ptr<GameObject> object);
+  // Puts the recycled objects in the order they were made in (creation stamps), for a builder
+  // that makes them in the same order again.
+  void SortRecycled();
+  // The first recycled object from the cursor on named `name`, or none.
+  std::unique_ptr<GameObject> TakeRecycled(std::string_view name);
+  // Frees what this build did not take again.
+  void EndReuse();
+
   SceneHost* host_;
   std::string name_;
   bool live_;
   bool building_ = false;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::unique_ptr<Scene> templates_;
+  bool reusing_ = false;  // being built again: CreateObject and AddComponent take recycled ones
+  std::vector<std::unique_ptr<GameObject>> recycled_;  // none where one was taken
+  size_t nextRecycled_ = 0;                            // none before it
+  std::vector<std::unique_ptr<Component>> recycledComponents_;
 };
 
 }  // namespace engine

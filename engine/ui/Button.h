@@ -16,8 +16,15 @@ class Button final : public Behaviour<Button> {
   // Listeners are bindings made at run time to particular objects; a copy of a button
   // (from a template) starts without any, so it never calls into the original's targets.
   Button(const Button& other) : Behaviour(other), interactable(other.interactable) {}
-  // No assignment, so a reused copy of a template is given a fresh button, made as a copy is.
   Button& operator=(const Button&) = delete;
+  // A reused button (a copy of a template, or one of a scene built again) is set up as a copy
+  // is made: the flag and no listener.
+  bool ResetFrom(const Component& original) override {
+    Component::operator=(original);
+    interactable = static_cast<const Button&>(original).interactable;
+    listeners_.Clear();
+    return true;
+  }
 
   bool interactable = true;
 

@@ -233,6 +233,9 @@ std::optional<glm::vec2> UiSystem::FindFreePoint() const {
     });
   }
   targets_.clear();
+  // Room for more targets than any screen shows at once, so a screen with more buttons than
+  // those before it is walked without growing the list.
+  targets_.reserve(kTargetRoom);
   auto collect = [&](const HitTarget& t) { targets_.push_back(t); };
   WalkCanvases(collect, [] { return false; });
   for (glm::vec2 p : freePoints_) {

@@ -115,6 +115,7 @@ class UiSystem {
   mutable std::vector<glm::vec2> freePoints_;
   mutable glm::vec2 freePointsFor_{0.0f};
   mutable std::vector<HitTarget> targets_;
+  static constexpr size_t kTargetRoom = 256;
 };
 
 }  // namespace engine

@@ -42,7 +42,14 @@ inline std::string FormatText(std::string_view format, const std::vector<std::st
 }
 
 // The same text written over `out` in the room it has: a label's text changed while a screen
-// shows (a count, a price) is formatted without going to the heap.
+// shows (a count, a price), or set again when a screen is built again, is formatted without
+// going to the heap.
+inline void FormatTextInto(std::string& out, std::string_view format,
+                           const std::vector<std::string>& args) {
+  out.clear();
+  detail::AppendFormatted(out, format, args);
+}
+
 inline void FormatTextInto(std::string& out, std::string_view format,
                            std::initializer_list<std::string_view> args) {
   out.clear();

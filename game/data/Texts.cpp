@@ -108,10 +108,30 @@ void RequireScreenTexts(const TextTable& table, const std::string& file) {
 }
 
 std::string TextTable::Get(std::string_view key, int language) const {
+  return std::string(View(key, language));
+}
+
+namespace {
+
+const std::string& TextIn(const TextTable::Entry& entry, int language) {
+  const bool known = language >= 0 && language < TextTable::kLanguages;
+  return entry[static_cast<size_t>(known ? language : 0)];
+}
+
+}  // namespace
+
+std::string_view TextTable::View(std::string_view key, int language) const {
   const auto it = entries_.find(key);
-  if (it == entries_.end()) return std::string(key);
-  const bool known = language >= 0 && language < kLanguages;
-  return it->second[static_cast<size_t>(known ? language : 0)];
+  if (it == entries_.end()) return key;
+  return TextIn(it->second, language);
+}
+
+const std::string* TextTable::FixedKeyOf(std::string_view shown, int language) const {
+  for (const auto& [key, entry] : entries_) {
+    const std::string& text = TextIn(entry, language);
+    if (text == shown && text.find('{') == std::string::npos) return &key;
+  }
+  return nullptr;
 }
 
 TextTable ReadTexts(const engine::Json& root, const std::string& file) {

@@ -28,6 +28,11 @@ class TextTable {
   // table lacks reads as the key itself, so a screen built against older texts shows the gap
   // instead of stopping the game.
   std::string Get(std::string_view key, int language) const;
+  // The same, read in place (valid while the table and `key` are).
+  std::string_view View(std::string_view key, int language) const;
+  // The first key, in order, whose text in `language` is `shown` and fills in no value: the
+  // key of a fixed screen text. None when no such text reads so.
+  const std::string* FixedKeyOf(std::string_view shown, int language) const;
   bool Has(std::string_view key) const { return entries_.find(key) != entries_.end(); }
   size_t size() const { return entries_.size(); }
   // Every key, in order.
