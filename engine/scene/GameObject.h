@@ -63,7 +63,9 @@ class GameObject : public Object {
 
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {
-    // While its scene is built again, one of this object's components of the last load.
+    // While its scene is built again, one of this object's components of the last load, set
+    // up from a T made once (FreshOf): a component whose default constructor read something
+    // that changes during play would come back with the value of that first time.
     if constexpr (sizeof...(Args) == 0) {
       if (formerEnd_ > formerFirst_) {
         if (Component* again = TakeFormer(typeid(T), FreshOf<T>)) {
