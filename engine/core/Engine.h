@@ -329,6 +329,9 @@ class Engine final : public SceneHost {
   std::vector<Ref<GameObject>> flushScratch_;
   std::vector<GameObject*> teardownScratch_;
   std::vector<GameObject*> markScratch_;
+  // The roots a scene load walks as they were (see TakeScratch): a restart lists them again
+  // in the room of the last load.
+  std::vector<GameObject*> rootScratch_;
 };
 
 }  // namespace engine
