@@ -1,6 +1,8 @@
 // The saved run as the start screen's continue reads it. Any stored text is either refused with
 // a reason or gives a run that can be rebuilt whole: every block read, its template known, its
-// position finite. A run that was accepted, written again and read again is the same run.
+// position finite. A run that was accepted, written again and read again is the same run. The
+// reading in place that the resume uses never resumes a text that is refused, nor reads a run
+// differently.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,11 +30,31 @@ bool SameRecord(const tessaro::ContinueData& a, const tessaro::ContinueData& b) 
          a.DiamondBlockList == b.DiamondBlockList && a.CoinBlockList == b.CoinBlockList;
 }
 
+bool SameRun(const tessaro::ResumableRun& a, const tessaro::ResumableRun& b) {
+  if (!SameRecord(a.record, b.record) || a.positions != b.positions ||
+      a.blocks.size() != b.blocks.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.blocks.size(); ++i) {
+    const tessaro::BlockData& x = a.blocks[i];
+    const tessaro::BlockData& y = b.blocks[i];
+    if (x.id != y.id || x.pos != y.pos || x.DorC != y.DorC) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const tessaro::SnapshotCheck check = CheckSnapshot(text, kTemplates);
+  // One reader for every input, as the resume keeps one: what one text leaves in its room must
+  // not show in the next.
+  static tessaro::SavedRunReader reader(11);
+  if (const tessaro::ResumableRun* inPlace = reader.Read(text, kTemplates)) {
+    Require(check.run.has_value());
+    Require(SameRun(*inPlace, *check.run));
+  }
   if (!check.run) {
     Require(!check.problem.empty());
     return 0;

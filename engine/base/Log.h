@@ -60,6 +60,8 @@ class Log {
   // during play (a star earned, a score shown) make nothing on the heap.
   template <class... Parts>
   std::string_view Join(const Parts&... parts) {
+    // Room for a whole line from the first one on, which is printed before play.
+    if (joined_.capacity() < kMaxLine) joined_.reserve(kMaxLine);
     joined_.clear();
     (Append(joined_, parts), ...);
     return joined_;

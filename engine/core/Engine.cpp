@@ -329,12 +329,8 @@ void Engine::DontDestroyOnLoad(GameObject& root) {
 GameObject& Engine::CopyTree(const GameObject& original, Scene& into, Transform* parent) {
   // The tree is listed before anything is made, so a copy placed under its own original
   // copies what was there, never the copy in progress.
-  struct Node {
-    const GameObject* from;
-    size_t parent;  // index in `nodes`; the root has none
-  };
   constexpr size_t kNone = static_cast<size_t>(-1);
-  std::vector<Node> nodes;
+  std::vector<CopyNode> nodes = TakeScratch(copyNodesScratch_);
   auto list = [&nodes](auto& self, const GameObject& o, size_t parentIndex) -> void {
     const size_t index = nodes.size();
     nodes.push_back({&o, parentIndex});
@@ -342,9 +338,9 @@ GameObject& Engine::CopyTree(const GameObject& original, Scene& into, Transform*
   };
   list(list, original, kNone);
 
-  std::vector<GameObject*> made;
+  std::vector<GameObject*> made = TakeScratch(copyMadeScratch_);
   made.reserve(nodes.size());
-  for (const Node& node : nodes) {
+  for (const CopyNode& node : nodes) {
     Transform* under = node.parent == kNone ? parent : &made[node.parent]->transform();
     GameObject& copy = into.CreateObject(node.from->name(), under);
     copy.tag_ = node.from->tag_;
@@ -364,6 +360,8 @@ GameObject& Engine::CopyTree(const GameObject& original, Scene& into, Transform*
   }
   GameObject& root = *made.front();
   if (original.reusesCopies_) root.copyOf_ = &original;
+  GiveBackScratch(copyNodesScratch_, nodes);
+  GiveBackScratch(copyMadeScratch_, made);
   return root;
 }
 
@@ -434,6 +432,10 @@ GameObject* Engine::SpareCopyOf(const GameObject& original) {
     original.spares_.pop_back();
     return spare;
   }
+  return FormerSpareOf(original);
+}
+
+GameObject* Engine::FormerSpareOf(const GameObject& original) {
   if (!formerTemplates_ || original.transform().parent()) return nullptr;
   for (const auto& o : formerTemplates_->objects()) {
     const GameObject& former = *o;
@@ -446,6 +448,24 @@ GameObject* Engine::SpareCopyOf(const GameObject& original) {
     return spare;
   }
   return nullptr;
+}
+
+void Engine::KeepCopiesReady(const GameObject& original, size_t count) {
+  if (!original.reusesCopies_ || original.scene().live()) return;
+  Scene& store = original.scene();
+  original.spares_.reserve(count);
+  while (original.spares_.size() < count) {
+    GameObject* spare = FormerSpareOf(original);
+    if (spare) {
+      // Into this template's store: the former one goes, with its store, at the next load.
+      for (GameObject* o : spare->SelfAndDescendants()) store.Adopt(o->scene().Release(*o));
+    } else {
+      // Made in the store, out of play: nothing is registered and no hook runs.
+      spare = &CopyTree(original, store, nullptr);
+    }
+    spare->copyOf_ = &original;
+    original.spares_.push_back(spare);
+  }
 }
 
 GameObject& Engine::ReuseCopy(GameObject& copy, const GameObject& original, Scene& into,

@@ -165,6 +165,14 @@ class Engine final : public SceneHost {
   // it takes the template's world placement as a root of the active scene. The copy wakes at
   // once (Awake, OnEnable) when it lands in a live scene, and starts in the next frame.
   GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+  // For a template that reuses its copies (GameObject::set_reusesCopies) and that play copies
+  // at most `count` times at once: takes over the spare copies that a template of the same name
+  // and shape in the last unloaded scene kept, and makes copies out of play for the rest, until
+  // `count` wait as its spares. Play then takes them and makes none (more are still made should
+  // it ask for more). Meant for where the template is built, a scene's build or a resource's
+  // first load, which allocates anyway; a rebuilt course finds its copies handed on and makes
+  // none either.
+  void KeepCopiesReady(const GameObject& original, size_t count);
   // Takes effect at the end of the frame (step 7); until then the object is still there:
   // still a child, still found, its handles valid, but given no further Start or Update, and
   // its routines are ended. Everything under it goes with it, including what is put under it
@@ -208,6 +216,8 @@ class Engine final : public SceneHost {
   void DefineResource(std::string name, TemplateBuilder builder);
   // The template named `name`, or none when no such resource exists.
   const GameObject* LoadResource(const std::string& name);
+  // The resource templates built so far, with their spare copies, out of play.
+  const Scene& resources() const { return *resources_; }
 
   // Services.
   Random& random() { return random_; }
@@ -251,6 +261,11 @@ class Engine final : public SceneHost {
   // as ending otherwise ends as `end`, for the handles that outlive it.
   void Teardown(GameObject& root, ObjectEnd end);
   GameObject& CopyTree(const GameObject& original, Scene& into, Transform* parent);
+  // An object of the tree CopyTree copies, with the index of its parent among them.
+  struct CopyNode {
+    const GameObject* from;
+    size_t parent;
+  };
   // Reuse of removed copies (GameObject::set_reusesCopies).
   // Whether `copy` (part of the copy rooted at `root`) still has its original's shape.
   static bool KeepsShape(const GameObject& copy, const GameObject& original,
@@ -265,6 +280,9 @@ class Engine final : public SceneHost {
   // A kept copy for Instantiate: one of the template's own, or one that a template of the same
   // name and shape in the last unloaded scene kept; none when there is neither.
   GameObject* SpareCopyOf(const GameObject& original);
+  // A spare copy kept by a template of the same name and shape in the last unloaded scene,
+  // taken from it; none when there is none.
+  GameObject* FormerSpareOf(const GameObject& original);
   GameObject& ReuseCopy(GameObject& copy, const GameObject& original, Scene& into,
                         Transform* parent);
 
@@ -329,6 +347,9 @@ class Engine final : public SceneHost {
   std::vector<Ref<GameObject>> flushScratch_;
   std::vector<GameObject*> teardownScratch_;
   std::vector<GameObject*> markScratch_;
+  // The lists CopyTree works in: a template without spares enough copies without them.
+  std::vector<CopyNode> copyNodesScratch_;
+  std::vector<GameObject*> copyMadeScratch_;
   // The roots a scene load walks as they were (see TakeScratch): a restart lists them again
   // in the room of the last load.
   std::vector<GameObject*> rootScratch_;

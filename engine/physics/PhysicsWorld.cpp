@@ -41,6 +41,21 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Log& log) : owner(&owner), log(&lo
   spareParts.reserve(kColliders);
   spareObjectNodes.reserve(kColliders);
   spareColliderNodes.reserve(kColliders);
+  // And the entries, parts and map nodes themselves, so that a course whose colliders in play
+  // reach a new high (the picks of its blocks are random) makes none then.
+  decltype(byObject) objectNodes;
+  decltype(byCollider) colliderNodes;
+  for (size_t i = 0; i < kColliders; ++i) {
+    spareEntries.push_back(std::make_unique<MirrorEntry>());
+    spareEntries.back()->parts.reserve(1);
+    spareParts.push_back(std::make_unique<MirrorPart>());
+    // Keys that no object has, only to make the nodes; each is taken out at once.
+    const auto* key = reinterpret_cast<const GameObject*>(i + 1);
+    spareObjectNodes.push_back(objectNodes.extract(objectNodes.emplace(key, nullptr).first));
+    const auto* collider = reinterpret_cast<const Collider*>(i + 1);
+    spareColliderNodes.push_back(
+        colliderNodes.extract(colliderNodes.emplace(collider, nullptr).first));
+  }
 }
 
 PhysicsWorld::Impl::~Impl() {

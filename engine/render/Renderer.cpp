@@ -82,6 +82,10 @@ Renderer::Renderer()
   glGetIntegerv(GL_DEPTH_BITS, &depthBits);
   glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
   screenHasDepth_ = depthBits > 0 && stencilBits > 0;
+  // Room for a busy course's shapes and effects, so that a new high of them in play (the
+  // blocks' picks are random) makes nothing on the heap.
+  contents_.meshes.reserve(256);
+  contents_.particles.reserve(16);
   // Every program the frame needs is built by now.
   ShaderProgram::ReleaseCompiler();
 }
@@ -151,6 +155,18 @@ void Renderer::EndPass(RenderStats::Pass pass) {
 void Renderer::DrawFrame(Engine& engine) {
   const auto begin = std::chrono::steady_clock::now();
   stats_ = {};
+  if (engine.scenesBuilt() != shapesLearntFor_) {
+    // The shapes copies of the templates bring in play are taken in with the scene, whose
+    // frame allocates anyway.
+    shapesLearntFor_ = engine.scenesBuilt();
+    const Scene& templates = engine.activeScene().templates();
+    for (const Scene* store : {&templates, &engine.resources()}) {
+      for (const auto& object : store->objects()) {
+        object->ForEachComponent<MeshRenderer>(
+            [this](const MeshRenderer& m) { world_->Learn(m.mesh); });
+      }
+    }
+  }
   Collect(engine, contents_);
   const glm::ivec2 world = worldSize();
   world_->Prepare(contents_.meshes, contents_.camera, contents_.light, world);

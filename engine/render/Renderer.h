@@ -97,6 +97,8 @@ class Renderer : public FrameDrawer {
   bool screenHasDepth_ = false;
   RenderStats stats_;
   FrameContents contents_;
+  // Engine::scenesBuilt() when the shapes of the templates were last taken in.
+  uint64_t shapesLearntFor_ = 0;
   uint64_t lastPicture_ = 0;
   uint64_t framesDrawn_ = 0;
   bool passTiming_ = false;

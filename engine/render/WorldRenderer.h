@@ -47,6 +47,11 @@ class WorldRenderer {
   // texel since it was last drawn (only around the casters that moved, when the view holds);
   // leaves the framebuffer and viewport to the caller. Answers whether it drew.
   bool DrawShadows(RenderStats& stats);
+  // Takes a shape in before it is first drawn (a shape that copies of a template bring), so
+  // that the frame it first shows in makes nothing on the heap for it.
+  void Learn(const Mesh& shape) {
+    if (shape && !shape->triangles.empty()) SlotOf(shape);
+  }
   // Draws into the bound framebuffer.
   void Draw(RenderStats& stats);
   // Draws, as lines of the bound width reaching `reach` pixels past their ends, every edge of

@@ -39,6 +39,9 @@ class Transform {
   Transform* GetChild(size_t index) const;
   Transform* Find(std::string_view name) const;  // direct children only
   const std::vector<Transform*>& children() const { return children_; }
+  // Room for this many children, for a parent whose children come and go in play (a chain of
+  // blocks), made ahead so that a new high of them makes nothing on the heap.
+  void ReserveChildren(size_t count) { children_.reserve(count); }
   size_t GetSiblingIndex() const;
 
   const glm::vec3& localPosition() const { return localPosition_; }

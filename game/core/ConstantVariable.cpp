@@ -100,6 +100,9 @@ bool ConstantVariable::HasContinueData() {
   bound().prefs().ReadString(keys::ContinueData.name, readRoom_);
   return !readRoom_.empty();
 }
+void ConstantVariable::ReadContinueData(std::string& into) {
+  bound().prefs().ReadString(keys::ContinueData.name, into);
+}
 void ConstantVariable::set_ContinueData(const std::string& v) {
   SetString(keys::ContinueData, v);
 }

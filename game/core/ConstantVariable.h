@@ -47,6 +47,8 @@ class ConstantVariable {
   static std::string ContinueData();
   // Whether a run is saved, without a copy of it: asked at landings and on the start screen.
   static bool HasContinueData();
+  // The saved run written into `into`, which keeps its room: the resume reads it so.
+  static void ReadContinueData(std::string& into);
   static void set_ContinueData(const std::string& value);
   static GameDifficulty gameDifficulty();
   static void set_gameDifficulty(GameDifficulty value);

@@ -14,7 +14,7 @@ void FlyLabel(engine::Engine& engine, engine::GameObject& label, glm::vec3 targe
   label.transform().set_localScale(glm::vec3(0.0f));
   // The arrival is moved from step to step, never copied: a copy of a callback that holds
   // handles goes to the heap.
-  tweens.Scale(label.transform(), glm::vec3(1.0f), 0.5f)
+  tweens.Scale(label.transform(), glm::vec3(1.0f), kLabelGrowSeconds)
       .OnComplete([labelRef, target, onArrive = std::move(onArrive), &engine]() mutable {
         engine::GameObject* l = labelRef.get();
         if (!l) return;
@@ -22,7 +22,7 @@ void FlyLabel(engine::Engine& engine, engine::GameObject& label, glm::vec3 targe
         if (auto* text = l->GetComponent<engine::Text>()) {
           engine::FadeText(tweens, *text, 0.0f, 0.3f).SetDelay(0.3f);
         }
-        tweens.Move(l->transform(), target, 0.6f)
+        tweens.Move(l->transform(), target, kLabelMoveSeconds)
             .OnComplete([labelRef, onArrive = std::move(onArrive), &engine]() mutable {
               engine::GameObject* arrived = labelRef.get();
               if (!arrived) return;

@@ -30,6 +30,14 @@ void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
 void GameController::Awake() {
   playerController = engine().FindObjectOfType<PlayerController>();
   dailyRewardHandler = engine().FindObjectOfType<DailyRewardHandler>();
+  // The start screen's row of stars and the one it replaces, which goes at the end of the frame.
+  const auto* levels = engine().FindObjectOfType<LevelHandler>();
+  if (StarsHome && levels) StarsHome->ReserveChildren(2 * MostStars(levels->leveldatas));
+  // The revive's price is written at every run's start and the score beside the best at every
+  // game over: their room is made with the scene.
+  for (const engine::Ref<engine::Text>* label : {&ReviveCoinText, &GameOverScoreText}) {
+    if (engine::Text* text = label->get()) text->text.reserve(kPriceTextRoom);
+  }
 }
 
 void GameController::Start() {

@@ -11,6 +11,7 @@
 #include "game/core/ContinueData.h"
 #include "game/core/GameHub.h"
 #include "game/flow/ControllerTuning.h"
+#include "game/flow/SnapshotCheck.h"
 
 namespace engine {
 class Button;
@@ -101,7 +102,8 @@ class GameController : public engine::Behaviour<GameController, GameHub>, public
   // Puts the fallen character back and stores, as one change, its price and the run.
   void Revive(engine::PreferenceBatch price = {});
   void SetPlayerPosition();
-  engine::Routine waitForContinue(ContinueData continueData);
+  // Goes on with the run kept in `resumed_`.
+  engine::Routine waitForContinue();
   // The run begins on the course as it stands; a new run clears the saved one first, a resumed
   // run keeps it until its own snapshot replaces it in the same write.
   void BeginRun();
@@ -112,6 +114,17 @@ class GameController : public engine::Behaviour<GameController, GameHub>, public
   engine::Ref<DailyRewardHandler> dailyRewardHandler;  // found at creation
   bool paused_ = false;
   bool inputBeforeBack_ = false;
+  // The resume's room, made with the scene: the saved run's text, the templates' ids, the run
+  // as read and its counters kept for the frame after.
+  struct ResumeRoom {
+    ResumeRoom();
+    std::string text;
+    std::vector<int> templateIds;
+    SavedRunReader reader;
+    ContinueData resumed;
+  };
+  ResumeRoom resume_;
+  static constexpr size_t kPriceTextRoom = 128;  // of the texts written at a run's start and end
 };
 
 }  // namespace tessaro

@@ -1,5 +1,7 @@
 // The resume of a saved run from the start screen.
 #include <algorithm>
+#include <optional>
+
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 
@@ -16,12 +18,22 @@ namespace tessaro {
 
 namespace {
 
-std::vector<int> TemplateIds(const BlockSpawner& spawner) {
-  std::vector<int> ids;
+void TemplateIds(const BlockSpawner& spawner, std::vector<int>& ids) {
+  ids.clear();
   for (const auto& t : spawner.blockTemplates) {
     if (const Block* block = t ? t->GetComponent<Block>() : nullptr) ids.push_back(block->id);
   }
-  return ids;
+}
+
+// The counters and pickup schedules of `from`, written into the room of `into`.
+void KeepCounters(const ContinueData& from, ContinueData& into) {
+  into.blockDir = from.blockDir;
+  into.score = from.score;
+  into.diamond = from.diamond;
+  into.coins = from.coins;
+  into.blocksCounter = from.blocksCounter;
+  into.DiamondBlockList.assign(from.DiamondBlockList.begin(), from.DiamondBlockList.end());
+  into.CoinBlockList.assign(from.CoinBlockList.begin(), from.CoinBlockList.end());
 }
 
 engine::GameObject* TemplateWithId(const BlockSpawner& spawner, int id) {
@@ -50,20 +62,41 @@ RunLimits LimitsOf(const LevelProgressManager& progress, const PlayerController&
   return limits;
 }
 
+// As much as the saved run's own text and schedules hold where the snapshot is written.
+constexpr size_t kTemplateRoom = 16;  // a course seldom has more block templates
+constexpr size_t kRunTextRoom = 4096;
+constexpr size_t kPickupListRoom = 64;
+
 }  // namespace
 
+GameController::ResumeRoom::ResumeRoom() : reader(BlockSpawner::kBlocksKept + 1) {
+  text.reserve(kRunTextRoom);
+  templateIds.reserve(kTemplateRoom);
+  resumed.DiamondBlockList.reserve(kPickupListRoom);
+  resumed.CoinBlockList.reserve(kPickupListRoom);
+}
+
 void GameController::ClickToPreviousGame() {
-  const std::string text = ConstantVariable::ContinueData();
+  ConstantVariable::ReadContinueData(resume_.text);
+  const std::string& text = resume_.text;
   engine().log().Print("clickToContinue ------->", text);
   BlockSpawner& spawner = *playerController->blockSpawner;
-  // Everything is read and checked before the course on screen is touched.
-  SnapshotCheck check =
-      CheckSnapshot(text, TemplateIds(spawner), LimitsOf(*levelProgressManager, *playerController));
-  if (!check.run) {
-    RefuseSnapshot(check.problem);
-    return;
+  TemplateIds(spawner, resume_.templateIds);
+  const RunLimits limits = LimitsOf(*levelProgressManager, *playerController);
+  // Everything is read and checked before the course on screen is touched. A snapshot the
+  // reader in place does not vouch for is read again through JSON, which refuses it with its
+  // reason or, for an unusual but sound text, resumes it all the same.
+  std::optional<SnapshotCheck> check;
+  const ResumableRun* read = resume_.reader.Read(text, resume_.templateIds, limits);
+  if (!read) {
+    check = CheckSnapshot(text, resume_.templateIds, limits);
+    if (!check->run) {
+      RefuseSnapshot(check->problem);
+      return;
+    }
+    read = &*check->run;
   }
-  ResumableRun& run = *check.run;
+  const ResumableRun& run = *read;
   // A second tap while the chain is rebuilt would rebuild it again.
   if (continueBtn) continueBtn->interactable = false;
 
@@ -82,7 +115,8 @@ void GameController::ClickToPreviousGame() {
     if (!data.DorC.empty()) spawner.GenerateDiamond(block.transform(), data.DorC);
     block.transform().set_position(run.positions[i]);
   }
-  StartCoroutine(waitForContinue(std::move(run.record)));
+  KeepCounters(run.record, resume_.resumed);
+  StartCoroutine(waitForContinue());
 }
 
 void GameController::RefuseSnapshot(const std::string& why) {
@@ -92,7 +126,8 @@ void GameController::RefuseSnapshot(const std::string& why) {
   ClickToStart();
 }
 
-engine::Routine GameController::waitForContinue(ContinueData continueData) {
+engine::Routine GameController::waitForContinue() {
+  const ContinueData& continueData = resume_.resumed;
   co_await engine::WaitForEndOfFrame{};
   BlockSpawner& spawner = *playerController->blockSpawner;
   engine::Transform& chain = spawner.transform();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,5 +40,33 @@ struct SnapshotCheck {
 // the ids of the spawner's block templates.
 SnapshotCheck CheckSnapshot(std::string_view text, const std::vector<int>& templateIds,
                             const RunLimits& limits = {});
+
+// The same reading for the resume itself, without the heap: the text is read in place into
+// records that keep their room from one resume to the next. It vouches only for a text it has
+// read whole and found resumable under the same rules as CheckSnapshot; anything else (a
+// damaged snapshot, a longer course than its room, a form of JSON it leaves alone: a byte
+// order mark, a member written twice, very deep nesting, a number only a double can tell) is
+// for CheckSnapshot to read and, if need be, refuse with its reason.
+class SavedRunReader {
+ public:
+  // Room for `blocks` blocks, made now rather than at the resume.
+  explicit SavedRunReader(size_t blocks);
+
+  // The run, valid until the next Read; none when CheckSnapshot is to decide.
+  const ResumableRun* Read(std::string_view text, std::span<const int> templateIds,
+                           const RunLimits& limits = {});
+
+ private:
+  bool ReadRecord(std::string_view text);
+  bool ReadBlocks(std::span<const int> templateIds);
+  // Every record back in the spares, so that the next run's records take their room.
+  void Empty();
+
+  size_t room_;
+  ResumableRun run_;
+  std::vector<std::string> spareTexts_;
+  std::vector<BlockData> spareBlocks_;
+  std::string key_;  // a member's name, unescaped
+};
 
 }  // namespace tessaro

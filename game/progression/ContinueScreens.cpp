@@ -41,13 +41,16 @@ void FormatWithName(std::string& out, const std::string& format, std::string_vie
   }
 }
 
+// Named before play: the name is longer than a string holds without the heap.
+const std::string kCongratulationEffect = "CongratulationEffect";
+
 void SetCanJump(const engine::Ref<GameHub>& hub, bool value) {
   if (PlayerController* player = hub->playerController.get()) player->canJump = value;
 }
 }  // namespace
 
 float LevelProgressManager::SpawnCongratulationEffect() {
-  const engine::GameObject* tmpl = engine().LoadResource("CongratulationEffect");
+  const engine::GameObject* tmpl = engine().LoadResource(kCongratulationEffect);
   engine::GameObject* block = gameController->playerController->blockSpawner->CurrentBlock.get();
   if (!tmpl || !block) return 0.0f;
   engine::GameObject& effect = engine().Instantiate(*tmpl, &block->transform());

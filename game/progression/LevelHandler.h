@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -26,6 +27,13 @@ struct Leveldata {
   std::vector<std::string> LevelName;  // per language
   std::vector<StarAchivement> Stars;   // in the order they are earned
 };
+
+// The most stars a level of `levels` has: the longest row of stars a screen shows.
+inline size_t MostStars(const std::vector<Leveldata>& levels) {
+  size_t most = 0;
+  for (const Leveldata& level : levels) most = std::max(most, level.Stars.size());
+  return most;
+}
 
 // The level catalogue as play reads it: the one list read and checked at start-up, shared
 // rather than copied, so building the scene "Game" again at a restart copies no level, goal

@@ -20,6 +20,8 @@ void LevelProgressManager::Awake() {
   levelHandler = engine().FindObjectOfType<LevelHandler>();
   RepairPlace();
   MakeScheduleRoom();
+  // The star card's row and the one it replaces, which goes at the end of the frame.
+  if (StartsCong) StartsCong->transform().ReserveChildren(2 * MostStars(levelHandler->leveldatas));
 }
 
 void LevelProgressManager::MakeScheduleRoom() {
@@ -30,6 +32,10 @@ void LevelProgressManager::MakeScheduleRoom() {
   const auto share = [longest](int devider) {
     return static_cast<size_t>(longest / std::max(devider, 1) + 1);
   };
+  // The star card's texts are written at a goal: their room is made with the scene.
+  for (const engine::Ref<engine::Text>* label : {&CongratulationText, &LevelName}) {
+    if (engine::Text* text = label->get()) text->text.reserve(kCardTextRoom);
+  }
   DiamondBlockList.reserve(share(DiamondDevider));
   CoinBlockList.reserve(share(CoinsDevider));
   pickupPool_.Reserve(share(DiamondDevider) + share(CoinsDevider));

@@ -125,8 +125,10 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager>, pub
   void OnGameOver();
   void RecordRun(ContinueData& run) const;
   bool RunHasFallen() const;
-  // Room for the pickup schedule of the catalogue's longest segment, made with the scene.
+  // Room for the pickup schedule of the catalogue's longest segment, and for the star card's
+  // texts, made with the scene.
   void MakeScheduleRoom();
+  static constexpr size_t kCardTextRoom = 256;
 
   // Stores a better score with what else `change` holds, in one commit.
   void SetHighScore(engine::PreferenceBatch change = {});

@@ -21,15 +21,15 @@ namespace {
 
 // A run id comes from the operating system, not from the game's random source: drawing it
 // there would change the course of every run after it.
-std::string NewRunId() {
+// Written into `id`, which keeps its room.
+void NewRunId(std::string& id) {
   std::random_device device;
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string id;
+  id.clear();
   for (int i = 0; i < 32; i += 8) {
     uint32_t word = device();
     for (int j = 0; j < 8; ++j, word >>= 4) id.push_back(kHex[word & 15]);
   }
-  return id;
 }
 
 bool IsStandardStep(float seconds) {
@@ -94,6 +94,10 @@ void RunRecorder::Awake() {
   // to the record without going to the heap.
   constexpr size_t kInputsOfAStay = 8192;
   record_.inputs.reserve(kInputsOfAStay);
+  // And for the runs of a long stay with their ids, so that a run's start adds none.
+  runs_.reserve(kRunsOfAStay);
+  spareIds_.resize(kRunsOfAStay);
+  for (std::string& id : spareIds_) id.reserve(kRunIdLength);
   if (AdManager* ads = AdManager::Instance.get()) {
     adsRequested_ = ads->stats().requested;
     videosShown_ = ads->stats().videosShown;
@@ -181,13 +185,21 @@ void RunRecorder::NoteAdRequests() {
 }
 
 void RunRecorder::OnRunBegan(bool revived) {
-  Run run;
-  run.runId = replaying ? std::string() : NewRunId();
+  const bool resumedBefore = !runs_.empty() && runs_.back().resumed;
+  Run& run = runs_.emplace_back();
+  if (!spareIds_.empty()) {
+    run.runId = std::move(spareIds_.back());
+    spareIds_.pop_back();
+  }
+  if (replaying) {
+    run.runId.clear();
+  } else {
+    NewRunId(run.runId);
+  }
   run.beganStep = record_.stepCount;
   run.difficulty = static_cast<int>(ConstantVariable::gameDifficulty());
   // A revive goes on with the fallen run's counters: from a resumed run, they are the store's.
-  run.resumed = revived && !runs_.empty() && runs_.back().resumed;
-  runs_.push_back(run);
+  run.resumed = revived && resumedBefore;
   checkResume_ = !revived;
   if (sink && !replaying) sink->RunBegan(run.runId, run.difficulty);
 }

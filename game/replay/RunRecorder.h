@@ -66,6 +66,9 @@ class RunRecorder : public engine::Behaviour<RunRecorder> {
 
   RunRecord record_;
   std::vector<Run> runs_;
+  static constexpr size_t kRunsOfAStay = 64;
+  static constexpr size_t kRunIdLength = 32;
+  std::vector<std::string> spareIds_;  // ids' room for the runs to come
   uint64_t awakeFrame_ = 0;
   bool checkResume_ = false;
   bool held_ = false;  // the pointer as the record has it

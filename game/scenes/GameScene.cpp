@@ -78,7 +78,7 @@ void BuildGameScene(engine::Scene& scene, const std::shared_ptr<const GameSceneD
   progress.levelCompleteAudioClip = sounds.levelComplete;
   gc.levelProgressManager = progress;
 
-  LoadLandingResources(scene.engine());
+  LoadLandingResources(scene.engine(), data, data.player.jumpDuration);
   BuildWorld(scene, data, sounds);
   BuildPlayScreen(scene, gc, progress, texts);
   ConnectServices(scene.engine(), gc.playEvents, progress);

@@ -1,5 +1,10 @@
 // Resource templates, loaded by name during play.
 #include "game/scenes/Resources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "engine/core/Engine.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
@@ -11,15 +16,23 @@
 #include "game/art/Art.h"
 #include "game/art/Palette.h"
 #include "game/core/Block.h"
+#include "game/core/FloatingLabel.h"
 #include "game/core/ObjectRotate.h"
 #include "game/core/PlayerController.h"
 #include "game/data/SceneData.h"
+#include "game/progression/LevelHandler.h"
+#include "game/scenes/World.h"
 
 namespace tessaro {
 
 namespace {
 
 using engine::GameObject;
+
+constexpr float kRingSeconds = 0.5f;  // the landing's ring plays this long, then goes
+// Jumps shorter than this are not played: a tuning that has them gets the copies of landings
+// past these made in play.
+constexpr float kShortestJump = 0.1f;
 
 // A pickup: a root whose first child carries the trigger, spins, and holds the mesh.
 void BuildPickup(GameObject& root, const char* tag, const engine::Mesh& mesh, glm::vec4 color,
@@ -114,7 +127,7 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
   // The ring a landing on a new block throws out over the block's top.
   engine.DefineResource("HitEffect", [](GameObject& root) {
     root.set_reusesCopies(true);
-    engine::ParticleSystem& ring = BuildEffect(root, engine::ParticleStyle::Burst, 0.5f);
+    engine::ParticleSystem& ring = BuildEffect(root, engine::ParticleStyle::Burst, kRingSeconds);
     ring.count = 32;
     ring.radius = 1.2f;
     ring.speed = 2.8f;
@@ -136,10 +149,32 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
   });
 }
 
-void LoadLandingResources(engine::Engine& engine) {
-  for (const char* name :
-       {"scoreLable", "Diamond", "Coin", "HitEffect", "Star", "CongratulationEffect"})
-    engine.LoadResource(name);
+void LoadLandingResources(engine::Engine& engine, const GameSceneData& data, float jumpSeconds) {
+  // Landings come one a jump at the fastest: what a landing leaves for a while overlaps what the
+  // landings within that while leave.
+  const auto landingsWithin = [jumpSeconds](float seconds) {
+    return static_cast<size_t>(std::ceil(seconds / std::max(jumpSeconds, kShortestJump)));
+  };
+  const size_t stars = MostStars(data.levels);
+  // The most copies of each that play holds at once, made with the scene (they are kept for the
+  // life of the game, so only the first scene makes them).
+  const std::pair<const char*, size_t> inPlay[] = {
+      // a landing's points, and the coins and the diamonds banked at the end of a segment
+      {"scoreLable", landingsWithin(kLabelFlightSeconds) + 2},
+      // one on a block at most, flying from it on a touch while the block is still in play
+      {"Diamond", kBlocksInPlay},
+      {"Coin", kBlocksInPlay},
+      // one for the frame in which the oldest ends: it is removed at the frame's end
+      {"HitEffect", landingsWithin(kRingSeconds) + 1},
+      // a level's row of stars on the start screen and on the star card, and the card's row
+      // it replaces, which goes in the same frame
+      {"Star", 3 * stars},
+      // a star card's confetti goes with the block it burst over, and a card opens at a landing
+      {"CongratulationEffect", kBlocksInPlay},
+  };
+  for (const auto& [name, count] : inPlay) {
+    if (const GameObject* tmpl = engine.LoadResource(name)) engine.KeepCopiesReady(*tmpl, count);
+  }
 }
 
 }  // namespace tessaro

@@ -13,7 +13,8 @@ struct GameSceneData;
 void DefineGameResources(engine::Engine& engine, const GameSceneData& data);
 
 // Builds the templates that landings and the star card copy, with the scene rather than at the
-// first landing that needs one (a coin's mesh is a few hundred allocations).
-void LoadLandingResources(engine::Engine& engine);
+// first landing that needs one (a coin's mesh is a few hundred allocations), each with as many
+// copies ready as play can hold at once, landings coming no faster than one in `jumpSeconds`.
+void LoadLandingResources(engine::Engine& engine, const GameSceneData& data, float jumpSeconds);
 
 }  // namespace tessaro

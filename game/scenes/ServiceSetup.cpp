@@ -40,8 +40,7 @@ LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
   engine::Engine* e = &engine;
   s.queue->set_onPost([e] { e->Wake(); });
   host.queue = s.queue;
-  const OpenBreak openBreak = [e, seconds = data->breakSeconds, texts,
-                               levels](std::function<void()> closed) {
+  const OpenBreak openBreak = [e, seconds = data->breakSeconds, texts, levels](BreakClosed closed) {
     OpenBreakCard(*e, seconds, *texts, *levels, std::move(closed));
   };
   s.scriptedAds = scriptedAds;

@@ -208,7 +208,7 @@ TutorialController& BuildController(Scene& scene, const TextTable& texts) {
 
 void BuildTutorialScene(Scene& scene, const GameSceneData& data, const TextTable& texts) {
   const TutorialTuning& tuning = data.tutorial;
-  LoadLandingResources(scene.engine());
+  LoadLandingResources(scene.engine(), data, tuning.player.jumpDuration);
   const Course course = BuildCourse(scene, data.blockTemplates);
   auto& spawner = course.spawner->AddComponent<TutorialBlockSpawner>();
   Tune(spawner, tuning.spawner);

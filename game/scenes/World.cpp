@@ -224,9 +224,12 @@ glm::vec3 CameraStandBack(const engine::GameObject& camera, float distance) {
 Course BuildCourse(Scene& scene, const std::vector<BlockTemplateData>& templates) {
   Course course;
   for (const BlockTemplateData& t : templates) {
-    course.templates.emplace_back(BuildBlockTemplate(scene.templates(), t));
+    GameObject& tmpl = BuildBlockTemplate(scene.templates(), t);
+    scene.engine().KeepCopiesReady(tmpl, kBlocksInPlay);
+    course.templates.emplace_back(tmpl);
   }
   course.spawner = &scene.CreateObject("BlockSpawner");
+  course.spawner->transform().ReserveChildren(kBlocksInPlay);
   course.firstBlock =
       &scene.engine().Instantiate(*course.templates.front(), &course.spawner->transform());
   return course;

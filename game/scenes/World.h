@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/BlockSpawner.h"
 #include "game/core/GameTypes.h"
 
 namespace engine {
@@ -28,8 +30,17 @@ struct Course {
   std::vector<engine::Ref<engine::GameObject>> templates;
 };
 
+// The most blocks of a course in play at once, and so copies of any one template (the picks are
+// random): the game's chain of kBlocksKept blocks and the one a landing places, or, while a
+// saved run is rebuilt, up to kBlocksKept placed while the start screen's two are still going.
+// The tutorial's course, the starting block and five placed, stays below that.
+inline constexpr size_t kBlocksInPlay = BlockSpawner::kBlocksKept + 2;
+
 // The spawner's scene object "BlockSpawner", the block templates (kept in the scene's template
 // store) and the starting block, a copy of the first template. The scene adds its own spawner.
+// Each template has kBlocksInPlay copies ready from the start (handed on from the last scene's
+// course when it had them), so no landing makes one; the game and the tutorial ask for as many,
+// so the copies pass whole from one to the other.
 Course BuildCourse(engine::Scene& scene, const std::vector<BlockTemplateData>& templates);
 
 struct Character {

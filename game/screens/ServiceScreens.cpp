@@ -137,7 +137,7 @@ void BreakCard::ClickToClose() {
   done_ = true;
   GiveTimeBack();
   engine().Destroy(gameObject());
-  if (closed) closed();
+  if (closed.run) closed.run();
 }
 
 void LeaderboardScreen::ClickToClose() {
@@ -151,7 +151,7 @@ void LeaderboardScreen::ClickToSignIn() {
 }
 
 void OpenBreakCard(engine::Engine& engine, float seconds, const TextTable& texts,
-                   const LevelNames& levels, std::function<void()> closed) {
+                   const LevelNames& levels, BreakClosed closed) {
   // One break at a time: a second one asked for meanwhile is over at once.
   if (engine.FindObjectOfType<BreakCard>()) {
     if (closed) closed();
@@ -187,7 +187,7 @@ void OpenBreakCard(engine::Engine& engine, float seconds, const TextTable& texts
   auto& breakCard = root.AddComponent<BreakCard>();
   breakCard.seconds = seconds;
   breakCard.countdownFormat = text("BreakCountdown");
-  breakCard.closed = std::move(closed);
+  breakCard.closed.run = std::move(closed);
   breakCard.countdown = ui::Label(scene, "Countdown", c, {.offset = {0, -290}, .size = {780, 70}},
                                   "", 42, palette::kSoftInk);
   const engine::Ref<BreakCard> self(breakCard);

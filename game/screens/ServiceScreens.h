@@ -7,6 +7,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "game/data/Texts.h"
+#include "game/services/LocalAds.h"
 #include "game/services/LocalGameServices.h"
 
 namespace engine {
@@ -26,7 +27,17 @@ class BreakCard : public engine::Behaviour<BreakCard> {
   std::string countdownFormat;  // "{0}" stands for the seconds left
   engine::Ref<engine::Text> countdown;
   engine::Ref<engine::GameObject> closeButton;
-  std::function<void()> closed;  // runs once, when the card is closed
+  // Runs once, when the card is closed. A copy of the card takes none: the callback belongs to
+  // the break that opened this card.
+  struct Closed {
+    BreakClosed run;
+    Closed() = default;
+    Closed(const Closed&) {}
+    Closed& operator=(const Closed&) {
+      run = nullptr;
+      return *this;
+    }
+  } closed;
 
   // Starts the countdown once the fields are set.
   void Begin();
@@ -65,7 +76,7 @@ using LevelNames = std::vector<std::vector<std::string>>;
 // Opens the break card in the scene that survives loads, on top of everything else, counting
 // down `seconds`. While one is up, another is not opened: its `closed` runs at once.
 void OpenBreakCard(engine::Engine& engine, float seconds, const TextTable& texts,
-                   const LevelNames& levels, std::function<void()> closed);
+                   const LevelNames& levels, BreakClosed closed);
 // Opens the leaderboard screen the same way, unless it is up already.
 void OpenLeaderboardScreen(engine::Engine& engine, const TextTable& texts,
                            const LeaderboardView& view);

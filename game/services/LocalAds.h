@@ -39,8 +39,10 @@ struct LocalAdSettings {
 // manager asks for gets 1 a video, 2 an interstitial, anything else nothing.
 using ScriptedAds = std::vector<uint8_t>;
 
+// Runs once when the player has closed the break card: kept inside the card, never on the heap.
+using BreakClosed = engine::InlineFunction<void(), 64>;
 // Puts the break card up; `closed` runs once when the player has closed it.
-using OpenBreak = std::function<void(std::function<void()> closed)>;
+using OpenBreak = std::function<void(BreakClosed closed)>;
 
 // Shared by the two stand-ins: the engine's clock and random source, the queue that delivers
 // their events, and a token that keeps queued events from outliving the stand-in.

@@ -42,6 +42,7 @@ void TutorialPlayer::EnterSkip() {
 
 void TutorialPlayer::Start() {
   audioSource = gameObject().GetComponent<engine::AudioSource>();
+  landingHits_.reserve(8);
   ScaleObjOri = ScaleObj->localScale();
   upperScaleTmp = UpperPart->localScale();
   canJump = true;
@@ -127,8 +128,9 @@ void TutorialPlayer::Jump() {
 }
 
 void TutorialPlayer::CheckResult() {
-  const auto hits =
-      engine().physics().RaycastAll(transform().position(), {0.0f, -1.0f, 0.0f}, kLandingRayLength);
+  std::vector<engine::RaycastHit>& hits = landingHits_;
+  engine().physics().RaycastAll(transform().position(), {0.0f, -1.0f, 0.0f}, kLandingRayLength,
+                                hits);
   engine::GameObject* surface = nullptr;
   for (const engine::RaycastHit& hit : hits) {
     if (hit.collider->gameObject().CompareTag("Block")) {

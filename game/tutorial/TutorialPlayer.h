@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
 #include "game/tutorial/TutorialPlayerTuning.h"
 
@@ -71,7 +73,8 @@ class TutorialPlayer : public engine::Behaviour<TutorialPlayer>, public Tutorial
   void InstrctionMsg(const std::string& str);
   void ShowEffect(bool shown);
 
-  bool realeseFing = false;  // charging goes on only while set
+  bool realeseFing = false;                      // charging goes on only while set
+  std::vector<engine::RaycastHit> landingHits_;  // what the landing ray met, kept for its room
   glm::vec3 upperScaleTmp{1.0f};
   glm::vec3 ScaleObjOri{1.0f};
   float currentY = 0.0f;  // the character's world y at the last press

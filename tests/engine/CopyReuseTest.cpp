@@ -1,5 +1,6 @@
 // Copies of a template that reuses them: a removed copy is set up again for the next copy, as
 // a fresh one would be made, and nothing from its earlier life reaches the new one.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,93 @@ TEST_F(CopyReuseTest, AReloadHandsTheCopiesOnToTheNewTemplatesOfTheSameNameAndSh
   EXPECT_EQ(Describe(*made.front()), Describe(engine().Instantiate(plain)));
   // The template of the other shape found nothing to take over.
   EXPECT_NE(&engine().Instantiate(*templates[1]), inPlay);
+}
+
+// Copies made ready ahead: play takes them as it takes removed ones, and asking for more than
+// are ready still gives fresh copies.
+TEST_F(CopyReuseTest, CopiesMadeReadyComeAsFreshCopiesAndMoreAreStillMade) {
+  GameObject& reusing = BuildTemplate(true);
+  GameObject& plain = BuildTemplate(false);
+  engine::Scene& store = engine().activeScene().templates();
+  const size_t storeBefore = store.objects().size();
+  engine().KeepCopiesReady(reusing, 3);
+  EXPECT_EQ(reusing.spareCopies(), 3u);
+  // Out of play: in the template's store, woken by nothing.
+  EXPECT_EQ(store.objects().size(), storeBefore + 3 * 3);
+  EXPECT_TRUE(Take().empty());
+  std::vector<const GameObject*> ready;
+  for (const auto& o : store.objects()) {
+    const bool aTemplate = o.get() == &reusing || o.get() == &plain;
+    if (!aTemplate && !o->transform().parent()) ready.push_back(o.get());
+  }
+  ASSERT_EQ(ready.size(), 3u);
+  engine().KeepCopiesReady(reusing, 2);  // as many are ready: nothing more is made
+  EXPECT_EQ(store.objects().size(), storeBefore + 3 * 3);
+
+  GameObject& spawner = engine().activeScene().CreateObject("Spawner");
+  std::vector<GameObject*> copies;
+  for (int i = 0; i < 4; ++i)
+    copies.push_back(&engine().Instantiate(reusing, &spawner.transform()));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(std::find(ready.begin(), ready.end(), copies[i]), ready.end()) << i;
+  }
+  EXPECT_EQ(std::find(ready.begin(), ready.end(), copies[3]), ready.end());
+  EXPECT_EQ(reusing.spareCopies(), 0u);
+  EXPECT_EQ(store.objects().size(), storeBefore);
+  // Each wakes as a new copy does, and starts in the next frame.
+  const std::vector<std::string> woken = Take();
+  EXPECT_EQ(woken.size(), 4u * 2u);
+  for (size_t i = 0; i + 1 < woken.size(); i += 2) {
+    EXPECT_EQ(woken[i], "copy.Awake");
+    EXPECT_EQ(woken[i + 1], "copy.OnEnable");
+  }
+  const GameObject& fresh = engine().Instantiate(plain, &spawner.transform());
+  for (GameObject* copy : copies) {
+    EXPECT_EQ(Describe(*copy), Describe(fresh));
+    EXPECT_EQ(&copy->scene(), &engine().activeScene());
+    EXPECT_EQ(copy->transform().parent(), &spawner.transform());
+  }
+  Tick();
+  for (GameObject* copy : copies) engine().Destroy(*copy);
+  Tick();
+  EXPECT_EQ(reusing.spareCopies(), 4u);  // the one made in play is kept with the rest
+}
+
+TEST_F(CopyReuseTest, CopiesMadeReadyAtABuildAreHandedOnToTheNextBuildNotMadeAgain) {
+  std::vector<const GameObject*> templates;
+  std::vector<size_t> storeSizes;
+  std::vector<GameObject*> inPlay;
+  std::vector<const GameObject*> made;  // the copies the first build made
+  Load("Course", [&](engine::Scene& scene) {
+    GameObject& tmpl = BuildTemplate(true);
+    templates.push_back(&tmpl);
+    scene.engine().KeepCopiesReady(tmpl, 3);
+    storeSizes.push_back(scene.templates().objects().size());
+    if (made.empty()) {
+      for (const auto& o : scene.templates().objects()) {
+        if (o.get() != &tmpl && !o->transform().parent()) made.push_back(o.get());
+      }
+    }
+    inPlay.push_back(&scene.engine().Instantiate(tmpl));
+  });
+  Tick();
+  Wear(*inPlay.front());  // still in play at the reload: kept, set up again
+  engine().ReloadActiveScene();
+  Tick();
+  ASSERT_EQ(templates.size(), 2u);
+  // The new template took over the three copies, the one in play among them: none made.
+  EXPECT_EQ(storeSizes[1], storeSizes[0]);
+  EXPECT_EQ(templates[1]->spareCopies(), 2u);
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_NE(std::find(made.begin(), made.end(), inPlay[1]), made.end());
+  GameObject& plain = BuildTemplate(false);
+  EXPECT_EQ(Describe(*inPlay[1]), Describe(engine().Instantiate(plain)));
+  // The copies live with the new template: a further reload finds them again.
+  engine().ReloadActiveScene();
+  Tick();
+  ASSERT_EQ(templates.size(), 3u);
+  EXPECT_EQ(storeSizes[2], storeSizes[0]);
+  EXPECT_NE(std::find(made.begin(), made.end(), inPlay[2]), made.end());
 }
 
 }  // namespace
