@@ -20,6 +20,12 @@ namespace engine {
 
 namespace {
 
+// The roots of `scene` as they are now, into a list the caller keeps.
+void ListRoots(const Scene& scene, std::vector<GameObject*>& roots) {
+  roots.clear();
+  for (GameObject* root : scene.rootObjects()) roots.push_back(root);
+}
+
 // Notes how an object and its components end, for the handles that outlive them.
 void NoteEnd(const GameObject& object, ObjectEnd end, std::source_location where) {
   object.NoteEnd(end, where);
@@ -258,8 +264,12 @@ void Engine::BuildActive(const std::string& name) {
   // Every object of the scene exists before the first Awake, so FindObjectOfType works there.
   // Objects the builder marked to survive loads have moved out and are woken there.
   // Waking may create objects: the roots are walked as they were.
-  for (GameObject* root : active_->rootObjects().copy()) root->RefreshActivation();
-  for (GameObject* root : persistent_->rootObjects().copy()) root->RefreshActivation();
+  std::vector<GameObject*> roots = TakeScratch(rootScratch_);
+  ListRoots(*active_, roots);
+  for (GameObject* root : roots) root->RefreshActivation();
+  ListRoots(*persistent_, roots);
+  for (GameObject* root : roots) root->RefreshActivation();
+  GiveBackScratch(rootScratch_, roots);
 }
 
 void Engine::UnloadActive(ObjectEnd end) {
@@ -277,10 +287,11 @@ void Engine::UnloadActive(ObjectEnd end) {
     active_->recycled_.reserve(active_->objects_.size());
     active_->recycledComponents_.reserve(components);
   }
-  for (auto roots = active_->rootObjects().copy(); !roots.empty();
-       roots = active_->rootObjects().copy()) {
+  std::vector<GameObject*> roots = TakeScratch(rootScratch_);
+  for (ListRoots(*active_, roots); !roots.empty(); ListRoots(*active_, roots)) {
     for (GameObject* root : roots) Teardown(*root, end);
   }
+  GiveBackScratch(rootScratch_, roots);
   FlushDestroyed();
   active_->SortRecycled();
   if (active_->templates_) {

@@ -350,6 +350,9 @@ class Engine final : public SceneHost {
   // The lists CopyTree works in: a template without spares enough copies without them.
   std::vector<CopyNode> copyNodesScratch_;
   std::vector<GameObject*> copyMadeScratch_;
+  // The roots a scene load walks as they were (see TakeScratch): a restart lists them again
+  // in the room of the last load.
+  std::vector<GameObject*> rootScratch_;
 };
 
 }  // namespace engine

@@ -6,21 +6,39 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/base/InlineFunction.h"
+
 namespace tessaro {
 
 struct ContinueData;
 
-// One signal, any number of listeners, called in the order they connected.
+// One signal, any number of listeners, called in the order they connected. A listener is kept
+// inside the signal's list, never on the heap of its own (a handle and a member pointer leave
+// std::function's small buffer), and the list keeps its room when it is emptied: a scene built
+// again connects the same listeners without going to the heap. Listeners are bindings made at
+// run time to particular objects, so a copy of a signal (a controller reset from its fresh
+// state) starts without any, as a copied button does.
 template <class... Args>
 class Signal {
  public:
-  void Connect(std::function<void(Args...)> listener) { listeners_.push_back(std::move(listener)); }
+  using Listener = engine::InlineFunction<void(Args...), 32>;
+
+  Signal() = default;
+  Signal(const Signal&) {}
+  Signal& operator=(const Signal&) {
+    listeners_.clear();
+    return *this;
+  }
+
+  void Connect(Listener listener) {
+    if (listener) listeners_.push_back(std::move(listener));
+  }
   void operator()(Args... args) const {
-    for (const auto& listener : listeners_) listener(args...);
+    for (Listener& listener : listeners_) listener(args...);
   }
 
  private:
-  std::vector<std::function<void(Args...)>> listeners_;
+  mutable std::vector<Listener> listeners_;
 };
 
 enum class PickupKind { Diamond, Coin };

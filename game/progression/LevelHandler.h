@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,41 @@ inline size_t MostStars(const std::vector<Leveldata>& levels) {
   return most;
 }
 
+// The level catalogue as play reads it: the one list read and checked at start-up, shared
+// rather than copied, so building the scene "Game" again at a restart copies no level, goal
+// or text. It keeps that list alive while any scene holds it. Every look-up by index is
+// checked: an index past the end (a stored place the catalogue no longer has) throws
+// std::out_of_range rather than reading past the list.
+class LevelCatalogue {
+ public:
+  LevelCatalogue() = default;
+  explicit LevelCatalogue(std::shared_ptr<const std::vector<Leveldata>> levels)
+      : levels_(std::move(levels)) {}
+
+  const std::vector<Leveldata>& list() const { return levels_ ? *levels_ : None(); }
+  operator const std::vector<Leveldata>&() const { return list(); }  // NOLINT: reads as the list
+
+  size_t size() const { return list().size(); }
+  bool empty() const { return list().empty(); }
+  const Leveldata& at(size_t index) const { return list().at(index); }
+  const Leveldata& operator[](size_t index) const { return at(index); }
+  const Leveldata& front() const { return at(0); }
+  const Leveldata& back() const { return at(size() - 1); }
+  auto begin() const { return list().begin(); }
+  auto end() const { return list().end(); }
+
+ private:
+  static const std::vector<Leveldata>& None() {
+    static const std::vector<Leveldata> none;
+    return none;
+  }
+  std::shared_ptr<const std::vector<Leveldata>> levels_;
+};
+
 // The level catalogue: the list index is the level index.
 class LevelHandler : public engine::Behaviour<LevelHandler> {
  public:
-  std::vector<Leveldata> leveldatas;
+  LevelCatalogue leveldatas;
 };
 
 }  // namespace tessaro

@@ -58,14 +58,17 @@ void BuildWorld(engine::Scene& scene, const GameSceneData& data, const GameSound
 
 }  // namespace
 
-void BuildGameScene(engine::Scene& scene, const GameSceneData& data, const TextTable& texts) {
+void BuildGameScene(engine::Scene& scene, const std::shared_ptr<const GameSceneData>& shared,
+                    const TextTable& texts) {
+  const GameSceneData& data = *shared;
   const GameSounds& sounds = CachedGameSounds();
 
   engine::GameObject& hub = scene.CreateObject("GameController");
   auto& gc = hub.AddComponent<GameController>();
   Tune(gc, data.gameController);
   engine::GameObject& catalogue = scene.CreateObject("LevelHandler");
-  catalogue.AddComponent<LevelHandler>().leveldatas = data.levels;
+  catalogue.AddComponent<LevelHandler>().leveldatas =
+      LevelCatalogue(std::shared_ptr<const std::vector<Leveldata>>(shared, &data.levels));
   engine::GameObject& progressObject = scene.CreateObject("LevelProgressManager");
   auto& progress = progressObject.AddComponent<LevelProgressManager>();
   Tune(progress, data.progress);

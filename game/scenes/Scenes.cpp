@@ -78,7 +78,7 @@ void RegisterScenes(engine::Engine& engine, const SceneOptions& options) {
     RunRecord start = replay ? *replay : TakeRunStart(engine, dataVersion);
     if (replay) ApplyRunStart(engine, start);
     engine.random().Seed(start.seed);
-    BuildGameScene(scene, *data, *texts);
+    BuildGameScene(scene, data, *texts);
     GameController* gc = nullptr;
     for (const auto& object : scene.objects()) {
       if (!gc) gc = object->GetComponent<GameController>();
