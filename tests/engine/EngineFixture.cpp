@@ -10,8 +10,12 @@ EngineTest::EngineTest() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
   std::replace(name.begin(), name.end(), '/', '_');
+  // A death test's child runs this fixture again and dies without its destructor, so its
+  // folder is named after the parent, which removes it with its own.
+  const bool dyingChild = !GTEST_FLAG_GET(internal_run_death_test).empty();
   dataDir_ = std::filesystem::path(::testing::TempDir()) /
-             ("tessaro-" + name + "-" + std::to_string(getpid()));
+             ("tessaro-" + name + "-" + std::to_string(dyingChild ? getppid() : getpid()) +
+              (dyingChild ? "-child" : ""));
   std::filesystem::remove_all(dataDir_);
   engine_ = std::make_unique<engine::Engine>(
       engine::EngineConfig{.dataDir = dataDir_, .seed = 1, .logToStderr = false});
@@ -21,6 +25,7 @@ EngineTest::~EngineTest() {
   engine_.reset();
   std::error_code ec;
   std::filesystem::remove_all(dataDir_, ec);
+  std::filesystem::remove_all(dataDir_.string() + "-child", ec);
 }
 
 void EngineTest::Load(const std::string& name, engine::SceneBuilder builder) {

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -45,10 +44,6 @@ class PhysicsTest : public ::testing::Test {
   PhysicsTest() {
     engine_.RegisterScene("T", [](Scene&) {});
     engine_.LoadScene("T");
-  }
-  ~PhysicsTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   PhysicsWorld& physics() { return engine_.physics(); }
@@ -99,9 +94,8 @@ class PhysicsTest : public ::testing::Test {
     return probe;
   }
 
-  std::filesystem::path dir_ =
-      std::filesystem::temp_directory_path() / ("tessaro-physics-" + std::to_string(getpid()));
-  Engine engine_{{.dataDir = dir_, .seed = 1, .logToStderr = false}};
+  tessaro::test::TempDir dir_;  // removed after the engine below has closed its files
+  Engine engine_{{.dataDir = dir_.path(), .seed = 1, .logToStderr = false}};
   std::vector<std::string> contacts_;
 };
 
@@ -583,7 +577,7 @@ TEST_F(PhysicsTest, BadValuesAreLoggedAndTheRestOfTheWorldGoesOn) {
   EXPECT_LT(body.transform().position().y, 4.0f) << "a body without a proper mass still falls";
   EXPECT_LT(shapeless.transform().position().y, 4.0f) << "so does one without a proper size";
 
-  std::ifstream file(dir_ / "engine.log");
+  std::ifstream file(dir_.path() / "engine.log");
   std::stringstream log;
   log << file.rdbuf();
   for (const char* name : {"BrokenSurface", "Lost", "Weightless", "Shapeless"}) {
