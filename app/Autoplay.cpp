@@ -77,14 +77,14 @@ bool Autoplay::NextBlockSettled() {
 }
 
 bool Autoplay::HandleServiceScreens() {
-  if (auto* card = engine_.FindObjectOfType<BreakCard>()) {
-    if (breakSeen_ != card) ++stats_.breaksOpened;
-    breakSeen_ = *card;
+  if (auto* card = ShownBreakCard(engine_)) {
+    if (breakSeen_ != card->openings()) ++stats_.breaksOpened;
+    breakSeen_ = card->openings();
     // A person closes the break as soon as it lets them.
     if (card->closable() && TapIfShown(card->closeButton.get())) ++stats_.breaksClosed;
     return true;
   }
-  if (auto* board = engine_.FindObjectOfType<LeaderboardScreen>()) {
+  if (auto* board = ShownLeaderboardScreen(engine_)) {
     TapIfShown(board->closeButton.get());
     return true;
   }

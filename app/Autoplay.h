@@ -104,7 +104,7 @@ class Autoplay {
 
   Phase phase_ = Phase::Waiting;
   bool leaderboardOpened_ = false;
-  engine::Ref<BreakCard> breakSeen_;
+  uint64_t breakSeen_ = 0;  // the openings of the break card seen so far
   double holdUntil_ = 0.0;
   BotWait pause_;     // a short look at the next block before each press
   BotWait cooldown_;  // after a tap, while it takes effect

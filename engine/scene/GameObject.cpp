@@ -141,9 +141,10 @@ void GameObject::RefreshActivation() {
     if (!active) scene_->host().scheduler().StopOwner(&c);
   }
   // Children may be reparented by a hook; walk a copy, on the stack for the usual few (a
-  // hint shown and hidden every few frames copies nothing to the heap).
+  // hint shown and hidden every few frames, a kept screen's card of some twenty rows and
+  // controls, copy nothing to the heap).
   const std::vector<Transform*>& live = transform_.children();
-  constexpr size_t kOnStack = 16;
+  constexpr size_t kOnStack = 32;
   if (live.size() <= kOnStack) {
     std::array<Transform*, kOnStack> children;
     const size_t count = live.size();

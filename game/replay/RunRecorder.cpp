@@ -13,6 +13,7 @@
 #include "game/core/ConstantVariable.h"
 #include "game/core/PreferenceKeys.h"
 #include "game/progression/LevelProgressManager.h"
+#include "game/screens/ServiceScreens.h"
 #include "game/services/AdManager.h"
 
 namespace tessaro {
@@ -129,7 +130,7 @@ bool RunRecorder::OutsideScreenUp() const {
   // Screens over the game that no replay shows (the leaderboard): the game sees no touch
   // while one is up. The break card is replayed from the ad answers, so its touches count.
   for (const engine::GameObject* root : engine().persistentScene().rootObjects()) {
-    if (root->activeSelf() && root->GetComponent<engine::Canvas>() && root->name() != "BreakCard") {
+    if (OverlayUp(*root) && root->GetComponent<engine::Canvas>() && root->name() != "BreakCard") {
       return true;
     }
   }

@@ -6,6 +6,7 @@
 #include "game/core/PlayEvents.h"
 #include "game/progression/LevelProgressManager.h"
 #include "game/replay/RunOutbox.h"
+#include "game/screens/ServiceScreens.h"
 #include "game/screens/WorldBoardScreen.h"
 #include "game/services/AdManager.h"
 #include "game/services/HttpClient.h"
@@ -40,6 +41,11 @@ LocalServices& EnsureLocalServices(engine::Engine& engine, AdsMode ads,
   engine::Engine* e = &engine;
   s.queue->set_onPost([e] { e->Wake(); });
   host.queue = s.queue;
+  // The screens the services open, made now and hidden until then: the break card last, so
+  // that it is drawn over the board.
+  BuildLeaderboardScreen(engine);
+  BuildWorldBoard(engine);
+  BuildBreakCard(engine);
   const OpenBreak openBreak = [e, seconds = data->breakSeconds, texts, levels](BreakClosed closed) {
     OpenBreakCard(*e, seconds, *texts, *levels, std::move(closed));
   };

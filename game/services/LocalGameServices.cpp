@@ -9,10 +9,6 @@
 
 namespace tessaro {
 
-namespace {
-constexpr int kBoardRows = 10;
-}
-
 LocalGameServices::LocalGameServices(engine::Engine& engine, std::shared_ptr<ServiceQueue> queue,
                                      std::shared_ptr<ScoreBook> book,
                                      LocalGameServicesSettings settings,
@@ -21,7 +17,10 @@ LocalGameServices::LocalGameServices(engine::Engine& engine, std::shared_ptr<Ser
       queue_(std::move(queue)),
       book_(std::move(book)),
       settings_(settings),
-      openLeaderboard_(std::move(openLeaderboard)) {}
+      openLeaderboard_(std::move(openLeaderboard)) {
+  // The board never has more rows: each opening fills them in this room.
+  shown_.rows.reserve(LeaderboardView::kMostRows);
+}
 
 void LocalGameServices::Later(float delay, engine::InlineFunction<void(), 96> task) {
   std::weak_ptr<int> alive = alive_;
@@ -77,16 +76,22 @@ void LocalGameServices::Store(int64_t score, int difficulty, Completion done) {
 
 LeaderboardView LocalGameServices::View() const {
   LeaderboardView view;
-  view.rows = book_->Best(kBoardRows);
-  view.total = book_->Count();
-  view.highlight = runRow_ ? runRow_ : book_->Latest();
-  if (view.highlight) view.rank = book_->RankOf(*view.highlight);
-  view.signedIn = signedIn_;
+  ViewInto(view);
   return view;
 }
 
+void LocalGameServices::ViewInto(LeaderboardView& view) const {
+  book_->BestInto(static_cast<int>(LeaderboardView::kMostRows), view.rows);
+  view.total = book_->Count();
+  view.highlight = runRow_ ? runRow_ : book_->Latest();
+  view.rank = view.highlight ? book_->RankOf(*view.highlight) : 0;
+  view.signedIn = signedIn_;
+}
+
 void LocalGameServices::ShowLeaderboardUI() {
-  if (openLeaderboard_) openLeaderboard_(View());
+  if (!openLeaderboard_) return;
+  ViewInto(shown_);
+  openLeaderboard_(shown_);
 }
 
 }  // namespace tessaro

@@ -19,7 +19,8 @@ class ServiceQueue;
 
 // What the leaderboard screen shows: this device's best runs and where the player stands.
 struct LeaderboardView {
-  std::vector<ScoreRow> rows;        // best first, at most ten
+  static constexpr size_t kMostRows = 10;
+  std::vector<ScoreRow> rows;        // best first, at most kMostRows
   std::optional<int64_t> highlight;  // the current run, else the last one played
   int rank = 0;                      // of the highlighted run; 0 when there is none
   int total = 0;                     // runs on the board
@@ -55,6 +56,8 @@ class LocalGameServices final : public GameServices {
   bool debugLogging() const { return debugLogging_; }
   bool active() const { return active_; }
   LeaderboardView View() const;
+  // The same over `view`, in the room it has.
+  void ViewInto(LeaderboardView& view) const;
 
  private:
   void Store(int64_t score, int difficulty, Completion done);
@@ -65,6 +68,7 @@ class LocalGameServices final : public GameServices {
   std::shared_ptr<ScoreBook> book_;
   LocalGameServicesSettings settings_;
   OpenLeaderboard openLeaderboard_;
+  LeaderboardView shown_;  // what the board shows, kept with room for its rows
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool debugLogging_ = false;
   bool active_ = false;

@@ -269,15 +269,20 @@ bool ScoreBook::Raise(int64_t id, int64_t score) {
 }
 
 std::vector<ScoreRow> ScoreBook::Best(int limit) const {
+  std::vector<ScoreRow> rows;
+  BestInto(limit, rows);
+  return rows;
+}
+
+void ScoreBook::BestInto(int limit, std::vector<ScoreRow>& rows) const {
   Statement select(db_.get(),
                    "SELECT id, score, difficulty, played_at FROM scores"
                    " ORDER BY score DESC, played_at ASC, id ASC LIMIT ?1");
   select.Bind(1, limit);
-  std::vector<ScoreRow> rows;
+  rows.clear();
   while (select.Step() == SQLITE_ROW) {
     rows.push_back({select.Int(0), select.Int(1), static_cast<int>(select.Int(2)), select.Int(3)});
   }
-  return rows;
 }
 
 int ScoreBook::RankOf(int64_t id) const {

@@ -42,6 +42,8 @@ class ScoreBook {
   bool Raise(int64_t id, int64_t score);
   // The best `limit` rows, highest first; of equal scores the earlier one leads.
   std::vector<ScoreRow> Best(int limit) const;
+  // The same over `rows`, in the room it has (the leaderboard screen asks at every opening).
+  void BestInto(int limit, std::vector<ScoreRow>& rows) const;
   // 1 for the best row; 0 for a row that does not exist.
   int RankOf(int64_t id) const;
   int Count() const;

@@ -114,11 +114,11 @@ TEST_F(AutoplayTest, TheBotClosesEveryBreakAndItsFiguresRepeatWithTheSeed) {
     AdManager::Instance->MaxFirstAdsTime = 0.0f;
     bot_ = app::StartAutoplay(*engine_, 0.45f, 5);
     uint64_t cardsSeen = 0;
-    engine::Ref<BreakCard> card;
+    uint64_t card = 0;  // the opening of the card last seen
     app::RunHeadlessLoop(*engine_, 8000, [&](engine::Engine& e) {
-      BreakCard* now = e.FindObjectOfType<BreakCard>();
-      if (now && card != now) ++cardsSeen;
-      card = now;
+      BreakCard* now = ShownBreakCard(e);
+      if (now && card != now->openings()) ++cardsSeen;
+      if (now) card = now->openings();
       return true;
     });
     return std::pair(bot_->stats(), cardsSeen);

@@ -108,7 +108,7 @@ TEST_F(PlayerLoopTest, TheBreakCardCountsDownAndOffersItsCloseControlOnTimeWithN
   double closable = -1.0;
   uint64_t ticksWhileCounting = 0;
   Run(14.0, [&](double now) {
-    BreakCard* card = engine_->FindObjectOfType<BreakCard>();
+    BreakCard* card = ShownBreakCard(*engine_);
     if (!card) {
       if (opened < 0.0 && StartScreenUp() && AdManager::Instance) {
         AdManager::Instance->AdsTime = 0.0f;
@@ -148,7 +148,7 @@ TEST_F(PlayerLoopTest, TheLeaderboardOpensWhenTheSignInAnswers) {
   double tapped = -1.0;
   double shown = -1.0;
   Run(8.0, [&](double now) {
-    if (engine_->FindObjectOfType<LeaderboardScreen>()) {
+    if (ShownLeaderboardScreen(*engine_)) {
       shown = now;
       return false;
     }

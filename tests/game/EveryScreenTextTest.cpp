@@ -134,7 +134,7 @@ TEST_P(EveryScreenTextTest, NoScreenShowsAKeyOrAnotherLanguage) {
   pointer_->Tap(*p.ContinueBtn);
   Seconds(1.0f);
   Look("break card");
-  while (BreakCard* card = engine_->FindObjectOfType<BreakCard>()) {
+  while (BreakCard* card = ShownBreakCard(*engine_)) {
     ASSERT_TRUE(Until([&] { return card->closable(); }));
     Look("break card, closable");
     card->ClickToClose();
@@ -156,12 +156,11 @@ TEST_P(EveryScreenTextTest, NoScreenShowsAKeyOrAnotherLanguage) {
   Look("game over, coins short");
 
   LeaderBoardManager::Instance->OnShowLeaderBoard();
-  ASSERT_TRUE(Until([&] { return engine_->FindObjectOfType<LeaderboardScreen>() != nullptr; }));
+  ASSERT_TRUE(Until([&] { return ShownLeaderboardScreen(*engine_) != nullptr; }));
   Look("leaderboard, signed out");
   PressDesktopKey(*engine_, DesktopKey::Main);  // signs in, and the board opens again
   ASSERT_TRUE(Until([&] {
-    return LeaderBoardManager::Instance->signedIn() &&
-           engine_->FindObjectOfType<LeaderboardScreen>() != nullptr;
+    return LeaderBoardManager::Instance->signedIn() && ShownLeaderboardScreen(*engine_) != nullptr;
   }));
   Look("leaderboard, signed in");
 

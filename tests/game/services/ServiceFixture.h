@@ -60,10 +60,8 @@ class ServiceFixture : public GameFixture {
     return services().video->IsReady() &&
            services().interstitial->HasInterstitial(InterstitialAds::kDefaultLocation);
   }
-  BreakCard* breakCard() const { return engine_->FindObjectOfType<BreakCard>(); }
-  LeaderboardScreen* leaderboardScreen() const {
-    return engine_->FindObjectOfType<LeaderboardScreen>();
-  }
+  BreakCard* breakCard() const { return ShownBreakCard(*engine_); }
+  LeaderboardScreen* leaderboardScreen() const { return ShownLeaderboardScreen(*engine_); }
 
   // Lines of the debug log equal to `line`.
   int LogCount(const std::string& line) const {

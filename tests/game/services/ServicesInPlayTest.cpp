@@ -96,8 +96,8 @@ TEST_F(ServicesInPlayTest, EveryBestScoreCallReportsEvenAScoreOfZero) {
   LoadBoot();
   LeaderBoardManager& board = *LeaderBoardManager::Instance;
   board.LogIn();
-  ASSERT_TRUE(Until([&] { return engine_->FindObjectOfType<LeaderboardScreen>() != nullptr; }));
-  pointer_->Tap(*engine_->FindObjectOfType<LeaderboardScreen>()->closeButton);
+  ASSERT_TRUE(Until([&] { return ShownLeaderboardScreen(*engine_) != nullptr; }));
+  pointer_->Tap(*ShownLeaderboardScreen(*engine_)->closeButton);
   Frames(2);
   ASSERT_EQ(progress().Score(), 0);
   ReachNoStarScreen();
@@ -118,7 +118,7 @@ TEST_F(ServicesInPlayTest, TheStartScreensLeaderboardButtonSignsInOnceThenOpensT
   }));
   engine::Button* button = FindButton(hub().StartScreen->transform(), "LeaderBoardButton");
   ASSERT_NE(button, nullptr);
-  const auto board = [&] { return engine_->FindObjectOfType<LeaderboardScreen>(); };
+  const auto board = [&] { return ShownLeaderboardScreen(*engine_); };
   for (int press = 0; press < 2; ++press) {
     SCOPED_TRACE(press);
     pointer_->Tap(button->gameObject());

@@ -40,8 +40,10 @@ class WorldBoardTest : public ServiceFixture {
   engine::Transform& Card() const {
     return *leaderboardScreen()->gameObject().transform().Find("Shade")->Find("Card");
   }
+  // The tabs while they are up on the screen.
   WorldBoardTabs* tabs() const {
-    return leaderboardScreen()->gameObject().GetComponent<WorldBoardTabs>();
+    auto* tabs = leaderboardScreen()->gameObject().GetComponent<WorldBoardTabs>();
+    return tabs && tabs->attached() ? tabs : nullptr;
   }
   // The text of the label at `path` under `from`, "" when there is none.
   static std::string TextAt(engine::Transform& from, std::initializer_list<const char*> path) {
@@ -141,6 +143,67 @@ TEST_F(WorldBoardTest, EveryoneSaysSoWhenTheServiceCannotBeReached) {
     Frames(2);
     ASSERT_EQ(leaderboardScreen(), nullptr);
   }
+}
+
+TEST_F(WorldBoardTest, ABoardOpenedAgainShowsTheDeviceAndOnlyItsOwnAnswer) {
+  Build();
+  const std::string base = std::string(kAddress) + "/v1/boards/" +
+                           BoardName(static_cast<int>(ConstantVariable::gameDifficulty()));
+  // Today's best runs are the names given, one row each.
+  const auto answer = [&](const std::string& url, std::vector<std::string> names) {
+    if (url.rfind(base + "/today?", 0) != 0) return Reply(200, R"({"rank":3,"entries":[]})");
+    std::string entries;
+    for (size_t i = 0; i < names.size(); ++i) {
+      entries += (i ? "," : "") + std::string(R"({"rank":)") + std::to_string(i + 1) +
+                 R"(,"name":")" + names[i] + R"(","score":)" + std::to_string(900 - i) + "}";
+    }
+    return Reply(200, R"({"entries":[)" + entries + "]}");
+  };
+  std::vector<std::string> names = {"Ada", "Bea"};
+  auto http = Online([&](const HttpRequest& r) { return answer(r.url, names); });
+  OpenBoard();
+  pointer_->Tap(*tabs()->everyoneTab);
+  Frames(2);
+  engine::Transform& panel = tabs()->panel->transform();
+  ASSERT_EQ(TextAt(panel, {"TodayRow2", "Name"}), "Bea");
+  // Closed on the world board, the screen opens again on the device's.
+  pointer_->Tap(*leaderboardScreen()->closeButton);
+  Frames(2);
+  names = {"Cy"};
+  OpenBoard();
+  EXPECT_FALSE(tabs()->showingEveryone());
+  EXPECT_TRUE(Card().Find("Title")->gameObject().activeSelf());
+  EXPECT_FALSE(panel.gameObject().activeSelf());
+  pointer_->Tap(*tabs()->everyoneTab);
+  Frames(2);
+  EXPECT_EQ(TextAt(panel, {"TodayRow1", "Name"}), "Cy");
+  EXPECT_FALSE(panel.Find("TodayRow2")->gameObject().activeInHierarchy())
+      << "a row of the last answer shows";
+  pointer_->Tap(*leaderboardScreen()->closeButton);
+  Frames(2);
+
+  // An answer that comes after its screen was closed and opened again is not shown on it.
+  http->respond = nullptr;
+  const size_t first = http->sent.size();
+  OpenBoard();
+  pointer_->Tap(*leaderboardScreen()->closeButton);
+  Frames(2);
+  OpenBoard();
+  const size_t second = http->sent.size();
+  ASSERT_EQ(http->unanswered(), second - first);
+  for (size_t i = first; i < second; ++i) {
+    const bool late = i < first + (second - first) / 2;
+    http->AnswerNext(answer(http->sent[i].url, {late ? "Old" : "New"}));
+    if (i + 1 == first + (second - first) / 2) {
+      Frames(2);
+      pointer_->Tap(*tabs()->everyoneTab);
+      Frames(2);
+      EXPECT_EQ(TextAt(panel, {"Status"}), Text("WorldBoardAsking"));
+      EXPECT_FALSE(panel.Find("TodayRow1")->gameObject().activeInHierarchy());
+    }
+  }
+  Frames(2);
+  EXPECT_EQ(TextAt(panel, {"TodayRow1", "Name"}), "New");
 }
 
 TEST_F(WorldBoardTest, TheTokenGoesOnlyToTheServiceNeverToTheLog) {
