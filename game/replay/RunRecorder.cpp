@@ -101,7 +101,7 @@ void RunRecorder::Awake() {
   // The ad answers likewise: a byte each, as many as a record may hold.
   record_.adOutcomes.reserve(RunRecordLimits{}.maxAdOutcomes);
   // And for a finished run's record, as large as the outbox takes one: most of that room is
-  // never written, so it costs the address space only.
+  // never written, so it costs little memory.
   record_.runId.reserve(kRunIdLength);
   finished_.runId.reserve(kRunIdLength);
   finished_.record.reserve(RunOutboxSettings{}.maxRecordBytes);
