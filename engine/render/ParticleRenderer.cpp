@@ -60,8 +60,9 @@ ParticleRenderer::ParticleRenderer()
       vertices_(MakeBuffer()),
       indices_(MakeBuffer()) {
   // Room for the bursts of a landing and a star card at once, so no frame allocates.
-  particles_.reserve(512);
-  upload_.reserve(4 * 512);
+  constexpr size_t kQuadsKept = 512;
+  particles_.reserve(kQuadsKept);
+  upload_.reserve(4 * kQuadsKept);
   glBindVertexArray(vertexArray_.get());
   glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.get());
@@ -78,6 +79,11 @@ ParticleRenderer::ParticleRenderer()
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(offsetof(Vertex, round)));
+  // The buffers' room too, made now rather than at the first burst: streaming half of it
+  // makes room for all of it (the index list goes to the heap only as it is made).
+  upload_.resize(4 * kQuadsKept / 2);
+  StreamQuads(vertices_.get(), quadCapacity_, upload_);
+  upload_.clear();
   glBindVertexArray(0);
   viewProjection_ = program_.Uniform("uViewProjection");
 }

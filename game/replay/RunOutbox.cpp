@@ -26,8 +26,10 @@ constexpr const char* kColumns[] = {"run_id", "difficulty", "score", "ended_at",
 constexpr TableSchema kSchema{"runs", kCreate, kColumns, "Score service",
                               "runs wait in memory for this launch only"};
 
+constexpr size_t kRunIdLength = 32;
+
 bool IsRunId(std::string_view id) {
-  return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) {
+  return id.size() == kRunIdLength && std::all_of(id.begin(), id.end(), [](char c) {
            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
          });
 }
@@ -90,9 +92,36 @@ RunOutbox::RunOutbox(const fs::path& file, engine::Log& log, std::shared_ptr<Ser
       queue_(std::move(queue)),
       now_(std::move(now)),
       settings_(settings),
+      starts_(settings.maxStarts),
       jitter_(std::random_device{}()) {}
 
 RunOutbox::~RunOutbox() = default;
+
+RunOutbox::StartQueue::StartQueue(size_t slots) : slots_(slots) {
+  for (Start& start : slots_) start.runId.reserve(kRunIdLength);
+}
+
+bool RunOutbox::StartQueue::Contains(std::string_view runId) const {
+  for (size_t i = 0; i < count_; ++i) {
+    if (slots_[(first_ + i) % slots_.size()].runId == runId) return true;
+  }
+  return false;
+}
+
+void RunOutbox::StartQueue::Push(std::string_view runId, int difficulty, double beganAt) {
+  if (slots_.empty()) return;
+  if (count_ == slots_.size()) pop_front();
+  Start& start = slots_[(first_ + count_) % slots_.size()];
+  start.runId.assign(runId);
+  start.difficulty = difficulty;
+  start.beganAt = beganAt;
+  ++count_;
+}
+
+void RunOutbox::StartQueue::pop_front() {
+  first_ = (first_ + 1) % slots_.size();
+  --count_;
+}
 
 void RunOutbox::Connect(std::string address, std::shared_ptr<HttpClient> http,
                         std::shared_ptr<PlayerIdentity> identity) {
@@ -107,11 +136,8 @@ void RunOutbox::RunBegan(const std::string& runId, int difficulty) {
   if ((accepting_ && !accepting_()) || !IsRunId(runId)) return;
   // The service times the run from its announcement: one that waits for the network to come
   // back goes out only while it is still on time (see Pump).
-  for (const Start& start : starts_) {
-    if (start.runId == runId) return;
-  }
-  starts_.push_back({runId, difficulty, now_()});
-  while (starts_.size() > settings_.maxStarts) starts_.pop_front();
+  if (starts_.Contains(runId)) return;
+  starts_.Push(runId, difficulty, now_());
   Pump();
 }
 
@@ -132,14 +158,14 @@ void RunOutbox::AnnounceStart() {
 
 void RunOutbox::StartAnswered(int status, const std::string& body) {
   startInFlight_ = false;
-  const std::string runId = starts_.front().runId;
+  const std::string& runId = starts_.front().runId;
   if (status == 202 || RefusedForGood(status)) {
-    starts_.pop_front();
-    failures_ = 0;
     if (status != 202) {
       log_.Warn("Score service: the start of run ", runId, " was refused (", status, " ",
                 ErrorCode(body), ")");
     }
+    starts_.pop_front();
+    failures_ = 0;
     Pump();
     return;
   }

@@ -2,13 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/replay/FinishedRun.h"
@@ -109,7 +109,24 @@ class RunOutbox final : public RunSink {
     int difficulty = 0;
     double beganAt = 0.0;
   };
-  std::deque<Start> starts_;
+  // The starts waiting, oldest first, in slots made with the outbox (their ids' room too): a
+  // run's start in play adds to it without going to the heap. A full queue forgets its oldest.
+  class StartQueue {
+   public:
+    explicit StartQueue(size_t slots);
+    bool Contains(std::string_view runId) const;
+    void Push(std::string_view runId, int difficulty, double beganAt);
+    const Start& front() const { return slots_[first_]; }
+    void pop_front();
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+   private:
+    std::vector<Start> slots_;
+    size_t first_ = 0;
+    size_t count_ = 0;
+  };
+  StartQueue starts_;
   bool startInFlight_ = false;
   std::optional<std::string> inFlight_;
   int failures_ = 0;

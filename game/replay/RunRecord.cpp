@@ -25,8 +25,10 @@ int64_t UnZigZag(uint64_t v) {
   return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
 }
 
+// Writes into the caller's string, which keeps its room from one record to the next.
 class Writer {
  public:
+  explicit Writer(std::string& out) : out_(out) { out_.clear(); }
   void Varint(uint64_t v) {
     while (v >= 0x80) {
       out_.push_back(static_cast<char>(v | 0x80));
@@ -38,10 +40,9 @@ class Writer {
     Varint(text.size());
     out_.append(text);
   }
-  std::string Take() { return std::move(out_); }
 
  private:
-  std::string out_;
+  std::string& out_;
 };
 
 // Every read checks what is left; the first failure sticks and every later read gives 0.
@@ -110,8 +111,14 @@ double RunRecord::SecondsFrom(uint32_t from) const {
   return seconds;
 }
 
-std::string EncodeRunRecord(const RunRecord& r) {
-  Writer w;
+std::string EncodeRunRecord(const RunRecord& record) {
+  std::string bytes;
+  EncodeRunRecord(record, bytes);
+  return bytes;
+}
+
+void EncodeRunRecord(const RunRecord& r, std::string& out) {
+  Writer w(out);
   w.Text(kMagic);
   w.Varint(RunRecord::kFormat);
   w.Text(r.buildVersion);
@@ -158,7 +165,6 @@ std::string EncodeRunRecord(const RunRecord& r) {
   }
   w.Varint(r.adOutcomes.size());
   for (AdOutcome o : r.adOutcomes) w.Varint(static_cast<uint8_t>(o));
-  return w.Take();
 }
 
 DecodeResult DecodeRunRecord(std::string_view bytes, const RunRecordLimits& limits) {

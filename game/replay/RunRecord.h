@@ -75,6 +75,8 @@ struct RunRecordLimits {
 };
 
 std::string EncodeRunRecord(const RunRecord& record);
+// The same bytes into `out`, replacing what it held, in the room it already has.
+void EncodeRunRecord(const RunRecord& record, std::string& out);
 
 struct DecodeResult {
   std::optional<RunRecord> record;

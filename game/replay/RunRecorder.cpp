@@ -13,6 +13,7 @@
 #include "game/core/ConstantVariable.h"
 #include "game/core/PreferenceKeys.h"
 #include "game/progression/LevelProgressManager.h"
+#include "game/replay/RunOutbox.h"
 #include "game/screens/ServiceScreens.h"
 #include "game/services/AdManager.h"
 
@@ -95,6 +96,16 @@ void RunRecorder::Awake() {
   // to the record without going to the heap.
   constexpr size_t kInputsOfAStay = 8192;
   record_.inputs.reserve(kInputsOfAStay);
+  // Steps that are not 1/60 s are rare (a slow frame, a window that slept); room for as many as
+  // a record may hold keeps them off the heap. Past it the record still grows, exact.
+  record_.lengths.reserve(RunRecordLimits{}.maxLengths);
+  // The ad answers likewise: a byte each, as many as a record may hold.
+  record_.adOutcomes.reserve(RunRecordLimits{}.maxAdOutcomes);
+  // And for a finished run's record, as large as the outbox takes one: most of that room is
+  // never written, so it costs little memory.
+  record_.runId.reserve(kRunIdLength);
+  finished_.runId.reserve(kRunIdLength);
+  finished_.record.reserve(RunOutboxSettings{}.maxRecordBytes);
   // And for the runs of a long stay with their ids, so that a run's start adds none.
   runs_.reserve(kRunsOfAStay);
   spareIds_.resize(kRunsOfAStay);
@@ -213,19 +224,19 @@ void RunRecorder::OnGameOver() {
   run.endedStep = record_.stepCount;
   run.score = progress ? progress->Score() : 0;
   if (replaying || !sink || run.resumed) return;
-  RunRecord record = record_;
-  record.runId = run.runId;
-  record.difficulty = run.difficulty;
-  record.runBeganStep = run.beganStep;
-  FinishedRun finished;
-  finished.runId = run.runId;
-  finished.difficulty = run.difficulty;
-  finished.score = run.score;
-  finished.endedAtUnix = std::chrono::duration_cast<std::chrono::seconds>(
-                             engine().device().clock().Now().time_since_epoch())
-                             .count();
-  finished.record = EncodeRunRecord(record);
-  sink->RunEnded(finished);
+  // The record of this run is the scene's with the run's own fields: set in place, and encoded
+  // into the room kept for it, so a game over copies nothing to the heap.
+  record_.runId.assign(run.runId);
+  record_.difficulty = run.difficulty;
+  record_.runBeganStep = run.beganStep;
+  finished_.runId.assign(run.runId);
+  finished_.difficulty = run.difficulty;
+  finished_.score = run.score;
+  finished_.endedAtUnix = std::chrono::duration_cast<std::chrono::seconds>(
+                              engine().device().clock().Now().time_since_epoch())
+                              .count();
+  EncodeRunRecord(record_, finished_.record);
+  sink->RunEnded(finished_);
 }
 
 }  // namespace tessaro

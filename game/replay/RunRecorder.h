@@ -69,6 +69,7 @@ class RunRecorder : public engine::Behaviour<RunRecorder> {
   static constexpr size_t kRunsOfAStay = 64;
   static constexpr size_t kRunIdLength = 32;
   std::vector<std::string> spareIds_;  // ids' room for the runs to come
+  FinishedRun finished_;               // what a game over hands the sink, in kept room
   uint64_t awakeFrame_ = 0;
   bool checkResume_ = false;
   bool held_ = false;  // the pointer as the record has it

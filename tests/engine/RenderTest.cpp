@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/fx/ParticleSystem.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -494,6 +495,32 @@ constexpr glm::vec3 kBackground{0.2f, 0.3f, 0.5f};
 // The canvas is 1080 x 1920 units over a 270 x 480 window: four units to a pixel.
 glm::ivec2 CanvasToPixel(glm::vec2 p) {
   return {static_cast<int>(p.x / 4), static_cast<int>(480 - p.y / 4)};
+}
+
+TEST_F(RenderTest, ParticlesShowFromTheirFirstFrameAlsoBeyondTheRoomMadeForThem) {
+  // How many pixels a burst of `count` red dots changes over a plain sky.
+  const auto changed = [this](int count) {
+    const RgbaImage image = Draw([count](Scene& s) {
+      auto& camera = s.CreateObject("Camera");
+      auto& lens = camera.AddComponent<Camera>();
+      lens.skyBottom = lens.skyTop;
+      LookAt(camera.transform(), {0, 2, 6}, {0, 0.5f, 0});
+      auto& fx = s.CreateObject("Effect").AddComponent<ParticleSystem>();
+      fx.colors = {{1, 0, 0, 1}};
+      fx.count = count;
+      fx.size = 0.4f;
+    });
+    const glm::vec3 sky = PixelAt(image, {0, 0});
+    int n = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) n += glm::length(PixelAt(image, {x, y}) - sky) > 0.1f;
+    }
+    return n;
+  };
+  EXPECT_EQ(changed(0), 0);
+  const int few = changed(24);
+  EXPECT_GT(few, 100) << "the first burst drew nothing";
+  EXPECT_GE(changed(2000), few) << "a burst larger than the kept room drew less";
 }
 
 TEST_F(RenderTest, ALabelInksItsRectangleAndNothingOutsideIt) {

@@ -59,6 +59,20 @@ TEST(RunRecordTest, DecodingGivesBackWhatWasEncoded) {
   EXPECT_NEAR(back.SecondsFrom(0), 4998 / 60.0 + 2.52, 1e-4);
 }
 
+TEST(RunRecordTest, EncodingIntoUsedRoomGivesTheSameBytesAsAFreshEncoding) {
+  // The room a game over encodes into held the stay's earlier, longer record.
+  RunRecord shorter = Sample();
+  shorter.runId = std::string(32, 'b');
+  shorter.inputs.resize(1);
+  shorter.adOutcomes.clear();
+  std::string room;
+  EncodeRunRecord(Sample(), room);
+  EXPECT_EQ(room, EncodeRunRecord(Sample()));
+  EncodeRunRecord(shorter, room);
+  EXPECT_EQ(room, EncodeRunRecord(shorter));
+  EXPECT_LT(room.size(), EncodeRunRecord(Sample()).size());
+}
+
 TEST(RunRecordTest, EveryTruncationAndEveryFlippedByteIsHandled) {
   const std::string bytes = EncodeRunRecord(Sample());
   for (size_t n = 0; n < bytes.size(); ++n) {

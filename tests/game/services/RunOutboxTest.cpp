@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,31 @@ TEST_F(RunOutboxTest, AStartThatCannotGoOutInTimeIsDroppedAndItsRunStillPosted) 
   EXPECT_FALSE(outbox->lastPosted()->ranked);
   EXPECT_EQ(outbox->lastPosted()->rankAllTime, std::nullopt);
   EXPECT_NE(LogText().find("not ranked"), std::string::npos);
+}
+
+TEST_F(RunOutboxTest, StartsBeyondTheBoundForgetTheOldestAndTheRestGoOutInOrder) {
+  const std::string start = std::string(kAddress) + "/v1/runs/start";
+  auto outbox = Launch({.maxStarts = 3});
+  for (int n = 1; n <= 5; ++n) outbox->RunBegan(Played(n).runId, 2);  // offline
+  outbox->RunBegan(Played(4).runId, 2);                               // still waiting: not again
+  outbox->RunBegan(Played(1).runId, 2);  // forgotten, so it waits again, as the newest
+  EXPECT_EQ(outbox->startsWaiting(), 3u);
+  http_->respond = [](const HttpRequest&) { return Reply(202); };
+  GoOnline(*outbox);
+  for (int i = 0; i < 4; ++i) Wait(0.0);
+  std::vector<std::string> announced;
+  for (const HttpRequest& r : http_->sent) {
+    if (r.url == start) announced.push_back(engine::Json::parse(r.body)["runId"]);
+  }
+  EXPECT_EQ(announced,
+            (std::vector<std::string>{Played(4).runId, Played(5).runId, Played(1).runId}));
+  EXPECT_EQ(outbox->startsWaiting(), 0u);
+  // The queue keeps working once it has gone round.
+  outbox->RunBegan(Played(6).runId, 1);
+  Wait(0.0);
+  ASSERT_FALSE(http_->sent.empty());
+  EXPECT_EQ(engine::Json::parse(http_->sent.back().body)["runId"], Played(6).runId);
+  EXPECT_EQ(engine::Json::parse(http_->sent.back().body)["difficulty"], 1);
 }
 
 TEST(Base64Test, EncodesAsTheStandardAlphabetWithPadding) {
