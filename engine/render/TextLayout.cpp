@@ -10,9 +10,12 @@ namespace engine {
 namespace {
 
 constexpr size_t kCachedBlocks = 128;
-// Room each cached block keeps from the start: most labels fit in it.
+// Room each cached block keeps from the start: the game's longest text (79 characters) fits.
 constexpr size_t kKeptKeyBytes = 128;
-constexpr size_t kKeptGlyphs = 64;
+constexpr size_t kKeptGlyphs = 96;
+// Working room for laying one label out: a long paragraph of several lines.
+constexpr size_t kWorkingGlyphs = 512;
+constexpr size_t kWorkingLines = 32;
 
 uint64_t HashKey(std::string_view key) {
   uint64_t h = 14695981039346656037ull;
@@ -84,6 +87,10 @@ TextLayout::TextLayout(const FontLibrary& fonts)
     e.block.glyphs.reserve(kKeptGlyphs);
   }
   key_.reserve(kKeptKeyBytes);
+  text_.reserve(kWorkingGlyphs);
+  shaped_.reserve(kWorkingGlyphs);
+  lineGlyphs_.reserve(kWorkingGlyphs);
+  lines_.reserve(kWorkingLines);
 }
 
 TextLayout::~TextLayout() {
