@@ -107,7 +107,11 @@ TEST_F(PlayerLoopTest, TheBreakCardCountsDownAndOffersItsCloseControlOnTimeWithN
   std::vector<std::pair<std::string, double>> figures;  // the card's text, and when it came
   double closable = -1.0;
   uint64_t ticksWhileCounting = 0;
-  Run(14.0, [&](double now) {
+  Run(14.0, [&](double) {
+    // Timed on the game's own clock. It follows the real one, a late wake included (the tick
+    // after a sleep covers all of it), except for what a stall drops: a machine too busy to
+    // make twenty frames a second slows the game down rather than fling it.
+    const double now = engine_->time().unscaledTime;
     BreakCard* card = ShownBreakCard(*engine_);
     if (!card) {
       if (opened < 0.0 && StartScreenUp() && AdManager::Instance) {
