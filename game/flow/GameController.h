@@ -116,8 +116,12 @@ class GameController : public engine::Behaviour<GameController, GameHub>, public
   bool inputBeforeBack_ = false;
   // The resume's room, made with the scene: the saved run's text, the templates' ids, the run
   // as read and its counters kept for the frame after.
+  // All of it is written before it is read, so a controller set up again as a fresh one keeps
+  // the room it has, and a copy makes room of its own.
   struct ResumeRoom {
     ResumeRoom();
+    ResumeRoom(const ResumeRoom&) : ResumeRoom() {}
+    ResumeRoom& operator=(const ResumeRoom&) { return *this; }
     std::string text;
     std::vector<int> templateIds;
     SavedRunReader reader;
