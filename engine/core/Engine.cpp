@@ -429,6 +429,9 @@ GameObject& Engine::CopyTree(const GameObject& original, Scene& into, Transform*
     copy.transform().set_localPosition(from.localPosition());
     copy.transform().set_localRotation(from.localRotation());
     copy.transform().set_localScale(from.localScale());
+    // With the room its original has for children: what play puts under a copy (a pickup on
+    // a block) joins it in place.
+    copy.transform().ReserveChildren(from.children_.capacity());
     for (const auto& c : node.from->components()) {
       std::unique_ptr<Component> clone = c->Clone();
       Component& ref = *clone;

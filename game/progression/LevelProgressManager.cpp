@@ -22,6 +22,15 @@ void LevelProgressManager::Awake() {
   MakeScheduleRoom();
   // The star card's row and the one it replaces, which goes at the end of the frame.
   if (StartsCong) StartsCong->transform().ReserveChildren(2 * MostStars(levelHandler->leveldatas));
+  // The star card's line: a congratulation, with a level's name in it at a level up.
+  if (engine::Text* line = CongratulationText.get()) {
+    size_t longest = 0;
+    for (const auto* list :
+         {&CongratulationsLevelUp, &CongratulationsReachDes, &CongratulationsGotStar}) {
+      for (const std::string& text : *list) longest = std::max(longest, text.size());
+    }
+    line->text.reserve(longest + LongestCatalogueText(levelHandler->leveldatas));
+  }
 }
 
 void LevelProgressManager::MakeScheduleRoom() {
@@ -89,14 +98,28 @@ std::string LevelProgressManager::DifficultyNeededFor(GameDifficulty goal) const
 }
 
 std::string LevelProgressManager::CurrentGoalText() const {
-  const StarAchivement* goal = CurrentGoal();
-  if (!goal) return {};
-  std::string text = Localised(goal->DescriptionL);
-  // A player on easy would otherwise end every segment without the star and never learn why.
-  if (const std::string need = DifficultyNeededFor(goal->gameDifficulty); !need.empty()) {
-    text += "\n" + FormatText(GoalNeedsText, {need});
-  }
+  std::string text;
+  WriteCurrentGoalText(text);
   return text;
+}
+
+void LevelProgressManager::WriteCurrentGoalText(std::string& out) const {
+  out.clear();
+  const StarAchivement* goal = CurrentGoal();
+  if (!goal) return;
+  out += Localised(goal->DescriptionL);
+  // A player on easy would otherwise end every segment without the star and never learn why.
+  const auto index = static_cast<size_t>(goal->gameDifficulty);
+  if (index < DifficultyNeeded.size() && !DifficultyNeeded[index].empty()) {
+    out += '\n';
+    AppendFormattedText(out, GoalNeedsText, {DifficultyNeeded[index]});
+  }
+}
+
+size_t LevelProgressManager::GoalTextRoom(const std::vector<Leveldata>& levels) const {
+  size_t need = 0;
+  for (const std::string& text : DifficultyNeeded) need = std::max(need, text.size());
+  return LongestCatalogueText(levels) + 1 + GoalNeedsText.size() + need;
 }
 
 void LevelProgressManager::SetNewAchivements() {

@@ -92,6 +92,9 @@ GameObject& BuildBlockTemplate(Scene& store, const BlockTemplateData& data) {
   Marker(store, root.transform(), "LeftPos", {-0.5f, 0.5f, 0});
   Marker(store, root.transform(), "RightPos", {0.5f, 0.5f, 0});
   AddSurface(store, root, data.cube);
+  // Play puts a pickup on a block and a star card's confetti over it.
+  constexpr size_t kPutOnABlock = 2;
+  root.transform().ReserveChildren(root.transform().childCount() + kPutOnABlock);
   return root;
 }
 

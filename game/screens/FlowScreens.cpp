@@ -206,8 +206,8 @@ void BuildReviewScreen(Scene& scene, Transform& canvas, GameController& gc, cons
 
 // Both languages of a text, for a label that formats it later, written into the room `all`
 // has from the last build of the scene.
-void BothLanguages(const TextTable& texts, std::string_view key, std::vector<std::string>& all) {
-  all.resize(TextTable::kLanguages);
+static_assert(std::tuple_size_v<GameController::Languages> == TextTable::kLanguages);
+void BothLanguages(const TextTable& texts, std::string_view key, GameController::Languages& all) {
   for (int language = 0; language < TextTable::kLanguages; ++language) {
     all[static_cast<size_t>(language)].assign(texts.View(key, language));
   }
