@@ -265,7 +265,7 @@ void Engine::BuildActive(const std::string& name) {
   active_->building_ = false;
   active_->EndReuse();
   EndTemplateReuse();
-  KeepRoomForCopies();
+  KeepRoomOfTheScene();
   // Every object of the scene exists before the first Awake, so FindObjectOfType works there.
   // Objects the builder marked to survive loads have moved out and are woken there.
   // Waking may create objects: the roots are walked as they were.
@@ -336,7 +336,7 @@ void Engine::DropMisfitSpares(const GameObject& original) {
   GiveBackScratch(markScratch_, dropped);
 }
 
-void Engine::KeepRoomForCopies() {
+void Engine::KeepRoomOfTheScene() {
   // Every object kept out of play may come into it as a copy: the scene's list of objects and
   // the frame's update order have room for all of them, so a new high of blocks, pickups and
   // labels in play goes to the heap for neither.
@@ -350,6 +350,18 @@ void Engine::KeepRoomForCopies() {
   if (active_->templates_) count(*active_->templates_);
   active_->objects_.reserve(objects);
   components_.reserve(components);
+  // An unload takes all of it apart for the next build of the scene, in lists that have their
+  // room now rather than at the first restart.
+  active_->recycled_.reserve(objects);
+  active_->recycledComponents_.reserve(components);
+  teardownScratch_.reserve(objects);
+  markScratch_.reserve(objects);
+  if (Scene* store = active_->templates_.get()) {
+    store->recycled_.reserve(store->objects_.size());
+    size_t inStore = 0;
+    for (const auto& o : store->objects_) inStore += o->components_.size();
+    store->recycledComponents_.reserve(inStore);
+  }
 }
 
 void Engine::UnloadActive(ObjectEnd end) {

@@ -261,8 +261,9 @@ class Engine final : public SceneHost {
   void EndTemplateReuse();
   // Frees the spare copies of `original` that no longer fit it, from its store.
   void DropMisfitSpares(const GameObject& original);
-  // After a build: room in the scene and the update order for every copy kept out of play.
-  void KeepRoomForCopies();
+  // After a build: room in the scene and the update order for every copy kept out of play,
+  // and room to take the scene apart at its unload.
+  void KeepRoomOfTheScene();
   void UnloadActive(ObjectEnd end);
   // Flags `top` and everything under it for removal at step 7.
   void MarkDoomed(GameObject& top) override;
