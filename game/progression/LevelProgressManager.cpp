@@ -31,6 +31,12 @@ void LevelProgressManager::Awake() {
     }
     line->text.reserve(longest + LongestCatalogueText(levelHandler->leveldatas));
   }
+  // Why the star was missed: the difficulty it needs, or the goal itself.
+  if (engine::Text* reason = StarReason.get()) {
+    reason->text.reserve(
+        std::max(NoStarDifficultyText.size() + LongestDifficultyNeeded(),
+                 NoStarGoalText.size() + LongestCatalogueText(levelHandler->leveldatas)));
+  }
 }
 
 void LevelProgressManager::MakeScheduleRoom() {
@@ -92,9 +98,10 @@ const StarAchivement* LevelProgressManager::CurrentGoal() const {
   return &level.Stars.at(static_cast<size_t>(ConstantVariable::CurrentStar()));
 }
 
-std::string LevelProgressManager::DifficultyNeededFor(GameDifficulty goal) const {
+const std::string& LevelProgressManager::DifficultyNeededFor(GameDifficulty goal) const {
+  static const std::string kNone;
   const auto index = static_cast<size_t>(goal);
-  return index < DifficultyNeeded.size() ? DifficultyNeeded[index] : std::string();
+  return index < DifficultyNeeded.size() ? DifficultyNeeded[index] : kNone;
 }
 
 std::string LevelProgressManager::CurrentGoalText() const {
@@ -109,17 +116,20 @@ void LevelProgressManager::WriteCurrentGoalText(std::string& out) const {
   if (!goal) return;
   out += Localised(goal->DescriptionL);
   // A player on easy would otherwise end every segment without the star and never learn why.
-  const auto index = static_cast<size_t>(goal->gameDifficulty);
-  if (index < DifficultyNeeded.size() && !DifficultyNeeded[index].empty()) {
+  if (const std::string& need = DifficultyNeededFor(goal->gameDifficulty); !need.empty()) {
     out += '\n';
-    AppendFormattedText(out, GoalNeedsText, {DifficultyNeeded[index]});
+    AppendFormattedText(out, GoalNeedsText, {need});
   }
 }
 
 size_t LevelProgressManager::GoalTextRoom(const std::vector<Leveldata>& levels) const {
-  size_t need = 0;
-  for (const std::string& text : DifficultyNeeded) need = std::max(need, text.size());
-  return LongestCatalogueText(levels) + 1 + GoalNeedsText.size() + need;
+  return LongestCatalogueText(levels) + 1 + GoalNeedsText.size() + LongestDifficultyNeeded();
+}
+
+size_t LevelProgressManager::LongestDifficultyNeeded() const {
+  size_t longest = 0;
+  for (const std::string& text : DifficultyNeeded) longest = std::max(longest, text.size());
+  return longest;
 }
 
 void LevelProgressManager::SetNewAchivements() {

@@ -148,7 +148,8 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager>, pub
   // has; empty once every star is earned.
   void NoStarReason(std::string& out) const;
   const StarAchivement* CurrentGoal() const;
-  std::string DifficultyNeededFor(GameDifficulty goal) const;
+  const std::string& DifficultyNeededFor(GameDifficulty goal) const;
+  size_t LongestDifficultyNeeded() const;
   engine::Routine waitForContinuEnable(float wait, glm::vec2 _currentStarSize,
                                        glm::vec2 currentStarPos);
   engine::Routine waitForContnueWS(float wait);
