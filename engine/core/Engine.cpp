@@ -246,6 +246,8 @@ void Engine::BuildActive(const std::string& name) {
     active_ = std::move(former);
     active_->live_ = true;
     active_->reusing_ = true;
+    // Its templates are built again in their own store, which keeps their spare copies.
+    if (formerTemplates_) RecycleTemplates(std::move(formerTemplates_));
   } else {
     former.reset();
     active_ = std::make_unique<Scene>(*this, name, true);
@@ -257,10 +259,13 @@ void Engine::BuildActive(const std::string& name) {
   } catch (...) {
     active_->building_ = false;
     active_->EndReuse();
+    EndTemplateReuse();
     throw;
   }
   active_->building_ = false;
   active_->EndReuse();
+  EndTemplateReuse();
+  KeepRoomOfTheScene();
   // Every object of the scene exists before the first Awake, so FindObjectOfType works there.
   // Objects the builder marked to survive loads have moved out and are woken there.
   // Waking may create objects: the roots are walked as they were.
@@ -270,6 +275,93 @@ void Engine::BuildActive(const std::string& name) {
   ListRoots(*persistent_, roots);
   for (GameObject* root : roots) root->RefreshActivation();
   GiveBackScratch(rootScratch_, roots);
+}
+
+void Engine::RecycleTemplates(std::unique_ptr<Scene> store) {
+  // The templates are recycled as the scene's own objects are; the spare copies, the only
+  // objects of the store made as copies, stay where they are with their templates' lists.
+  std::vector<std::unique_ptr<GameObject>>& objects = store->objects_;
+  size_t templates = 0;
+  size_t components = 0;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    GameObject& o = *objects[i];
+    o.builtAt_ = i;
+    if (o.copyRoot_) continue;
+    ++templates;
+    components += o.components_.size();
+  }
+  store->recycled_.reserve(templates);
+  store->recycledComponents_.reserve(components);
+  size_t spares = 0;
+  for (std::unique_ptr<GameObject>& o : objects) {
+    if (o->copyRoot_) {
+      objects[spares++] = std::move(o);
+    } else {
+      store->Recycle(std::move(o));
+    }
+  }
+  objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(spares), objects.end());
+  store->SortRecycled();
+  store->reusing_ = true;
+  active_->templates_ = std::move(store);
+}
+
+void Engine::EndTemplateReuse() {
+  if (!active_->templates_ || !active_->templates_->reusing_) return;
+  Scene& store = *active_->templates_;
+  // The spare copies of a template the build did not make again go with it.
+  std::vector<GameObject*> dropped = TakeScratch(teardownScratch_);
+  for (const std::unique_ptr<GameObject>& o : store.recycled_) {
+    if (!o) continue;
+    for (GameObject* spare : o->spares_) spare->SelfAndDescendants(dropped);
+    o->spares_.clear();
+  }
+  for (GameObject* o : dropped) store.Release(*o);
+  GiveBackScratch(teardownScratch_, dropped);
+  store.EndReuse();
+  for (size_t i = 0; i < store.objects_.size(); ++i) DropMisfitSpares(*store.objects_[i]);
+}
+
+void Engine::DropMisfitSpares(const GameObject& original) {
+  if (original.spares_.empty()) return;
+  Scene& store = original.scene();
+  const bool serves = original.reusesCopies_ && !original.transform().parent();
+  std::vector<GameObject*> dropped = TakeScratch(markScratch_);
+  std::erase_if(original.spares_, [&](GameObject* spare) {
+    if (serves && KeepsShape(*spare, original, *spare)) return false;
+    spare->SelfAndDescendants(dropped);
+    return true;
+  });
+  for (GameObject* o : dropped) store.Release(*o);
+  GiveBackScratch(markScratch_, dropped);
+}
+
+void Engine::KeepRoomOfTheScene() {
+  // Every object kept out of play may come into it as a copy: the scene's list of objects and
+  // the frame's update order have room for all of them, so a new high of blocks, pickups and
+  // labels in play goes to the heap for neither.
+  size_t objects = active_->objects_.size();
+  size_t components = components_.size();
+  const auto count = [&](const Scene& store) {
+    objects += store.objects_.size();
+    for (const auto& o : store.objects_) components += o->components_.size();
+  };
+  count(*resources_);
+  if (active_->templates_) count(*active_->templates_);
+  active_->objects_.reserve(objects);
+  components_.reserve(components);
+  // An unload takes all of it apart for the next build of the scene, in lists that have their
+  // room now rather than at the first restart.
+  active_->recycled_.reserve(objects);
+  active_->recycledComponents_.reserve(components);
+  teardownScratch_.reserve(objects);
+  markScratch_.reserve(objects);
+  if (Scene* store = active_->templates_.get()) {
+    store->recycled_.reserve(store->objects_.size());
+    size_t inStore = 0;
+    for (const auto& o : store->objects_) inStore += o->components_.size();
+    store->recycledComponents_.reserve(inStore);
+  }
 }
 
 void Engine::UnloadActive(ObjectEnd end) {
@@ -349,6 +441,9 @@ GameObject& Engine::CopyTree(const GameObject& original, Scene& into, Transform*
     copy.transform().set_localPosition(from.localPosition());
     copy.transform().set_localRotation(from.localRotation());
     copy.transform().set_localScale(from.localScale());
+    // With the room its original has for children: what play puts under a copy (a pickup on
+    // a block) joins it in place.
+    copy.transform().ReserveChildren(from.children_.capacity());
     for (const auto& c : node.from->components()) {
       std::unique_ptr<Component> clone = c->Clone();
       Component& ref = *clone;
@@ -427,6 +522,8 @@ void Engine::ResetCopy(GameObject& copy, const GameObject& original, Scene& into
 
 GameObject* Engine::SpareCopyOf(const GameObject& original) {
   if (!original.reusesCopies_ || original.scene().live()) return nullptr;
+  // A template being built again may have changed its shape since its copies were kept.
+  if (original.scene().reusing_) DropMisfitSpares(original);
   if (!original.spares_.empty()) {
     GameObject* spare = original.spares_.back();
     original.spares_.pop_back();
@@ -453,12 +550,16 @@ GameObject* Engine::FormerSpareOf(const GameObject& original) {
 void Engine::KeepCopiesReady(const GameObject& original, size_t count) {
   if (!original.reusesCopies_ || original.scene().live()) return;
   Scene& store = original.scene();
+  if (store.reusing_) DropMisfitSpares(original);
   original.spares_.reserve(count);
+  std::vector<GameObject*> tree = TakeScratch(markScratch_);
   while (original.spares_.size() < count) {
     GameObject* spare = FormerSpareOf(original);
     if (spare) {
       // Into this template's store: the former one goes, with its store, at the next load.
-      for (GameObject* o : spare->SelfAndDescendants()) store.Adopt(o->scene().Release(*o));
+      tree.clear();
+      spare->SelfAndDescendants(tree);
+      for (GameObject* o : tree) store.Adopt(o->scene().Release(*o));
     } else {
       // Made in the store, out of play: nothing is registered and no hook runs.
       spare = &CopyTree(original, store, nullptr);
@@ -466,6 +567,7 @@ void Engine::KeepCopiesReady(const GameObject& original, size_t count) {
     spare->copyOf_ = &original;
     original.spares_.push_back(spare);
   }
+  GiveBackScratch(markScratch_, tree);
 }
 
 GameObject& Engine::ReuseCopy(GameObject& copy, const GameObject& original, Scene& into,

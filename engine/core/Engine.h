@@ -253,6 +253,17 @@ class Engine final : public SceneHost {
   void Unregister(Component& component);
   void SwapScene(const std::string& name);
   void BuildActive(const std::string& name);
+  // For a build of the scene unloaded last: its templates' store, to be built again, the
+  // templates recycled and their spare copies kept.
+  void RecycleTemplates(std::unique_ptr<Scene> store);
+  // After such a build: frees the spare copies of the templates not made again, and of those
+  // made in another shape.
+  void EndTemplateReuse();
+  // Frees the spare copies of `original` that no longer fit it, from its store.
+  void DropMisfitSpares(const GameObject& original);
+  // After a build: room in the scene and the update order for every copy kept out of play,
+  // and room to take the scene apart at its unload.
+  void KeepRoomOfTheScene();
   void UnloadActive(ObjectEnd end);
   // Flags `top` and everything under it for removal at step 7.
   void MarkDoomed(GameObject& top) override;

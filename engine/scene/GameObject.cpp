@@ -55,13 +55,18 @@ void GameObject::Reuse(Scene& home, std::string_view name) {
   copyRoot_ = nullptr;
   copyOf_.reset();
   reusesCopies_ = false;
-  spares_.clear();
+  // A template's spare copies stay with it: the build checks afterwards that they fit it.
   transform_.parent_ = nullptr;
   transform_.children_.clear();
   transform_.localPosition_ = glm::vec3(0.0f);
   transform_.localRotation_ = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   transform_.localScale_ = glm::vec3(1.0f);
   transform_.Touch();
+}
+
+bool GameObject::InSceneBuild() const {
+  // Templates are built with their scene (or, as resources, once).
+  return !scene_->live() || scene_->building();
 }
 
 Component* GameObject::TakeFormer(const std::type_info& type, const Component& (*fresh)()) {

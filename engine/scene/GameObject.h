@@ -72,6 +72,9 @@ class GameObject : public Object {
           return static_cast<T&>(*again);
         }
       }
+      // The T it would be set up from is made with the scene's first build, which goes to the
+      // heap anyway, rather than in the frame of the first restart.
+      if (InSceneBuild()) FreshOf<T>();
     }
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
@@ -137,6 +140,8 @@ class GameObject : public Object {
   friend class Component;
 
   void Attach(std::unique_ptr<Component> component);
+  // True while the scene this object is in is being built, and for a template (out of play).
+  bool InSceneBuild() const;
 
   // Reuse of the objects of an unloaded scene (see Scene::CreateObject).
   // Sets this recycled object up again as a new one named `name` in `home`.

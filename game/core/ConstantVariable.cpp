@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/ContinueData.h"
 
 namespace tessaro {
 
@@ -29,6 +30,8 @@ int ByDifficulty(int easy, int medium, int hard) {
 
 void ConstantVariable::Bind(engine::Engine& engine) {
   engine_ = &engine;
+  // The start screen asks after every game over whether a saved run is there.
+  readRoom_.reserve(kRunTextRoom);
 }
 
 void ConstantVariable::Unbind(engine::Engine& engine) {

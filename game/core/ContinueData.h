@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ struct ContinueData {
   std::vector<int> DiamondBlockList;
   std::vector<int> CoinBlockList;
 };
+
+// Room for the text of a saved run: some ten block records of some sixty characters each, the
+// counters and the pickup lists, twice over.
+inline constexpr size_t kRunTextRoom = 4096;
 
 // Compact JSON, members in declaration order.
 std::string ToJsonText(const BlockData& block);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,34 @@ class Signal {
   mutable std::vector<Listener> listeners_;
 };
 
+// One answer the scene connects, kept inside the object like a signal's listener and, like
+// one, a binding that a copy does not carry over.
+template <class Signature>
+class Answer;
+
+template <class R, class... Args>
+class Answer<R(Args...)> {
+ public:
+  Answer() = default;
+  Answer(const Answer&) {}
+  Answer& operator=(const Answer&) {
+    answer_ = nullptr;
+    return *this;
+  }
+  template <class F>
+  requires(!std::is_same_v<std::decay_t<F>, Answer>) Answer& operator=(F&& f) {
+    answer_ = Function(std::forward<F>(f));
+    return *this;
+  }
+
+  explicit operator bool() const { return static_cast<bool>(answer_); }
+  R operator()(Args... args) const { return answer_(std::forward<Args>(args)...); }
+
+ private:
+  using Function = engine::InlineFunction<R(Args...), 32>;
+  mutable Function answer_;
+};
+
 enum class PickupKind { Diamond, Coin };
 
 // The pickup schedule of the segment as the spawner reads it when it places a block.
@@ -75,11 +104,11 @@ struct PlayEvents {
   Signal<int /*points*/> scoreArrived;
 
   // Where a landing's floating label flies: the score read-out.
-  std::function<glm::vec3()> scoreTarget;
+  Answer<glm::vec3()> scoreTarget;
   // The segment's pickup schedule, which the spawner consumes as it places blocks.
-  std::function<PickupSchedule()> pickupSchedule;
+  Answer<PickupSchedule()> pickupSchedule;
   // Writes the run's counters and pickup schedule into a snapshot being saved.
-  std::function<void(ContinueData&)> recordRun;
+  Answer<void(ContinueData&)> recordRun;
 };
 
 }  // namespace tessaro

@@ -66,15 +66,18 @@ class PlayerController : public engine::Behaviour<PlayerController>, public Play
  private:
   // The snapshot of the run as SaveGame stores it, written into snapshot_.text.
   void WriteSnapshot() const;
-  // A block's record is some sixty characters, the run's text some ten of them and the pickup
-  // lists: room for twice that.
+  // A block's record is some sixty characters: room for twice that.
   static constexpr size_t kBlockTextRoom = 128;
-  static constexpr size_t kRunTextRoom = 4096;
   // Pickups listed for one segment: its pickup schedule, copied into each snapshot.
   static constexpr size_t kPickupListRoom = 64;
   void MakeSnapshotRoom();
   // What the snapshot is written from and into, kept from landing to landing for its room.
+  // Every snapshot writes it all again, so a controller set up again as a fresh one keeps the
+  // room it has (Awake tops it up), and a copy starts empty.
   struct Snapshot {
+    Snapshot() = default;
+    Snapshot(const Snapshot&) {}
+    Snapshot& operator=(const Snapshot&) { return *this; }
     ContinueData run;
     BlockData block;
     std::string text;

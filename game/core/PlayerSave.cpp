@@ -18,7 +18,9 @@ void PlayerController::MakeSnapshotRoom() {
   snapshot_.run.DiamondBlockList.reserve(kPickupListRoom);
   snapshot_.run.CoinBlockList.reserve(kPickupListRoom);
   snapshot_.spareBlockTexts.reserve(BlockSpawner::kBlocksKept + 1);
-  while (snapshot_.spareBlockTexts.size() < BlockSpawner::kBlocksKept + 1) {
+  // A controller set up again keeps its texts, some of them still in the last run's records.
+  while (snapshot_.spareBlockTexts.size() + snapshot_.run.blockData.size() <
+         BlockSpawner::kBlocksKept + 1) {
     snapshot_.spareBlockTexts.emplace_back().reserve(kBlockTextRoom);
   }
 }

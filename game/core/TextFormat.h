@@ -56,4 +56,10 @@ inline void FormatTextInto(std::string& out, std::string_view format,
   detail::AppendFormatted(out, format, args);
 }
 
+// The same text written onto the end of `out`.
+inline void AppendFormattedText(std::string& out, std::string_view format,
+                                std::initializer_list<std::string_view> args) {
+  detail::AppendFormatted(out, format, args);
+}
+
 }  // namespace tessaro

@@ -38,6 +38,16 @@ void GameController::Awake() {
   for (const engine::Ref<engine::Text>* label : {&ReviveCoinText, &GameOverScoreText}) {
     if (engine::Text* text = label->get()) text->text.reserve(kPriceTextRoom);
   }
+  // The start screen's level and goal, written at every visit.
+  if (levels) {
+    if (engine::Text* name = CurrentLvlName.get()) {
+      name->text.reserve(LongestCatalogueText(levels->leveldatas));
+    }
+    const LevelProgressManager* progress = levelProgressManager.get();
+    if (engine::Text* goal = CurrentTaskDes.get(); goal && progress) {
+      goal->text.reserve(progress->GoalTextRoom(levels->leveldatas));
+    }
+  }
 }
 
 void GameController::Start() {
@@ -79,7 +89,7 @@ void GameController::OnDestroy() {
   if (paused_) engine().set_paused(false);
 }
 
-const std::string& GameController::Localised(const std::vector<std::string>& list) const {
+const std::string& GameController::Localised(std::span<const std::string> list) const {
   static const std::string kNone;
   if (list.empty()) return kNone;
   const auto index = static_cast<size_t>(ConstantVariable::getLanguage);
@@ -97,7 +107,7 @@ void GameController::SetData() {
   const auto& levels = progress.levelHandler->leveldatas;
   const Leveldata& level = levels.at(static_cast<size_t>(ConstantVariable::CurrentLevel()));
   if (CurrentLvlName) CurrentLvlName->text = Localised(level.LevelName);
-  if (CurrentTaskDes) CurrentTaskDes->text = progress.CurrentGoalText();
+  if (CurrentTaskDes) progress.WriteCurrentGoalText(CurrentTaskDes->text);
   if (StarsHome) progress.ArrangeStar(StarsHome->gameObject());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,11 +33,13 @@ class LevelProgressManager;
 // record; the run counters are reached here.
 class GameController : public engine::Behaviour<GameController, GameHub>, public ControllerTuning {
  public:
-  std::vector<std::string> ReviveCoinTextL;  // per language; {0} = the price in coins
+  // Texts in every language, one for each, kept in their room when the scene is built again.
+  using Languages = std::array<std::string, 2>;  // English, Chinese
+  Languages ReviveCoinTextL;                     // per language; {0} = the price in coins
   // Per language: the revive label while a potion is held (it costs no coins then).
-  std::vector<std::string> RevivePotionTextL;
+  Languages RevivePotionTextL;
   // Per language: the game-over panel's "{0} = score, {1} = best" line.
-  std::vector<std::string> ScoreBesideBestL;
+  Languages ScoreBesideBestL;
   engine::Ref<LevelProgressManager> levelProgressManager;
   engine::Ref<engine::Transform> StarsHome;
   engine::Ref<engine::GameObject> ReviewScreen;
@@ -109,15 +113,19 @@ class GameController : public engine::Behaviour<GameController, GameHub>, public
   void BeginRun();
   // A saved run that cannot be rebuilt: dropped with one log line, and a new run starts.
   void RefuseSnapshot(const std::string& why);
-  const std::string& Localised(const std::vector<std::string>& list) const;
+  const std::string& Localised(std::span<const std::string> list) const;
 
   engine::Ref<DailyRewardHandler> dailyRewardHandler;  // found at creation
   bool paused_ = false;
   bool inputBeforeBack_ = false;
   // The resume's room, made with the scene: the saved run's text, the templates' ids, the run
   // as read and its counters kept for the frame after.
+  // All of it is written before it is read, so a controller set up again as a fresh one keeps
+  // the room it has, and a copy makes room of its own.
   struct ResumeRoom {
     ResumeRoom();
+    ResumeRoom(const ResumeRoom&) : ResumeRoom() {}
+    ResumeRoom& operator=(const ResumeRoom&) { return *this; }
     std::string text;
     std::vector<int> templateIds;
     SavedRunReader reader;

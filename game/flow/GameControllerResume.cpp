@@ -8,6 +8,7 @@
 #include "game/core/Block.h"
 #include "game/core/BlockSpawner.h"
 #include "game/core/ConstantVariable.h"
+#include "game/core/ContinueData.h"
 #include "game/core/PlayerController.h"
 #include "game/flow/GameController.h"
 #include "game/flow/SnapshotCheck.h"
@@ -64,7 +65,6 @@ RunLimits LimitsOf(const LevelProgressManager& progress, const PlayerController&
 
 // As much as the saved run's own text and schedules hold where the snapshot is written.
 constexpr size_t kTemplateRoom = 16;  // a course seldom has more block templates
-constexpr size_t kRunTextRoom = 4096;
 constexpr size_t kPickupListRoom = 64;
 
 }  // namespace

@@ -194,7 +194,7 @@ void LevelProgressManager::NoStarReason(std::string& out) const {
     out.clear();
     return;
   }
-  const std::string need = DifficultyNeededFor(gameDifficulty);
+  const std::string& need = DifficultyNeededFor(gameDifficulty);
   if (!need.empty() &&
       static_cast<int>(ConstantVariable::gameDifficulty()) < static_cast<int>(gameDifficulty)) {
     FormatTextInto(out, NoStarDifficultyText, {need});

@@ -35,6 +35,19 @@ inline size_t MostStars(const std::vector<Leveldata>& levels) {
   return most;
 }
 
+// The longest text of `levels`: a level's name or one of its goals, in any language. The labels
+// that show them have this room from the scene's build.
+inline size_t LongestCatalogueText(const std::vector<Leveldata>& levels) {
+  size_t longest = 0;
+  for (const Leveldata& level : levels) {
+    for (const std::string& name : level.LevelName) longest = std::max(longest, name.size());
+    for (const StarAchivement& star : level.Stars) {
+      for (const std::string& goal : star.DescriptionL) longest = std::max(longest, goal.size());
+    }
+  }
+  return longest;
+}
+
 // The level catalogue as play reads it: the one list read and checked at start-up, shared
 // rather than copied, so building the scene "Game" again at a restart copies no level, goal
 // or text. It keeps that list alive while any scene holds it. Every look-up by index is

@@ -22,6 +22,21 @@ void LevelProgressManager::Awake() {
   MakeScheduleRoom();
   // The star card's row and the one it replaces, which goes at the end of the frame.
   if (StartsCong) StartsCong->transform().ReserveChildren(2 * MostStars(levelHandler->leveldatas));
+  // The star card's line: a congratulation, with a level's name in it at a level up.
+  if (engine::Text* line = CongratulationText.get()) {
+    size_t longest = 0;
+    for (const auto* list :
+         {&CongratulationsLevelUp, &CongratulationsReachDes, &CongratulationsGotStar}) {
+      for (const std::string& text : *list) longest = std::max(longest, text.size());
+    }
+    line->text.reserve(longest + LongestCatalogueText(levelHandler->leveldatas));
+  }
+  // Why the star was missed: the difficulty it needs, or the goal itself.
+  if (engine::Text* reason = StarReason.get()) {
+    reason->text.reserve(
+        std::max(NoStarDifficultyText.size() + LongestDifficultyNeeded(),
+                 NoStarGoalText.size() + LongestCatalogueText(levelHandler->leveldatas)));
+  }
 }
 
 void LevelProgressManager::MakeScheduleRoom() {
@@ -83,20 +98,38 @@ const StarAchivement* LevelProgressManager::CurrentGoal() const {
   return &level.Stars.at(static_cast<size_t>(ConstantVariable::CurrentStar()));
 }
 
-std::string LevelProgressManager::DifficultyNeededFor(GameDifficulty goal) const {
+const std::string& LevelProgressManager::DifficultyNeededFor(GameDifficulty goal) const {
+  static const std::string kNone;
   const auto index = static_cast<size_t>(goal);
-  return index < DifficultyNeeded.size() ? DifficultyNeeded[index] : std::string();
+  return index < DifficultyNeeded.size() ? DifficultyNeeded[index] : kNone;
 }
 
 std::string LevelProgressManager::CurrentGoalText() const {
-  const StarAchivement* goal = CurrentGoal();
-  if (!goal) return {};
-  std::string text = Localised(goal->DescriptionL);
-  // A player on easy would otherwise end every segment without the star and never learn why.
-  if (const std::string need = DifficultyNeededFor(goal->gameDifficulty); !need.empty()) {
-    text += "\n" + FormatText(GoalNeedsText, {need});
-  }
+  std::string text;
+  WriteCurrentGoalText(text);
   return text;
+}
+
+void LevelProgressManager::WriteCurrentGoalText(std::string& out) const {
+  out.clear();
+  const StarAchivement* goal = CurrentGoal();
+  if (!goal) return;
+  out += Localised(goal->DescriptionL);
+  // A player on easy would otherwise end every segment without the star and never learn why.
+  if (const std::string& need = DifficultyNeededFor(goal->gameDifficulty); !need.empty()) {
+    out += '\n';
+    AppendFormattedText(out, GoalNeedsText, {need});
+  }
+}
+
+size_t LevelProgressManager::GoalTextRoom(const std::vector<Leveldata>& levels) const {
+  return LongestCatalogueText(levels) + 1 + GoalNeedsText.size() + LongestDifficultyNeeded();
+}
+
+size_t LevelProgressManager::LongestDifficultyNeeded() const {
+  size_t longest = 0;
+  for (const std::string& text : DifficultyNeeded) longest = std::max(longest, text.size());
+  return longest;
 }
 
 void LevelProgressManager::SetNewAchivements() {

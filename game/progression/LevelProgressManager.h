@@ -28,6 +28,7 @@ namespace tessaro {
 
 class GameHub;
 class LevelHandler;
+struct Leveldata;
 struct StarAchivement;
 
 // The run's counters and their read-outs, the current star goal with its segment of blocks
@@ -100,6 +101,10 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager>, pub
   // The current goal as the start screen shows it: its description and, when it counts only
   // on a harder difficulty than easy, which one. Empty once every star is earned.
   std::string CurrentGoalText() const;
+  // The same, written over `out` in the room it has.
+  void WriteCurrentGoalText(std::string& out) const;
+  // The longest goal text of `levels` with what it may say of the difficulty.
+  size_t GoalTextRoom(const std::vector<Leveldata>& levels) const;
   void SetNewAchivements();
   void SetDiamondAndBlockList();
   // The goal test; `_score` includes the points of a landing whose label is still flying.
@@ -143,7 +148,8 @@ class LevelProgressManager : public engine::Behaviour<LevelProgressManager>, pub
   // has; empty once every star is earned.
   void NoStarReason(std::string& out) const;
   const StarAchivement* CurrentGoal() const;
-  std::string DifficultyNeededFor(GameDifficulty goal) const;
+  const std::string& DifficultyNeededFor(GameDifficulty goal) const;
+  size_t LongestDifficultyNeeded() const;
   engine::Routine waitForContinuEnable(float wait, glm::vec2 _currentStarSize,
                                        glm::vec2 currentStarPos);
   engine::Routine waitForContnueWS(float wait);

@@ -81,6 +81,9 @@ void BuildGameScene(engine::Scene& scene, const std::shared_ptr<const GameSceneD
   LoadLandingResources(scene.engine(), data, data.player.jumpDuration);
   BuildWorld(scene, data, sounds);
   BuildPlayScreen(scene, gc, progress, texts);
+  // The floating labels fly on the play screen's canvas, among its own children.
+  gc.Canvas->ReserveChildren(gc.Canvas->childCount() +
+                             MostFloatingLabels(data.player.jumpDuration));
   ConnectServices(scene.engine(), gc.playEvents, progress);
 }
 

@@ -149,18 +149,30 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data) {
   });
 }
 
+namespace {
+
+// Landings come one a jump at the fastest: what a landing leaves for a while overlaps what the
+// landings within that while leave.
+size_t LandingsWithin(float seconds, float jumpSeconds) {
+  return static_cast<size_t>(std::ceil(seconds / std::max(jumpSeconds, kShortestJump)));
+}
+
+}  // namespace
+
+size_t MostFloatingLabels(float jumpSeconds) {
+  // a landing's points, and the coins and the diamonds banked at the end of a segment
+  return LandingsWithin(kLabelFlightSeconds, jumpSeconds) + 2;
+}
+
 void LoadLandingResources(engine::Engine& engine, const GameSceneData& data, float jumpSeconds) {
-  // Landings come one a jump at the fastest: what a landing leaves for a while overlaps what the
-  // landings within that while leave.
   const auto landingsWithin = [jumpSeconds](float seconds) {
-    return static_cast<size_t>(std::ceil(seconds / std::max(jumpSeconds, kShortestJump)));
+    return LandingsWithin(seconds, jumpSeconds);
   };
   const size_t stars = MostStars(data.levels);
   // The most copies of each that play holds at once, made with the scene (they are kept for the
   // life of the game, so only the first scene makes them).
   const std::pair<const char*, size_t> inPlay[] = {
-      // a landing's points, and the coins and the diamonds banked at the end of a segment
-      {"scoreLable", landingsWithin(kLabelFlightSeconds) + 2},
+      {"scoreLable", MostFloatingLabels(jumpSeconds)},
       // one on a block at most, flying from it on a touch while the block is still in play
       {"Diamond", kBlocksInPlay},
       {"Coin", kBlocksInPlay},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace engine {
 class Engine;
 }  // namespace engine
@@ -16,5 +18,8 @@ void DefineGameResources(engine::Engine& engine, const GameSceneData& data);
 // first landing that needs one (a coin's mesh is a few hundred allocations), each with as many
 // copies ready as play can hold at once, landings coming no faster than one in `jumpSeconds`.
 void LoadLandingResources(engine::Engine& engine, const GameSceneData& data, float jumpSeconds);
+// The most floating labels ("scoreLable") that play holds at once, landings coming no faster
+// than one in `jumpSeconds`.
+size_t MostFloatingLabels(float jumpSeconds);
 
 }  // namespace tessaro

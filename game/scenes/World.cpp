@@ -92,6 +92,9 @@ GameObject& BuildBlockTemplate(Scene& store, const BlockTemplateData& data) {
   Marker(store, root.transform(), "LeftPos", {-0.5f, 0.5f, 0});
   Marker(store, root.transform(), "RightPos", {0.5f, 0.5f, 0});
   AddSurface(store, root, data.cube);
+  // Play puts a pickup on a block and a star card's confetti over it.
+  constexpr size_t kPutOnABlock = 2;
+  root.transform().ReserveChildren(root.transform().childCount() + kPutOnABlock);
   return root;
 }
 
@@ -223,6 +226,7 @@ glm::vec3 CameraStandBack(const engine::GameObject& camera, float distance) {
 
 Course BuildCourse(Scene& scene, const std::vector<BlockTemplateData>& templates) {
   Course course;
+  course.templates.reserve(templates.size());
   for (const BlockTemplateData& t : templates) {
     GameObject& tmpl = BuildBlockTemplate(scene.templates(), t);
     scene.engine().KeepCopiesReady(tmpl, kBlocksInPlay);
@@ -267,6 +271,8 @@ GameObject& BuildCamera(Scene& scene, const CameraTuning& tuning, const Transfor
   cameraObject.transform().set_position(CameraPlace(
       character.position(), next, tuning.height, CameraStandBack(cameraObject, tuning.distance)));
   AddPickupTargets(scene, cameraObject, tuning.fieldOfView);
+  // A touched pickup flies under the camera to its counter: at most one rides on each block.
+  cameraObject.transform().ReserveChildren(cameraObject.transform().childCount() + kBlocksInPlay);
   return cameraObject;
 }
 

@@ -126,10 +126,11 @@ void BuildStartScreen(Scene& scene, Transform& canvas, GameController& gc, const
       ui::Label(scene, "HelpLine", s, {.anchor = kBottom, .offset = {0, 80}, .size = {1040, 90}},
                 "", 29, palette::kSoftInk);
   auto& hints = help.gameObject().AddComponent<KeyHintLine>();
-  hints.EnglishText = text.table.Get("Help", 0);
-  hints.ChinesText = text.table.Get("Help", 1);
-  hints.EnglishKeys = text.table.Get("HelpKeys", 0);
-  hints.ChinesKeys = text.table.Get("HelpKeys", 1);
+  // Into the room the texts have from the last build of the scene.
+  hints.EnglishText.assign(text.table.View("Help", 0));
+  hints.ChinesText.assign(text.table.View("Help", 1));
+  hints.EnglishKeys.assign(text.table.View("HelpKeys", 0));
+  hints.ChinesKeys.assign(text.table.View("HelpKeys", 1));
 }
 
 void BuildBackButton(Scene& scene, Transform& canvas, GameController& gc) {
@@ -203,13 +204,13 @@ void BuildReviewScreen(Scene& scene, Transform& canvas, GameController& gc, cons
   gc.ReviewScreen = *panel;
 }
 
-// Both languages of a text, for a label that formats it later.
-std::vector<std::string> BothLanguages(const TextTable& texts, std::string_view key) {
-  std::vector<std::string> all;
+// Both languages of a text, for a label that formats it later, written into the room `all`
+// has from the last build of the scene.
+static_assert(std::tuple_size_v<GameController::Languages> == TextTable::kLanguages);
+void BothLanguages(const TextTable& texts, std::string_view key, GameController::Languages& all) {
   for (int language = 0; language < TextTable::kLanguages; ++language) {
-    all.push_back(texts.Get(key, language));
+    all[static_cast<size_t>(language)].assign(texts.View(key, language));
   }
-  return all;
 }
 
 }  // namespace
@@ -222,9 +223,9 @@ void BuildFlowScreens(Scene& scene, GameController& gc, const TextTable& texts) 
   root.AddComponent<engine::Canvas>().PlaceRoot();
   root.AddComponent<BackKeyListener>();
   Transform& canvas = root.transform();
-  gc.ReviveCoinTextL = BothLanguages(texts, "ReviveCoins");
-  gc.RevivePotionTextL = BothLanguages(texts, "RevivePotion");
-  gc.ScoreBesideBestL = BothLanguages(texts, "ScoreBesideBest");
+  BothLanguages(texts, "ReviveCoins", gc.ReviveCoinTextL);
+  BothLanguages(texts, "RevivePotion", gc.RevivePotionTextL);
+  BothLanguages(texts, "ScoreBesideBest", gc.ScoreBesideBestL);
   BuildBackButton(scene, canvas, gc);
   BuildGameOverPanel(scene, canvas, gc, text);
   BuildPausePanel(scene, canvas, gc, text);

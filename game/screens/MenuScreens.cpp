@@ -144,6 +144,9 @@ void BuildPotionStore(Scene& scene, const TextTable& texts, Transform& canvas, G
   store.NotEnoughText = text("PotionNotEnoughCoins");
   engine::Text& count = Line(scene, texts, card, "postionText", 80, {780, 80}, 46, palette::kInk);
   count.bold = true;
+  // Written at every visit: room for the format with any count (some ten digits).
+  constexpr size_t kCountRoom = 16;
+  count.text.reserve(store.PotionFormat.size() + kCountRoom);
   store.postionText = count;
   Coin(scene, card, {-60, -20}, 64);
   store.CoinText = ui::Label(scene, "CoinText", card,

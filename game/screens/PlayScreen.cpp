@@ -41,6 +41,14 @@ class GoalLine final : public engine::Behaviour<GoalLine> {
   engine::Ref<engine::Text> line;
 
  protected:
+  void Awake() override {
+    // Room for the longest goal of the catalogue, so that a new goal is written in place.
+    const LevelProgressManager* p = progress.get();
+    engine::Text* text = line.get();
+    if (p && text && p->levelHandler) {
+      text->text.reserve(LongestCatalogueText(p->levelHandler->leveldatas));
+    }
+  }
   void Update() override {
     // The goal changes only at a landing; twice a second is soon enough and costs nothing.
     wait_ -= engine().time().unscaledDeltaTime;

@@ -271,5 +271,60 @@ TEST_F(CopyReuseTest, CopiesMadeReadyAtABuildAreHandedOnToTheNextBuildNotMadeAga
   EXPECT_NE(std::find(made.begin(), made.end(), inPlay[2]), made.end());
 }
 
+// A rebuild takes its templates back, and with them the copies they kept; a template built in
+// another shape makes copies of its new shape, and one no longer built leaves nothing behind.
+TEST_F(CopyReuseTest, ARebuildKeepsTheCopiesOfItsTemplatesOnlyWhileTheyFit) {
+  enum class Shape { AsBefore, WithAnotherMarker, NotBuilt };
+  Shape shape = Shape::AsBefore;
+  const GameObject* tmpl = nullptr;
+  std::vector<const GameObject*> ready;  // the copies kept out of play after each build
+  size_t storeSize = 0;
+  Load("Course", [&](engine::Scene& scene) {
+    tmpl = nullptr;
+    if (shape != Shape::NotBuilt) {
+      GameObject& t = BuildTemplate(true);
+      if (shape == Shape::WithAnotherMarker) t.AddComponent<Marker>().value = 3;
+      scene.engine().KeepCopiesReady(t, 2);
+      tmpl = &t;
+    }
+  });
+  const auto look = [&] {
+    ready.clear();
+    const engine::Scene& store = engine().activeScene().templates();
+    storeSize = store.objects().size();
+    for (const auto& o : store.objects()) {
+      if (o.get() != tmpl && !o->transform().parent()) ready.push_back(o.get());
+    }
+  };
+  look();
+  const std::vector<const GameObject*> first = ready;
+  const Ref<const GameObject> firstTemplate(tmpl);
+  ASSERT_EQ(first.size(), 2u);
+
+  engine().ReloadActiveScene();
+  Tick();
+  look();
+  EXPECT_FALSE(firstTemplate);
+  EXPECT_EQ(ready, first);  // taken back, none made
+  EXPECT_EQ(storeSize, 3u + 2u * 3u);
+
+  shape = Shape::WithAnotherMarker;
+  engine().ReloadActiveScene();
+  Tick();
+  look();
+  ASSERT_EQ(ready.size(), 2u);
+  EXPECT_EQ(storeSize, 3u + 2u * 3u);  // the copies of the old shape are gone
+  GameObject& plain = BuildTemplate(false);
+  plain.AddComponent<Marker>().value = 3;
+  const std::vector<std::string> fresh = Describe(engine().Instantiate(plain));
+  EXPECT_EQ(Describe(engine().Instantiate(*tmpl)), fresh);
+  EXPECT_EQ(Describe(engine().Instantiate(*tmpl)), fresh);
+
+  shape = Shape::NotBuilt;
+  engine().ReloadActiveScene();
+  Tick();
+  EXPECT_TRUE(engine().activeScene().templates().objects().empty());
+}
+
 }  // namespace
 }  // namespace engine_test
