@@ -68,25 +68,12 @@ class GoalLine final : public engine::Behaviour<GoalLine> {
         if (!in.empty()) goal = &in[language < in.size() ? language : 0];
       }
     }
-    if (text->text.capacity() < LongestGoal(*p)) text->text.reserve(LongestGoal(*p));
     if (text->text != *goal) text->text = *goal;
   }
 
  private:
-  // The line keeps room for the longest goal of the ladder, so a new goal shown in play fits.
-  size_t LongestGoal(const LevelProgressManager& p) {
-    if (longest_ > 0) return longest_;
-    for (const auto& level : p.levelHandler->leveldatas) {
-      for (const auto& star : level.Stars) {
-        for (const std::string& d : star.DescriptionL) longest_ = std::max(longest_, d.size());
-      }
-    }
-    return longest_;
-  }
-
   static inline const std::string kNone;
   float wait_ = 0.0f;
-  size_t longest_ = 0;
 };
 
 // A read-out's small caption, in the player's language, so it explains itself.
